@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Configures and builds one tree.
+#   scripts/build.sh                 release build with tests and benchmarks in build/
+#   scripts/build.sh sanitize        clang build with ASan/UBSan and the fuzz targets in build-sanitize/
+set -euo pipefail
+cd "$(dirname "$0")/.."
+kind=${1:-default}
+jobs=$(nproc)
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+case "$kind" in
+  default)
+    dir=build
+    cmake -S . -B "$dir" -DBENCH=ON "${launcher[@]}" >/dev/null ;;
+  sanitize)
+    dir=build-sanitize
+    CC=clang CXX=clang++ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=address,undefined -DFUZZ=ON \
+      "${launcher[@]}" >/dev/null ;;
+  *) echo "usage: $0 [default|sanitize]" >&2; exit 2 ;;
+esac
+cmake --build "$dir" -j "$jobs"

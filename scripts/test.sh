@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Runs every test: the suite in the release build and in the sanitizer build, then each fuzz
+# target for a few seconds on its seed corpus.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+bash scripts/setup.sh
+bash scripts/build.sh default
+bash scripts/build.sh sanitize
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+echo "== sanitizer build"
+ctest --test-dir build-sanitize -j "$jobs" --output-on-failure --timeout 300
+bash scripts/fuzz-smoke.sh build-sanitize "${FUZZ_SECONDS:-5}"
+echo "== release build"
+ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300
