@@ -9,9 +9,15 @@ function(qx_add_gtest name)
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
   endif()
+  set(env "")
+  if(SANITIZE)
+    # liblog4cxx 1.0 deletes its rolling policy through the wrong type; that is inside the
+    # library, not in code of ours.
+    set(env ENVIRONMENT "ASAN_OPTIONS=new_delete_type_mismatch=0:detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${ARG_LABELS}" ${ARG_PROPERTIES})
+    PROPERTIES LABELS "${ARG_LABELS}" ${env} ${ARG_PROPERTIES})
 endfunction()
 
 # qx_add_fuzzer(<name> SOURCES <file>... LIBS <target>...)

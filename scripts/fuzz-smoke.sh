@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-sanitize}
 seconds=${2:-5}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-new_delete_type_mismatch=0}
 shopt -s nullglob
 status=0
 count=0

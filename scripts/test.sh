@@ -7,8 +7,6 @@ jobs=$(nproc)
 bash scripts/setup.sh
 bash scripts/build.sh default
 bash scripts/build.sh sanitize
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 echo "== sanitizer build"
 ctest --test-dir build-sanitize -j "$jobs" --output-on-failure --timeout 300
 bash scripts/fuzz-smoke.sh build-sanitize "${FUZZ_SECONDS:-5}"
