@@ -93,8 +93,8 @@ void CDinghy::Reinit(int32_t offset, int32_t step, int32_t format, bool counted)
 bool CDinghy::frameNumberOf(const uint8_t* frame, size_t length, int32_t* n) {
     switch (m_stream) {
         case 0:
-            return checkRecord(recordAt(frame, length, 2 * int64_t(m_offset), kRecordSize),
-                               kZRule, n);
+            return checkRecord(recordAt(frame, length, 2 * int64_t(m_offset), kRecordSize), kZRule,
+                               n);
         case 1:
             return checkRecord(recordAt(frame, length, m_offset, kRecordSize), kLeftRightRule, n);
         case 2:

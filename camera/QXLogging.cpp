@@ -10,13 +10,20 @@ log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger("QX");
 
 const char* qxLoggerValue(uint32_t level) {
     switch (level) {
-        case 1: return "fatal, A";
-        case 2: return "error, A";
-        case 3: return "warn, A";
-        case 4: return "info, A";
-        case 5: return "debug, A";
-        case 6: return "trace, A";
-        default: return "off, A";
+        case 1:
+            return "fatal, A";
+        case 2:
+            return "error, A";
+        case 3:
+            return "warn, A";
+        case 4:
+            return "info, A";
+        case 5:
+            return "debug, A";
+        case 6:
+            return "trace, A";
+        default:
+            return "off, A";
     }
 }
 }  // namespace

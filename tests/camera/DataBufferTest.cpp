@@ -1,5 +1,3 @@
-#include "DataBuffer.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "DataBuffer.h"
 #include "LogCapture.h"
 
 namespace {

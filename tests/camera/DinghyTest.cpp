@@ -1,5 +1,3 @@
-#include "Dinghy.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Dinghy.h"
 #include "LogCapture.h"
 
 namespace {
@@ -51,7 +50,9 @@ std::vector<uint8_t> yuyvFrame(uint32_t n, size_t start, size_t size = 200) {
     return f;
 }
 
-int32_t check(CDinghy& d, const std::vector<uint8_t>& f) { return d.Checkup(f.data(), f.size()); }
+int32_t check(CDinghy& d, const std::vector<uint8_t>& f) {
+    return d.Checkup(f.data(), f.size());
+}
 
 TEST(FrameCheck, SequenceMessages) {
     struct Case {
@@ -63,16 +64,33 @@ TEST(FrameCheck, SequenceMessages) {
         std::vector<std::string> messages;
     };
     const Case cases[] = {
-        {"drop", 0, 1, {10, 11, 13}, {10, 11, 13},
+        {"drop",
+         0,
+         1,
+         {10, 11, 13},
+         {10, 11, 13},
          {"2 frame(s) dropped for " + kZName + " after frame 11"}},
         {"repeat", 0, 1, {10, 10}, {10, 10}, {"Repeated frame 10"}},
         {"step two", 2, 2, {4, 6, 8}, {4, 6, 8}, {}},
         {"first frame may jump", 0, 1, {500}, {500}, {}},
-        {"backwards", 1, 1, {9, 5}, {9, 5},
-         {"-4 frame(s) dropped for Arvex(R) Solvista(TM) 3D Camera (K412) Left-Right after frame 9"}},
-        {"wraps without overflow", 0, 1, {0x7FFFFFFF, 0x80000000u}, {0x7FFFFFFF, INT32_MIN},
+        {"backwards",
+         1,
+         1,
+         {9, 5},
+         {9, 5},
+         {"-4 frame(s) dropped for Arvex(R) Solvista(TM) 3D Camera (K412) Left-Right after frame "
+          "9"}},
+        {"wraps without overflow",
+         0,
+         1,
+         {0x7FFFFFFF, 0x80000000u},
+         {0x7FFFFFFF, INT32_MIN},
          {"1 frame(s) dropped for " + kZName + " after frame 2147483647"}},
-        {"all ones after first", 0, 1, {3, 0xFFFFFFFFu, 4}, {3, -1, 4},
+        {"all ones after first",
+         0,
+         1,
+         {3, 0xFFFFFFFFu, 4},
+         {3, -1, 4},
          {"Bad Frame Count for " + kZName}},
     };
     for (const Case& c : cases) {
@@ -98,15 +116,21 @@ TEST(FrameCheck, BadRecordsAreDroppedWithEveryFailedTestLogged) {
         std::vector<std::string> messages;
     };
     const Case cases[] = {
-        {"Z bad magic and status", 0, {0x1234, 77, 3, 0, 0},
+        {"Z bad magic and status",
+         0,
+         {0x1234, 77, 3, 0, 0},
          {"Z bad magic: frameNumber 77, REC magic 0x1234, cam 0x0 frame 0x3\n",
           "Z frame status 0x3\n"}},
         {"Z VDF", 0, {kMagicZ, 5, 0, 0x99, 0x20}, {"Z VDF status 0x20\n"}},
         {"LR camera module", 1, {kMagicLR, 5, 0, 0x10, 0}, {"LR CAM Module status 0x10\n"}},
-        {"LR everything", 1, {0, 6, 1, 2, 4},
+        {"LR everything",
+         1,
+         {0, 6, 1, 2, 4},
          {"LR bad magic: frameNumber 6, REC magic 0x0, cam 0x2 frame 0x1\n",
           "LR frame status 0x1\n", "LR VDF status 0x4\n", "LR CAM Module status 0x2\n"}},
-        {"Third magic and VDF, frame status ignored", 2, {kMagicZ, 8, 5, 6, 7},
+        {"Third magic and VDF, frame status ignored",
+         2,
+         {kMagicZ, 8, 5, 6, 7},
          {"Web bad magic: frameNumber 8, REC magic 0x4030201, cam 0x6 frame 0x5\n",
           "Web VDF status 0x7\n"}},
     };
@@ -183,7 +207,7 @@ TEST(FrameCheck, RecordOutsideTheFrameIsRefused) {
         size_t length;
     };
     const Case cases[] = {
-        {"Z record past end", 0, -1, 100, 250},    // record at byte 200, needs 260
+        {"Z record past end", 0, -1, 100, 250},  // record at byte 200, needs 260
         {"Z offset doubled overflows", 0, -1, INT32_MAX, 256},
         {"LR negative offset", 1, -1, -4, 256},
         {"LR exactly one byte short", 1, -1, 197, 256},

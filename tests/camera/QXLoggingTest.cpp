@@ -1,5 +1,3 @@
-#include "QXLogging.h"
-
 #include <gtest/gtest.h>
 #include <log4cxx/logmanager.h>
 #include <log4cxx/rolling/rollingfileappender.h>
@@ -11,6 +9,8 @@
 #include <regex>
 #include <sstream>
 #include <string>
+
+#include "QXLogging.h"
 
 namespace fs = std::filesystem;
 
@@ -63,8 +63,8 @@ TEST_F(ConfigureLoggingTest, InfoLevelWritesRollingFileWithFixedLineLayout) {
     EXPECT_EQ(text.find("not written"), std::string::npos);
     EXPECT_EQ(text.find("root is off"), std::string::npos);
 
-    auto appender = log4cxx::cast<log4cxx::rolling::RollingFileAppender>(
-        qx()->getAppender(LOG4CXX_STR("A")));
+    auto appender =
+        log4cxx::cast<log4cxx::rolling::RollingFileAppender>(qx()->getAppender(LOG4CXX_STR("A")));
     ASSERT_TRUE(appender);
     EXPECT_EQ(appender->getMaximumFileSize(), 10000u * 1024u);
     EXPECT_EQ(appender->getMaxBackupIndex(), 10);

@@ -55,8 +55,7 @@ private:
         bool requiresLayout() const override { return false; }
 
     protected:
-        void append(const log4cxx::spi::LoggingEventPtr& event,
-                    log4cxx::helpers::Pool&) override {
+        void append(const log4cxx::spi::LoggingEventPtr& event, log4cxx::helpers::Pool&) override {
             std::string level;
             log4cxx::helpers::Transcoder::encode(event->getLevel()->toString(), level);
             std::string message;
