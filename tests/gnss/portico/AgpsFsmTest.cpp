@@ -165,7 +165,9 @@ TEST_F(AgpsFsmTest, TakesTheReturnedStateOnlyOnFlaggedRows) {
     EXPECT_EQ(a_ToyStateA, state);
 
     ASSERT_EQ(1, Post(kModA, kModA, kGoA));
-    ASSERT_TRUE(m_rec.WaitUntil([&] { return m_rec.seen.size() == 5; }));
+    ASSERT_EQ(1, Post(kModA, kModA, kData));  // handled only after the state was taken
+    ASSERT_TRUE(m_rec.WaitUntil([&] { return m_rec.seen.size() == 6; }));
+    EXPECT_EQ('A', m_rec.seen[5].table);
     ASSERT_EQ(1, AgpsGetFsmState(kModA, &state));
     EXPECT_EQ(a_ToyStateA, state);
     EXPECT_EQ(0, AgpsGetFsmState(0x92, &state));

@@ -119,7 +119,7 @@ TEST_F(AgpsFsmTimerTest, RestartDropsTheQueuedExpiryOfTheEarlierStart) {
 
 TEST_F(AgpsFsmTimerTest, SeveralTimersFireInOrderOfTheirDueTimes) {
     const AgpsMsgId ids[] = {0x900706, 0x900806, 0x900906};  // unlisted: default row
-    const uint32_t durations[] = {12, 7, 2};
+    const uint32_t durations[] = {40, 20, 2};
     for (int i = 0; i < 3; ++i) ASSERT_EQ(1, AgpsFsmStartTimer(ids[i], durations[i]));
     ASSERT_TRUE(m_rec.WaitUntil([&] { return m_rec.seen.size() == 3; }));
     EXPECT_EQ(ids[2], m_rec.seen[0].holderId);
