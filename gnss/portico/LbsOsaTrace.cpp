@@ -1,0 +1,375 @@
+#include "LbsOsaTrace.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "PorticoClock.h"
+
+namespace {
+
+const char* const v_ModuleNames[LBS_OSA_TRACE_NUM_MODULES] = {"GNB",
+                                                              "NMEA",
+                                                              "NAVD",
+                                                              "EVENT",
+                                                              "ME",
+                                                              "QUILLET2SYS",
+                                                              "QUILLET2HOSTIF",
+                                                              "QUILLET2MEIF",
+                                                              "QUILLET2ANALAOG",
+                                                              "SENSOR",
+                                                              "GNC",
+                                                              "SLIM GNC",
+                                                              "SLIM PE",
+                                                              "GNM",
+                                                              "LSIM",
+                                                              "HAL",
+                                                              "OSAL",
+                                                              "SERVER",
+                                                              "AMIL",
+                                                              "CMCC",
+                                                              "SUPL",
+                                                              "POSP",
+                                                              "MOD22",
+                                                              "EXCEPTION"};
+
+struct TraceFile {
+    FILE* fp;
+    uint64_t written;
+};
+
+struct TraceState {
+    uint8_t configured;
+    uint8_t started;
+    uint8_t flow;
+    uint8_t allowedInfo;
+    LbsOsaTraceSingleFileCfg single;
+    LbsOsaTraceModuleCfg modules[LBS_OSA_TRACE_NUM_MODULES];
+    char dir[LBS_OSA_TRACE_DIR_MAX];
+    TraceFile files[LBS_OSA_TRACE_NUM_MODULES];
+    TraceFile singleFile;
+    LbsOsaTraceHook hook;
+    void* hookContext;
+};
+
+pthread_mutex_t v_TraceLock = PTHREAD_MUTEX_INITIALIZER;
+TraceState v_Trace;
+
+// Caller holds the lock.
+void SetDefaults() {
+    v_Trace.flow = 0;
+    v_Trace.allowedInfo = 0;
+    v_Trace.single.enable = 0;
+    v_Trace.single.fileSize = 0;
+    for (LbsOsaTraceModuleCfg& m : v_Trace.modules) {
+        m.destination = LBS_OSA_DEST_FILE;
+        m.fileSize = LBS_OSA_TRACE_DEFAULT_FILE_KB;
+        m.severity = LBS_OSA_SEV_ERROR | LBS_OSA_SEV_WARNING | LBS_OSA_SEV_INFO;
+    }
+    snprintf(v_Trace.dir, sizeof(v_Trace.dir), "%s", LBS_OSA_TRACE_DEFAULT_DIR);
+    v_Trace.configured = 1;
+}
+
+void EnsureConfigured() {
+    if (!v_Trace.configured) SetDefaults();
+}
+
+void CloseFile(TraceFile* f) {
+    if (f->fp != nullptr) fclose(f->fp);
+    f->fp = nullptr;
+    f->written = 0;
+}
+
+void CloseAllFiles() {
+    for (TraceFile& f : v_Trace.files) CloseFile(&f);
+    CloseFile(&v_Trace.singleFile);
+}
+
+void FilePath(char* out, size_t capacity, const char* name) {
+    int n = snprintf(out, capacity, "%s/GNSS_", v_Trace.dir);
+    for (const char* p = name; *p != '\0' && n >= 0 && static_cast<size_t>(n) + 1 < capacity; ++p) {
+        out[n++] = (*p == ' ') ? '_' : *p;
+    }
+    if (n >= 0 && static_cast<size_t>(n) < capacity) {
+        snprintf(out + n, capacity - static_cast<size_t>(n), ".log");
+    }
+}
+
+bool OpenFile(TraceFile* f, const char* path) {
+    // No following of links planted in the trace directory; the files are the daemon's own.
+    int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0640);
+    if (fd < 0) return false;
+    struct stat st;
+    f->written = (fstat(fd, &st) == 0 && st.st_size > 0) ? static_cast<uint64_t>(st.st_size) : 0;
+    f->fp = fdopen(fd, "a");
+    if (f->fp == nullptr) {
+        close(fd);
+        return false;
+    }
+    return true;
+}
+
+// Appends one line to the file, starting a new file (the old one keeps ".1") when it would
+// pass its size. Caller holds the lock.
+void WriteFile(TraceFile* f, const char* name, uint16_t sizeKb, const char* prefix,
+               size_t prefixLen, const char* text, size_t textLen, bool addNewline) {
+    char path[LBS_OSA_TRACE_DIR_MAX + 64];
+    FilePath(path, sizeof(path), name);
+    uint64_t limit = static_cast<uint64_t>(sizeKb ? sizeKb : LBS_OSA_TRACE_DEFAULT_FILE_KB) * 1024u;
+    uint64_t lineLen = prefixLen + textLen + (addNewline ? 1 : 0);
+    if (f->fp != nullptr && f->written > 0 && f->written + lineLen > limit) {
+        CloseFile(f);
+        char old[sizeof(path) + 2];
+        snprintf(old, sizeof(old), "%s.1", path);
+        rename(path, old);
+    }
+    if (f->fp == nullptr && !OpenFile(f, path)) return;
+    if (f->written > 0 && f->written + lineLen > limit) {
+        // A file found too large when reopened is rotated as well.
+        CloseFile(f);
+        char old[sizeof(path) + 2];
+        snprintf(old, sizeof(old), "%s.1", path);
+        rename(path, old);
+        if (!OpenFile(f, path)) return;
+    }
+    fwrite(prefix, 1, prefixLen, f->fp);
+    fwrite(text, 1, textLen, f->fp);
+    if (addNewline) fputc('\n', f->fp);
+    f->written += lineLen;
+}
+
+// Routes one line after it passed the filters. Caller holds the lock.
+void Emit(uint8_t module, const char* prefix, size_t prefixLen, const char* text, size_t textLen) {
+    bool addNewline = textLen == 0 || text[textLen - 1] != '\n';
+    switch (v_Trace.modules[module].destination) {
+        case LBS_OSA_DEST_APPL:
+        case LBS_OSA_DEST_INTT:
+            fwrite(prefix, 1, prefixLen, stdout);
+            fwrite(text, 1, textLen, stdout);
+            if (addNewline) fputc('\n', stdout);
+            break;
+        case LBS_OSA_DEST_FILE:
+            if (v_Trace.single.enable) {
+                WriteFile(&v_Trace.singleFile, "TRACE", v_Trace.single.fileSize, prefix, prefixLen,
+                          text, textLen, addNewline);
+            } else {
+                WriteFile(&v_Trace.files[module], v_ModuleNames[module],
+                          v_Trace.modules[module].fileSize, prefix, prefixLen, text, textLen,
+                          addNewline);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+// Caller holds the lock.
+bool Passes(uint8_t module, uint8_t severity, uint8_t privateFlag) {
+    if (!v_Trace.started || module >= LBS_OSA_TRACE_NUM_MODULES) return false;
+    const LbsOsaTraceModuleCfg& cfg = v_Trace.modules[module];
+    if (cfg.destination == LBS_OSA_DEST_NONE) return false;
+    if ((severity & cfg.severity) == 0) return false;
+    if ((severity & LBS_OSA_SEV_FLOW) != 0 && (severity & ~LBS_OSA_SEV_FLOW & cfg.severity) == 0 &&
+        !v_Trace.flow) {
+        return false;
+    }
+    if (privateFlag != 0 && v_Trace.allowedInfo == 0) return false;
+    return true;
+}
+
+char SeverityLetter(uint8_t severity) {
+    if (severity & LBS_OSA_SEV_ERROR) return 'E';
+    if (severity & LBS_OSA_SEV_WARNING) return 'W';
+    if (severity & LBS_OSA_SEV_INFO) return 'I';
+    if (severity & LBS_OSA_SEV_DEBUG) return 'D';
+    return 'F';
+}
+
+}  // namespace
+
+void LbsOsaTrace_Init(void) {
+    pthread_mutex_lock(&v_TraceLock);
+    EnsureConfigured();
+    v_Trace.started = 1;
+    pthread_mutex_unlock(&v_TraceLock);
+}
+
+void LbsOsaTrace_DeInit(void) {
+    pthread_mutex_lock(&v_TraceLock);
+    v_Trace.started = 0;
+    CloseAllFiles();
+    fflush(stdout);
+    pthread_mutex_unlock(&v_TraceLock);
+}
+
+void LbsOsaTrace_FlushLogFiles(void) {
+    pthread_mutex_lock(&v_TraceLock);
+    for (TraceFile& f : v_Trace.files) {
+        if (f.fp != nullptr) fflush(f.fp);
+    }
+    if (v_Trace.singleFile.fp != nullptr) fflush(v_Trace.singleFile.fp);
+    fflush(stdout);
+    pthread_mutex_unlock(&v_TraceLock);
+}
+
+void LbsOsaTrace_Print(uint8_t module, uint8_t severity, uint8_t privateFlag, const char* format,
+                       ...) {
+    if (format == nullptr) return;
+    pthread_mutex_lock(&v_TraceLock);
+    EnsureConfigured();
+    if (!Passes(module, severity, privateFlag)) {
+        pthread_mutex_unlock(&v_TraceLock);
+        return;
+    }
+    char text[2304];
+    va_list args;
+    va_start(args, format);
+    int n = vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    if (n < 0) n = 0;
+    size_t textLen =
+        static_cast<size_t>(n) < sizeof(text) ? static_cast<size_t>(n) : sizeof(text) - 1;
+    char prefix[64];
+    int p = snprintf(prefix, sizeof(prefix), "%10u %-15s %c : ", AgpsLinuxGetClockTicks(),
+                     v_ModuleNames[module], SeverityLetter(severity));
+    size_t prefixLen = p > 0 ? static_cast<size_t>(p) : 0;
+    if (prefixLen >= sizeof(prefix)) prefixLen = sizeof(prefix) - 1;
+    Emit(module, prefix, prefixLen, text, textLen);
+    if (v_Trace.hook != nullptr) {
+        v_Trace.hook(v_Trace.hookContext, module, severity, text, static_cast<uint32_t>(textLen));
+    }
+    pthread_mutex_unlock(&v_TraceLock);
+}
+
+void LbsOsaTrace_PrintString(uint8_t module, uint8_t privateFlag, const char* text,
+                             uint32_t length) {
+    if (text == nullptr) return;
+    pthread_mutex_lock(&v_TraceLock);
+    EnsureConfigured();
+    bool passes = v_Trace.started && module < LBS_OSA_TRACE_NUM_MODULES &&
+                  v_Trace.modules[module].destination != LBS_OSA_DEST_NONE &&
+                  v_Trace.modules[module].severity != 0 &&
+                  (privateFlag == 0 || v_Trace.allowedInfo != 0);
+    if (!passes) {
+        pthread_mutex_unlock(&v_TraceLock);
+        return;
+    }
+    Emit(module, "", 0, text, length);
+    if (v_Trace.hook != nullptr) v_Trace.hook(v_Trace.hookContext, module, 0, text, length);
+    pthread_mutex_unlock(&v_TraceLock);
+}
+
+int LbsOsaTrace_GetFlwConfig(uint8_t* out) {
+    if (out == nullptr) return 1;
+    pthread_mutex_lock(&v_TraceLock);
+    EnsureConfigured();
+    *out = v_Trace.flow;
+    pthread_mutex_unlock(&v_TraceLock);
+    return 0;
+}
+
+int LbsOsaTrace_UpdateFlwConfig(uint8_t flow) {
+    pthread_mutex_lock(&v_TraceLock);
+    EnsureConfigured();
+    v_Trace.flow = flow;
+    pthread_mutex_unlock(&v_TraceLock);
+    return 0;
+}
+
+int LbsOsaTrace_GetAllowedInfo(uint8_t* out) {
+    if (out == nullptr) return 1;
+    pthread_mutex_lock(&v_TraceLock);
+    EnsureConfigured();
+    *out = v_Trace.allowedInfo;
+    pthread_mutex_unlock(&v_TraceLock);
+    return 0;
+}
+
+int LbsOsaTrace_UpdateAllowedInfo(uint8_t allowed) {
+    pthread_mutex_lock(&v_TraceLock);
+    EnsureConfigured();
+    v_Trace.allowedInfo = allowed;
+    pthread_mutex_unlock(&v_TraceLock);
+    return 0;
+}
+
+int LbsOsaTrace_GetSingleFileConfig(LbsOsaTraceSingleFileCfg* out) {
+    if (out == nullptr) return 1;
+    pthread_mutex_lock(&v_TraceLock);
+    EnsureConfigured();
+    *out = v_Trace.single;
+    pthread_mutex_unlock(&v_TraceLock);
+    return 0;
+}
+
+int LbsOsaTrace_UpdateSingleFileConfig(const LbsOsaTraceSingleFileCfg* cfg) {
+    if (cfg == nullptr) return 1;
+    pthread_mutex_lock(&v_TraceLock);
+    EnsureConfigured();
+    v_Trace.single = *cfg;
+    pthread_mutex_unlock(&v_TraceLock);
+    return 0;
+}
+
+int LbsOsaTrace_GetModuleConfig(LbsOsaTraceModuleCfg* out, uint8_t module) {
+    if (out == nullptr || module >= LBS_OSA_TRACE_NUM_MODULES) return 1;
+    pthread_mutex_lock(&v_TraceLock);
+    EnsureConfigured();
+    *out = v_Trace.modules[module];
+    pthread_mutex_unlock(&v_TraceLock);
+    return 0;
+}
+
+int LbsOsaTrace_UpdateModuleConfig(uint8_t module, const LbsOsaTraceModuleCfg* cfg) {
+    if (cfg == nullptr || module >= LBS_OSA_TRACE_NUM_MODULES) return 1;
+    pthread_mutex_lock(&v_TraceLock);
+    EnsureConfigured();
+    v_Trace.modules[module] = *cfg;
+    pthread_mutex_unlock(&v_TraceLock);
+    return 0;
+}
+
+int LbsOsaTrace_GetTraceDir(char* out, size_t capacity) {
+    if (out == nullptr || capacity == 0) return 1;
+    pthread_mutex_lock(&v_TraceLock);
+    EnsureConfigured();
+    size_t len = strlen(v_Trace.dir);
+    int rc = 1;
+    if (len < capacity) {
+        memcpy(out, v_Trace.dir, len + 1);
+        rc = 0;
+    }
+    pthread_mutex_unlock(&v_TraceLock);
+    return rc;
+}
+
+int LbsOsaTrace_UpdateTraceDir(const char* dir) {
+    if (dir == nullptr) return 1;
+    size_t len = strnlen(dir, LBS_OSA_TRACE_DIR_MAX);
+    if (len == 0 || len >= LBS_OSA_TRACE_DIR_MAX) return 1;
+    pthread_mutex_lock(&v_TraceLock);
+    EnsureConfigured();
+    CloseAllFiles();  // the next line opens its file in the new directory
+    memcpy(v_Trace.dir, dir, len + 1);
+    pthread_mutex_unlock(&v_TraceLock);
+    return 0;
+}
+
+void LbsOsaTrace_ResetConfig(void) {
+    pthread_mutex_lock(&v_TraceLock);
+    CloseAllFiles();
+    SetDefaults();
+    pthread_mutex_unlock(&v_TraceLock);
+}
+
+void LbsOsaTrace_SetHook(LbsOsaTraceHook hook, void* context) {
+    pthread_mutex_lock(&v_TraceLock);
+    v_Trace.hook = hook;
+    v_Trace.hookContext = context;
+    pthread_mutex_unlock(&v_TraceLock);
+}

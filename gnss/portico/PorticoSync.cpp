@@ -1,0 +1,37 @@
+#include "PorticoSync.h"
+
+#include <cerrno>
+#include <ctime>
+
+int LinuxSemWaitTimeOut(sem_t* sem, uint32_t timeoutMs) {
+    if (sem == nullptr) return LINUX_SEM_FAILED;
+    timespec deadline;
+    if (clock_gettime(CLOCK_MONOTONIC, &deadline) != 0) return LINUX_SEM_FAILED;
+    deadline.tv_sec += timeoutMs / 1000;
+    deadline.tv_nsec += static_cast<long>(timeoutMs % 1000) * 1000000L;
+    if (deadline.tv_nsec >= 1000000000L) {
+        deadline.tv_sec += 1;
+        deadline.tv_nsec -= 1000000000L;
+    }
+    for (;;) {
+        // An absolute deadline makes a retry after EINTR wait only for the time left.
+        if (sem_clockwait(sem, CLOCK_MONOTONIC, &deadline) == 0) return LINUX_SEM_POSTED;
+        if (errno == EINTR) continue;
+        return errno == ETIMEDOUT ? LINUX_SEM_TIMEOUT : LINUX_SEM_FAILED;
+    }
+}
+
+int OSA_LinuxInitCriticalSection(OSA_LinuxCriticalSection* cs) {
+    if (cs == nullptr) return EINVAL;
+    return pthread_mutex_init(&cs->mutex, nullptr);
+}
+
+int OSA_LinuxEnterCriticalSection(OSA_LinuxCriticalSection* cs) {
+    if (cs == nullptr) return EINVAL;
+    return pthread_mutex_lock(&cs->mutex);
+}
+
+int OSA_LinuxExitCriticalSection(OSA_LinuxCriticalSection* cs) {
+    if (cs == nullptr) return EINVAL;
+    return pthread_mutex_unlock(&cs->mutex);
+}

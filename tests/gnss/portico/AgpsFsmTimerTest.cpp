@@ -1,0 +1,139 @@
+// Timers of the module messaging: routing by the id's module byte, replacement, cancellation
+// (also of an expiry already queued behind a busy handler).
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "FsmToyModules.h"
+
+using namespace toyfsm;
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+namespace {
+
+class AgpsFsmTimerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_Rec = &m_rec;
+        AgpsFsmEntry table[3] = {};
+        table[0].moduleId = kModA;
+        table[0].p_InitState = a_ToyStateA;
+        table[1].moduleId = kModB;
+        table[1].p_InitState = a_ToyStateA;
+        ASSERT_EQ(1, AgpsSpawnFsm(table));
+    }
+    void TearDown() override {
+        AgpsShutdownAllFsm();
+        g_Rec = nullptr;
+    }
+    // Holds module A inside a handler, so that what is posted meanwhile stays queued.
+    void HoldModuleA() {
+        ASSERT_EQ(1, Post(kModA, kModA, kHold));
+        ASSERT_TRUE(m_rec.WaitUntil([&] { return m_rec.holding; }));
+    }
+    // Releases the hold and waits until everything queued so far has been handled.
+    void ReleaseAndDrain() {
+        m_rec.ReleaseHold();
+        ASSERT_EQ(1, Post(kModA, kModA, kData, 0, 4242));
+        ASSERT_TRUE(m_rec.WaitUntil([&] {
+            for (const Seen& s : m_rec.seen)
+                if (s.seq == 4242) return true;
+            return false;
+        }));
+    }
+    Recorder m_rec;
+};
+
+TEST_F(AgpsFsmTimerTest, ExpiryGoesToTheModuleOfTheIdsModuleByte) {
+    ASSERT_EQ(1, AgpsFsmStartTimer(kTimerB, 2));
+    ASSERT_EQ(1, AgpsFsmStartTimer(kTimerA, 0));
+    ASSERT_TRUE(m_rec.WaitUntil([&] { return m_rec.seen.size() == 2; }));
+    for (const Seen& s : m_rec.seen) {
+        uint8_t owner = s.holderId == kTimerA ? kModA : kModB;
+        EXPECT_EQ('T', s.table);
+        EXPECT_EQ(owner, s.module);
+        EXPECT_EQ(owner, s.hdr.dstModule);
+        EXPECT_EQ(s.holderId, s.hdr.msgId);
+    }
+    EXPECT_EQ(0, AgpsFsmStopTimer(kTimerA));  // a handled expiry leaves nothing to stop
+}
+
+TEST_F(AgpsFsmTimerTest, RefusesATimerForAModuleThatIsNotRunning) {
+    EXPECT_EQ(0, AgpsFsmStartTimer(0x920106, 1));
+    EXPECT_EQ(0, AgpsFsmStartTimer(0x000106, 1));
+}
+
+TEST_F(AgpsFsmTimerTest, StartingARunningIdReplacesIt) {
+    steady_clock::time_point start = steady_clock::now();
+    ASSERT_EQ(1, AgpsFsmStartTimer(kTimerA, 300));
+    ASSERT_EQ(1, AgpsFsmStartTimer(kTimerA, 3));
+    ASSERT_TRUE(m_rec.WaitUntil([&] { return m_rec.seen.size() == 1; }));
+    EXPECT_LT(m_rec.seen[0].at - start, milliseconds(250));
+    EXPECT_GE(m_rec.seen[0].at - start, milliseconds(3));
+    std::this_thread::sleep_for(milliseconds(20));
+    EXPECT_EQ(1u, m_rec.Count('T', kTimerA));
+}
+
+TEST_F(AgpsFsmTimerTest, AStoppedTimerNeverFires) {
+    ASSERT_EQ(1, AgpsFsmStartTimer(kTimerA, 5));
+    EXPECT_EQ(1, AgpsFsmStopTimer(kTimerA));
+    EXPECT_EQ(0, AgpsFsmStopTimer(kTimerA));
+    std::this_thread::sleep_for(milliseconds(20));
+    EXPECT_EQ(0u, m_rec.Count('T', kTimerA));
+}
+
+TEST_F(AgpsFsmTimerTest, StopDropsAnExpiryAlreadyQueued) {
+    HoldModuleA();
+    ASSERT_EQ(1, AgpsFsmStartTimer(kTimerA, 1));
+    std::this_thread::sleep_for(milliseconds(15));  // expired and queued behind the hold
+    EXPECT_EQ(1, AgpsFsmStopTimer(kTimerA));
+    ReleaseAndDrain();
+    EXPECT_EQ(0u, m_rec.Count('T', kTimerA));
+}
+
+TEST_F(AgpsFsmTimerTest, StopOnTheModuleThreadDropsAnExpiryQueuedBehindIt) {
+    HoldModuleA();
+    ASSERT_EQ(1, Post(kModA, kModA, kStopTimer));  // queued first, stops the timer when handled
+    ASSERT_EQ(1, AgpsFsmStartTimer(kTimerA, 1));
+    std::this_thread::sleep_for(milliseconds(15));
+    ReleaseAndDrain();
+    EXPECT_EQ(1u, m_rec.Count('A', kStopTimer));
+    EXPECT_EQ(0u, m_rec.Count('T', kTimerA));
+}
+
+TEST_F(AgpsFsmTimerTest, RestartDropsTheQueuedExpiryOfTheEarlierStart) {
+    HoldModuleA();
+    ASSERT_EQ(1, AgpsFsmStartTimer(kTimerA, 1));
+    std::this_thread::sleep_for(milliseconds(15));
+    ASSERT_EQ(1, AgpsFsmStartTimer(kTimerA, 2));
+    ReleaseAndDrain();
+    ASSERT_TRUE(m_rec.WaitUntil([&] {
+        size_t n = 0;
+        for (const Seen& s : m_rec.seen) n += s.table == 'T';
+        return n >= 1;
+    }));
+    std::this_thread::sleep_for(milliseconds(15));
+    EXPECT_EQ(1u, m_rec.Count('T', kTimerA));
+}
+
+TEST_F(AgpsFsmTimerTest, SeveralTimersFireInOrderOfTheirDueTimes) {
+    const AgpsMsgId ids[] = {0x900706, 0x900806, 0x900906};  // unlisted: default row
+    const uint32_t durations[] = {40, 20, 2};
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(1, AgpsFsmStartTimer(ids[i], durations[i]));
+    ASSERT_TRUE(m_rec.WaitUntil([&] { return m_rec.seen.size() == 3; }));
+    EXPECT_EQ(ids[2], m_rec.seen[0].holderId);
+    EXPECT_EQ(ids[1], m_rec.seen[1].holderId);
+    EXPECT_EQ(ids[0], m_rec.seen[2].holderId);
+}
+
+TEST_F(AgpsFsmTimerTest, ShutdownCancelsRunningTimers) {
+    ASSERT_EQ(1, AgpsFsmStartTimer(kTimerA, 10));
+    ASSERT_EQ(1, AgpsFsmStartTimer(kTimerB, 10));
+    AgpsShutdownAllFsm();
+    std::this_thread::sleep_for(milliseconds(20));
+    EXPECT_EQ(0u, m_rec.Count('T', kTimerA));
+    EXPECT_EQ(0u, m_rec.Count('T', kTimerB));
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+// Trace service: filtering by module, severity, flow and the private flag; destinations and
+// per-module files; module 23; concurrent use.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "LbsOsaTrace.h"
+#include "TraceCapture.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class LbsOsaTraceTest : public ::testing::Test {
+protected:
+    std::string File(const char* name) { return m_trace.dir() + "/" + name; }
+    void SetModule(uint8_t module, uint8_t destination, uint8_t severity, uint16_t sizeKb = 0) {
+        LbsOsaTraceModuleCfg cfg{destination, sizeKb, severity};
+        ASSERT_EQ(0, LbsOsaTrace_UpdateModuleConfig(module, &cfg));
+    }
+    qxtest::TraceCapture m_trace;
+};
+
+TEST_F(LbsOsaTraceTest, StartsWithErrorsWarningsAndInfoToFilesAndPrivateDataKeptOut) {
+    for (uint8_t m = 0; m < LBS_OSA_TRACE_NUM_MODULES; ++m) {
+        LbsOsaTraceModuleCfg cfg{};
+        ASSERT_EQ(0, LbsOsaTrace_GetModuleConfig(&cfg, m));
+        EXPECT_EQ(LBS_OSA_DEST_FILE, cfg.destination);
+        EXPECT_EQ(7, cfg.severity);
+        EXPECT_EQ(LBS_OSA_TRACE_DEFAULT_FILE_KB, cfg.fileSize);
+    }
+    uint8_t value = 9;
+    ASSERT_EQ(0, LbsOsaTrace_GetAllowedInfo(&value));
+    EXPECT_EQ(0, value);
+    ASSERT_EQ(0, LbsOsaTrace_GetFlwConfig(&value));
+    EXPECT_EQ(0, value);
+    LbsOsaTraceSingleFileCfg single{9, 9};
+    ASSERT_EQ(0, LbsOsaTrace_GetSingleFileConfig(&single));
+    EXPECT_EQ(0, single.enable);
+    EXPECT_EQ(0, single.fileSize);
+    LbsOsaTraceModuleCfg cfg{};
+    EXPECT_EQ(1, LbsOsaTrace_GetModuleConfig(&cfg, 24));
+    EXPECT_EQ(1, LbsOsaTrace_UpdateModuleConfig(24, &cfg));
+    EXPECT_EQ(1, LbsOsaTrace_GetModuleConfig(nullptr, 0));
+    EXPECT_EQ(1, LbsOsaTrace_UpdateModuleConfig(0, nullptr));
+}
+
+TEST_F(LbsOsaTraceTest, FiltersByModuleAndSeverity) {
+    SetModule(LBS_OSA_TRACE_MOD_GNM, LBS_OSA_DEST_FILE, LBS_OSA_SEV_ERROR | LBS_OSA_SEV_DEBUG);
+    SetModule(LBS_OSA_TRACE_MOD_LSIM, LBS_OSA_DEST_NONE, 0x1F);
+    struct Case {
+        uint8_t module;
+        uint8_t severity;
+        bool passes;
+    } cases[] = {
+        {LBS_OSA_TRACE_MOD_GNM, LBS_OSA_SEV_ERROR, true},
+        {LBS_OSA_TRACE_MOD_GNM, LBS_OSA_SEV_WARNING, false},
+        {LBS_OSA_TRACE_MOD_GNM, LBS_OSA_SEV_INFO, false},
+        {LBS_OSA_TRACE_MOD_GNM, LBS_OSA_SEV_DEBUG, true},
+        {LBS_OSA_TRACE_MOD_GNM, 0, false},
+        {LBS_OSA_TRACE_MOD_LSIM, LBS_OSA_SEV_ERROR, false},  // destination NONE
+        {LBS_OSA_TRACE_MOD_HAL, LBS_OSA_SEV_INFO, true},     // start-up settings
+        {LBS_OSA_TRACE_MOD_HAL, LBS_OSA_SEV_DEBUG, false},
+        {22, LBS_OSA_SEV_ERROR, true},
+        {24, LBS_OSA_SEV_ERROR, false},  // no such module
+        {255, LBS_OSA_SEV_ERROR, false},
+    };
+    for (const Case& c : cases) {
+        m_trace.clear();
+        LbsOsaTrace_Print(c.module, c.severity, 0, "line %d/%d", c.module, c.severity);
+        EXPECT_EQ(c.passes ? 1u : 0u, m_trace.lines().size())
+            << "module " << int(c.module) << " severity " << int(c.severity);
+    }
+    m_trace.clear();
+    LbsOsaTrace_Print(LBS_OSA_TRACE_MOD_GNM, LBS_OSA_SEV_ERROR, 0, "+%s", "Gnm_Init");
+    ASSERT_EQ(1u, m_trace.lines().size());
+    EXPECT_EQ("+Gnm_Init", m_trace.lines()[0].text);
+    EXPECT_EQ(LBS_OSA_TRACE_MOD_GNM, m_trace.lines()[0].module);
+}
+
+TEST_F(LbsOsaTraceTest, ChecksTheFiltersBeforeFormatting) {
+    // A filtered line never touches its arguments: formatting this one would crash.
+    const char* poison = reinterpret_cast<const char*>(1);
+    LbsOsaTrace_Print(LBS_OSA_TRACE_MOD_GNM, LBS_OSA_SEV_DEBUG, 0, "%s", poison);
+    LbsOsaTrace_Print(LBS_OSA_TRACE_MOD_GNM, LBS_OSA_SEV_INFO, 1, "%s", poison);
+    SetModule(LBS_OSA_TRACE_MOD_GNM, LBS_OSA_DEST_NONE, 0x1F);
+    LbsOsaTrace_Print(LBS_OSA_TRACE_MOD_GNM, LBS_OSA_SEV_ERROR, 0, "%s", poison);
+    EXPECT_TRUE(m_trace.lines().empty());
+}
+
+TEST_F(LbsOsaTraceTest, PrivateDataPassesOnlyWhenAllInformationIsAllowed) {
+    LbsOsaTrace_Print(LBS_OSA_TRACE_MOD_GNM, LBS_OSA_SEV_INFO, 1, "lat %d", 48);
+    LbsOsaTrace_PrintString(LBS_OSA_TRACE_MOD_GNM, 1, "cell 1234", 9);
+    LbsOsaTrace_Print(LBS_OSA_TRACE_MOD_GNM, LBS_OSA_SEV_INFO, 0, "no position");
+    ASSERT_EQ(1u, m_trace.lines().size());
+    EXPECT_EQ("no position", m_trace.lines()[0].text);
+    ASSERT_EQ(0, LbsOsaTrace_UpdateAllowedInfo(1));
+    LbsOsaTrace_Print(LBS_OSA_TRACE_MOD_GNM, LBS_OSA_SEV_INFO, 1, "lat %d", 48);
+    LbsOsaTrace_PrintString(LBS_OSA_TRACE_MOD_GNM, 1, "cell 1234", 9);
+    EXPECT_EQ((std::vector<std::string>{"no position", "lat 48", "cell 1234"}),
+              m_trace.texts(LBS_OSA_TRACE_MOD_GNM));
+}
+
+TEST_F(LbsOsaTraceTest, FunctionEntryAndExitNeedTheFlowSettingAndTheSeverityBit) {
+    SetModule(LBS_OSA_TRACE_MOD_GNM, LBS_OSA_DEST_FILE, LBS_OSA_SEV_FLOW | LBS_OSA_SEV_ERROR);
+    LbsOsaTrace_Print(LBS_OSA_TRACE_MOD_GNM, LBS_OSA_SEV_FLOW, 0, "+%s", "f");
+    EXPECT_TRUE(m_trace.lines().empty());
+    ASSERT_EQ(0, LbsOsaTrace_UpdateFlwConfig(1));
+    LbsOsaTrace_Print(LBS_OSA_TRACE_MOD_GNM, LBS_OSA_SEV_FLOW, 0, "+%s", "f");
+    LbsOsaTrace_Print(LBS_OSA_TRACE_MOD_HAL, LBS_OSA_SEV_FLOW, 0, "+%s", "g");  // bit not in mask
+    EXPECT_EQ((std::vector<std::string>{"+f"}), m_trace.texts(LBS_OSA_TRACE_MOD_GNM));
+    EXPECT_EQ(1u, m_trace.lines().size());
+}
+
+TEST_F(LbsOsaTraceTest, WritesEachModuleToItsOwnFileInTheTraceDirectory) {
+    LbsOsaTrace_Print(LBS_OSA_TRACE_MOD_GNM, LBS_OSA_SEV_INFO, 0, "GNM-->GNM : %s", "GNM_INIT");
+    LbsOsaTrace_Print(11, LBS_OSA_SEV_ERROR, 0, "slim %u", 5u);
+    const char chip[] = "chip text\nXYZ";  // only the length given is written
+    LbsOsaTrace_PrintString(0, 0, chip, 10);
+    LbsOsaTrace_FlushLogFiles();
+    std::string gnm = ReadFile(File("GNSS_GNM.log"));
+    EXPECT_NE(std::string::npos, gnm.find("GNM-->GNM : GNM_INIT\n")) << gnm;
+    EXPECT_NE(std::string::npos, gnm.find(" GNM ")) << gnm;
+    EXPECT_NE(std::string::npos, ReadFile(File("GNSS_SLIM_GNC.log")).find("slim 5\n"));
+    EXPECT_EQ("chip text\n", ReadFile(File("GNSS_GNB.log")));  // unchanged, no prefix
+
+    char dir[LBS_OSA_TRACE_DIR_MAX];
+    ASSERT_EQ(0, LbsOsaTrace_GetTraceDir(dir, sizeof(dir)));
+    EXPECT_EQ(m_trace.dir(), dir);
+    char tiny[4];
+    EXPECT_EQ(1, LbsOsaTrace_GetTraceDir(tiny, sizeof(tiny)));
+    EXPECT_EQ(1, LbsOsaTrace_UpdateTraceDir(""));
+    EXPECT_EQ(1, LbsOsaTrace_UpdateTraceDir(nullptr));
+    EXPECT_EQ(1, LbsOsaTrace_UpdateTraceDir(std::string(LBS_OSA_TRACE_DIR_MAX, 'd').c_str()));
+}
+
+TEST_F(LbsOsaTraceTest, CarriesTheChipExceptionReportOnModule23) {
+    LbsOsaTrace_Print(LBS_OSA_TRACE_MOD_EXCEPTION, LBS_OSA_SEV_INFO, 0, "%s",
+                      "Raw ZX Dump of Exception Message:");
+    LbsOsaTrace_FlushLogFiles();
+    EXPECT_EQ((std::vector<std::string>{"Raw ZX Dump of Exception Message:"}),
+              m_trace.texts(LBS_OSA_TRACE_MOD_EXCEPTION));
+    EXPECT_NE(std::string::npos,
+              ReadFile(File("GNSS_EXCEPTION.log")).find("Raw ZX Dump of Exception Message:\n"));
+}
+
+TEST_F(LbsOsaTraceTest, SingleFileModeCollectsEveryModule) {
+    LbsOsaTraceSingleFileCfg single{1, 64};
+    ASSERT_EQ(0, LbsOsaTrace_UpdateSingleFileConfig(&single));
+    LbsOsaTrace_Print(LBS_OSA_TRACE_MOD_GNM, LBS_OSA_SEV_INFO, 0, "one");
+    LbsOsaTrace_Print(LBS_OSA_TRACE_MOD_HAL, LBS_OSA_SEV_INFO, 0, "two");
+    LbsOsaTrace_FlushLogFiles();
+    std::string all = ReadFile(File("GNSS_TRACE.log"));
+    EXPECT_NE(std::string::npos, all.find("one\n"));
+    EXPECT_NE(std::string::npos, all.find("two\n"));
+    EXPECT_EQ("", ReadFile(File("GNSS_GNM.log")));
+}
+
+TEST_F(LbsOsaTraceTest, AFullFileIsKeptAsDotOneAndANewOneStarted) {
+    SetModule(LBS_OSA_TRACE_MOD_HAL, LBS_OSA_DEST_FILE, LBS_OSA_SEV_INFO, 1);  // 1 KiB
+    std::string chunk(100, 'h');
+    for (int i = 0; i < 25; ++i) {
+        LbsOsaTrace_Print(LBS_OSA_TRACE_MOD_HAL, LBS_OSA_SEV_INFO, 0, "%02d %s", i, chunk.c_str());
+    }
+    LbsOsaTrace_FlushLogFiles();
+    std::string current = ReadFile(File("GNSS_HAL.log"));
+    std::string previous = ReadFile(File("GNSS_HAL.log.1"));
+    EXPECT_LE(current.size(), 1024u);
+    EXPECT_LE(previous.size(), 1024u);
+    EXPECT_FALSE(previous.empty());
+    EXPECT_NE(std::string::npos, current.find("24 hhh"));
+}
+
+TEST_F(LbsOsaTraceTest, StopsTracingAfterDeInit) {
+    LbsOsaTrace_DeInit();
+    LbsOsaTrace_Print(LBS_OSA_TRACE_MOD_GNM, LBS_OSA_SEV_ERROR, 0, "late");
+    EXPECT_TRUE(m_trace.lines().empty());
+    LbsOsaTrace_Init();
+    LbsOsaTrace_Print(LBS_OSA_TRACE_MOD_GNM, LBS_OSA_SEV_ERROR, 0, "again");
+    EXPECT_EQ(1u, m_trace.lines().size());
+}
+
+TEST_F(LbsOsaTraceTest, ThreadsTracingAtOnceLoseNoLine) {
+    constexpr int kThreads = 4, kLines = 500;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < kLines; ++i) {
+                LbsOsaTrace_Print(LBS_OSA_TRACE_MOD_SERVER, LBS_OSA_SEV_WARNING, 0, "t%d i%d", t,
+                                  i);
+                if (i == kLines / 2 && t == 0) LbsOsaTrace_UpdateFlwConfig(1);
+            }
+        });
+    }
+    for (std::thread& th : threads) th.join();
+    LbsOsaTrace_FlushLogFiles();
+    std::string text = ReadFile(File("GNSS_SERVER.log"));
+    EXPECT_EQ(kThreads * kLines, static_cast<int>(std::count(text.begin(), text.end(), '\n')));
+    EXPECT_EQ(static_cast<size_t>(kThreads * kLines), m_trace.lines().size());
+}
+
+}  // namespace
