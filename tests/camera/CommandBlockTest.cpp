@@ -158,7 +158,7 @@ TEST_F(CommandChannel, SelectorSizesMatchTheCamera) {
             continue;
         }
         ++checked;
-        std::vector<uint8_t> data(info->size + 1, 0);
+        std::vector<uint8_t> data(512, 0);
         for (int32_t delta : {-1, 1}) {
             int32_t size = info->size + delta;
             sim.Log().Clear();
