@@ -37,7 +37,7 @@ int32_t plc03_WireRoom(PlcCodecCtx* c, uint32_t n) {
 int32_t plc03_CopyBytes(PlcCodecCtx* c, uint32_t n) {
     int32_t e = plc03_HostRoom(c, n);
     if (e == 0) e = plc03_WireRoom(c, n);
-    if (e != 0) return e;
+    if (e != 0 || n == 0) return e;
     if (c->dir == PLC_DIR_ENC)
         memcpy(c->dst + c->wirePos, c->src + c->hostPos, n);
     else
