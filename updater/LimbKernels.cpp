@@ -128,7 +128,7 @@ uint32_t LimbBitLength(const uint64_t* a, size_t n) {
 void LimbDivide(uint64_t* q, uint64_t* u, size_t nu, const uint64_t* v, size_t nv, uint64_t* work) {
     const size_t nuAll = nu;
     nu = LimbTrim(u, nu);
-    if (q != nullptr && nuAll >= nv) std::memset(q, 0, (nuAll - nv + 1) * sizeof(uint64_t));
+    if (q != nullptr) std::memset(q, 0, (nuAll >= nv ? nuAll - nv + 1 : 1) * sizeof(uint64_t));
     if (nu < nv) return;
 
     if (nv == 1) {

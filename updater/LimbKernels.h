@@ -30,9 +30,10 @@ int LimbCompare(const uint64_t* a, const uint64_t* b, size_t n);
 size_t LimbTrim(const uint64_t* a, size_t n);
 // Bit length of an n-limb number (0 for zero).
 uint32_t LimbBitLength(const uint64_t* a, size_t n);
-// Long division by a divisor whose top limb is not zero: the quotient (nu - nv + 1 limbs, may be
-// null) and the remainder, which replaces the low nv limbs of u (the rest of u is cleared).
-// work holds nu + nv + 1 limbs. A dividend shorter than the divisor is its own remainder.
+// Long division by a divisor whose top limb is not zero: the quotient (nu - nv + 1 limbs, or one
+// when nu < nv; may be null) and the remainder, which replaces the low nv limbs of u (the rest of u
+// is cleared). work holds nu + nv + 1 limbs. A dividend shorter than the divisor is its own
+// remainder.
 void LimbDivide(uint64_t* q, uint64_t* u, size_t nu, const uint64_t* v, size_t nv, uint64_t* work);
 // Big-endian octets to n limbs (octets beyond n limbs are dropped from the top).
 void OctetsToLimbs(uint64_t* r, size_t n, const uint8_t* octets, size_t length);

@@ -62,18 +62,17 @@ int32_t RsaPublicKeySet(const BigNum* n, const BigNum* e, RsaPublicKey* key) {
 }
 
 int32_t RsaPublicKeyGet(BigNum* n, BigNum* e, const RsaPublicKey* key) {
-    const MontContext* ctx = key->mont;
-    std::vector<uint32_t> words;
-    auto toWords = [&words](const uint64_t* limbs, size_t count) {
-        words.assign(2 * count + 2, 0);
-        for (size_t i = 0; i < 2 * count; ++i) {
+    // Limbs to 32-bit words, least significant first.
+    auto setFromLimbs = [](const uint64_t* limbs, size_t count, BigNum* out) {
+        std::vector<uint32_t> words(2 * count);
+        for (size_t i = 0; i < words.size(); ++i) {
             words[i] = static_cast<uint32_t>(limbs[i / 2] >> (32 * (i % 2)));
         }
-        return static_cast<uint32_t>(2 * count);
+        return BigNumSetWords(1, static_cast<uint32_t>(words.size()), words.data(), out);
     };
-    int32_t status = BigNumSetWords(1, toWords(ctx->n, ctx->k), words.data(), n);
+    const int32_t status = setFromLimbs(key->mont->n, key->mont->k, n);
     if (status != kBigNumOk) return status;
-    return BigNumSetWords(1, toWords(key->exponent, exponentLimbs(key)), words.data(), e);
+    return setFromLimbs(key->exponent, exponentLimbs(key), e);
 }
 
 int32_t RsaGetWorkSize(uint32_t* size, const RsaPublicKey* key) {
