@@ -1,5 +1,7 @@
 #include "FirmwarePackage.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -96,12 +98,13 @@ void CFirmwarePackage::takeHead(const HexImageHead& head) {
 
 bool CFirmwarePackage::ReadHexFileHeader(const char* path, char* destination, size_t size,
                                          bool versionOnly) {
-    if (destination == nullptr || size == 0) return false;
     if (m_packageLoaded) {
+        if (destination == nullptr || size == 0) return false;
         copyText(destination, size, versionOnly ? m_recoveryVersion : m_appVersion);
         return true;
     }
     if (!versionOnly) m_signaturesPresent = false;
+    if (destination == nullptr || size == 0) return false;
     File file = openForReading(path);
     if (!file) return false;
     uint8_t text[kHexHeadReadSize];
@@ -158,14 +161,18 @@ bool CFirmwarePackage::ReadIspFileVersion(const char* path, char* destination, s
 bool CFirmwarePackage::LoadPackage(const char* path) {
     File file = openForReading(path);
     if (!file) return false;
-    if (std::fseek(file.get(), 0, SEEK_END) != 0) return false;
-    const long size = std::ftell(file.get());
-    if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) return false;
+    // Only a regular file has a size to trust (a directory or a pipe has none).
+    struct stat info;
+    if (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) {
+        clearPackage();
+        return false;
+    }
+    const size_t size = static_cast<size_t>(info.st_size);
     if (size <= 15) {
         clearPackage();
         return false;
     }
-    std::vector<uint8_t> data(static_cast<size_t>(size));
+    std::vector<uint8_t> data(size);
     if (std::fread(data.data(), 1, data.size(), file.get()) != data.size()) {
         clearPackage();
         return false;

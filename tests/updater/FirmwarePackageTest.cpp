@@ -342,6 +342,7 @@ TEST(FirmwarePackageLoad, BadPackagesAreRefusedAndLeaveFileMode) {
     }
     CFirmwarePackage package(nullptr, 0);
     EXPECT_FALSE(package.LoadPackage("/nonexistent/package.bin"));
+    EXPECT_FALSE(package.LoadPackage("/tmp")) << "a directory is not a package";
 
     // An unknown type after all four images only ends the entry list.
     std::vector<PackageEntry> e = sample.entries();
