@@ -37,7 +37,7 @@ int32_t BigNumGetSize(uint32_t words, uint32_t* size);
 BigNum* BigNumInit(uint32_t words, void* buffer);
 
 int32_t BigNumSetWords(int32_t sign, uint32_t count, const uint32_t* words, BigNum* n);
-// Writes the significant words (at least one) and their count.
+// Writes 2 x size words; count is the number of significant ones (at least one).
 int32_t BigNumGetWords(int32_t* sign, uint32_t* count, uint32_t* words, const BigNum* n);
 // Each output is optional; the bit length of zero is given as 1.
 int32_t BigNumGetInfo(int32_t* sign, uint32_t* bits, const uint64_t** limbs, const BigNum* n);
