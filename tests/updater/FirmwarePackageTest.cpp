@@ -398,7 +398,11 @@ TEST_F(CheckSignaturesTest, GenuineImageGivesTheSectionDigests) {
 TEST_F(CheckSignaturesTest, ForgedImageGivesDigestsThatDoNotMatch) {
     CFirmwarePackage package(&device, 1, authorityKey().keyBlock());
     loadSigned(package, foreignKey());
-    ASSERT_EQ(0, package.CheckSignatures(data, code));
+    const int rc = package.CheckSignatures(data, code);
+    // The keys are generated per run: a forged signature that is not below the authority's modulus
+    // is refused outright; any other decrypts to digests that cannot match the image.
+    if (rc == -2) return;
+    ASSERT_EQ(0, rc);
     EXPECT_NE(hex(DataDigest(image).data()), hex(data));
     EXPECT_NE(hex(CodeDigest(image).data()), hex(code));
 }
