@@ -18,7 +18,9 @@
 #define STM32L051_IOCTL_MAGIC 'u'
 #define STM32L051_IOCTL_MAX_NUM 17
 
-enum stm32l051_sensor_type {
+// Enumerations are 32-bit fields filled by the driver: a fixed underlying type keeps any value it
+// sends a valid value of the type.
+enum stm32l051_sensor_type : __u32 {
     STM32L051_SENSOR_TYPE_ACCELOROMETER = 0,
     STM32L051_SENSOR_TYPE_GYROSCOPE = 1,
     STM32L051_SENSOR_TYPE_DEPTH_CAMERA = 2,
@@ -26,7 +28,7 @@ enum stm32l051_sensor_type {
     STM32L051_SENSOR_TYPE_EXTERNAL = 4,
 };
 
-enum stm32l051_acc_bw {
+enum stm32l051_acc_bw : __u32 {
     STM32L051_ACC_BW_125_HZ = 125,
     STM32L051_ACC_BW_250_HZ = 250,
     STM32L051_ACC_BW_500_HZ = 500,
@@ -34,31 +36,31 @@ enum stm32l051_acc_bw {
     STM32L051_ACC_BW_INVALID = 65535,
 };
 
-enum stm32l051_acc_range {
+enum stm32l051_acc_range : __u32 {
     STM32L051_ACC_RANGE_4 = 4,
     STM32L051_ACC_RANGE_8 = 8,
     STM32L051_ACC_RANGE_16 = 16,
     STM32L051_ACC_RANGE_INVALID = 65535,
 };
 
-enum stm32l051_gyro_bw {
+enum stm32l051_gyro_bw : __u32 {
     STM32L051_GYRO_BW_200_HZ = 200,
     STM32L051_GYRO_BW_INVALID = 65535,
 };
 
-enum stm32l051_gyro_range {
+enum stm32l051_gyro_range : __u32 {
     STM32L051_GYRO_RANGE_1000 = 1000,
     STM32L051_GYRO_RANGE_2000 = 2000,
     STM32L051_GYRO_RANGE_INVALID = 65535,
 };
 
-enum stm32l051_state {
+enum stm32l051_state : __u32 {
     STM32L051_STOP = 0,
     STM32L051_PAUSE = 1,
     STM32L051_START = 2,
 };
 
-enum stm32l051_init_cmd_status {
+enum stm32l051_init_cmd_status : __u32 {
     STM32L051_INIT_STATUS_SUCCESS = 0,
     STM32L051_INIT_STATUS_FW_CORRUPTED = 1,
     STM32L051_INIT_STATUS_FAILED_TO_POWER_UP = 2,

@@ -1,0 +1,2 @@
+qx_add_fuzzer(hub_console_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/hub_console_fuzz.cpp
+  LIBS hubconsolecore hubsim)
