@@ -71,7 +71,7 @@ TEST_F(HubConsoleE2e, InteractiveSessionFromOpenToQuit) {
     ASSERT_TRUE(s->expect("fw_version = 104\nnum_sensors = 6\n"));
     s->send("s\n");
     ASSERT_TRUE(
-        s->expect("Accelerometer: Type=0, Handle=1, enabled=1\nRange = 4, Bandwidth = 125\n"));
+        s->expect("Accelerometer: Type=0, Handle=0, enabled=1\nRange = 4, Bandwidth = 125\n"));
 
     // Input that does not convert is dropped and asked for again.
     s->send("a\n");
@@ -91,8 +91,8 @@ TEST_F(HubConsoleE2e, InteractiveSessionFromOpenToQuit) {
     // Endless read, stopped by a key; the key then returns from the Read Menu.
     s->send("x\n3\n5\n");
     ASSERT_TRUE(s->expect("Entering the thread, num entries = 5\n"));
-    ASSERT_TRUE(s->expect("Accelerometer: Handle=1, Frame ID="));
-    ASSERT_TRUE(s->expect("Gyroscope: Handle=2, Frame ID="));
+    ASSERT_TRUE(s->expect("Accelerometer: Handle=0, Frame ID="));
+    ASSERT_TRUE(s->expect("Gyroscope: Handle=1, Frame ID="));
     const auto pressed = Clock::now();
     s->send("m\n");
     ASSERT_TRUE(s->expect("Thread will be stopped\n"));
@@ -126,11 +126,11 @@ TEST_F(HubConsoleE2e, InteractiveSessionFromOpenToQuit) {
     EXPECT_EQ(readFile("firmware0.bin"), image);
     EXPECT_EQ(fs::status(dir + "/back.bin").permissions() & fs::perms::owner_exec, fs::perms::none);
     const std::string log = readText("requests0.log");
-    EXPECT_NE(log.find("SET_ACCL_CONFIG handle=1 enabled=1 range=8 bandwidth=250 state=STOP -> 0"),
+    EXPECT_NE(log.find("SET_ACCL_CONFIG handle=0 enabled=1 range=8 bandwidth=250 state=STOP -> 0"),
               std::string::npos);
     EXPECT_NE(
         log.find("SET_STATE value=1 state=START -> 0\n"
-                 "SET_GYRO_CONFIG handle=2 enabled=1 range=2000 bandwidth=200 state=PAUSE -> 0\n"
+                 "SET_GYRO_CONFIG handle=1 enabled=1 range=2000 bandwidth=200 state=PAUSE -> 0\n"
                  "SET_STATE value=2 state=PAUSE -> 0\n"),
         std::string::npos)
         << log;
@@ -234,7 +234,7 @@ TEST_F(HubConsoleE2e, ReadWithDefaultsStreamsUntilAKey) {
     auto s = start({"-r"});
     ASSERT_TRUE(s->expect("Successfully started streaming\n"));
     ASSERT_TRUE(s->expect("Entering the thread, num entries = 20\n"));
-    ASSERT_TRUE(s->expect("Accelerometer: Handle=1"));
+    ASSERT_TRUE(s->expect("Accelerometer: Handle=0"));
     s->send("q\n");
     ASSERT_TRUE(s->expect("Thread has stopped\n"));
     ASSERT_TRUE(s->expect("Thank you and have a fantastic day\n"));

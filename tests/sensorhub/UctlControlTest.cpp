@@ -82,7 +82,7 @@ TEST_F(UctlControlTest, ConfigurationWhileStoppedSendsOnlyTheRequest) {
     EXPECT_EQ(control.ConfigGyro(STM32L051_GYRO_RANGE_1000, STM32L051_GYRO_BW_200_HZ, false), 0);
     EXPECT_EQ(node().RequestNumbers(), (Numbers{kGyro}));
     EXPECT_EQ(node().Requests()[0].text,
-              "SET_GYRO_CONFIG handle=2 enabled=0 range=1000 bandwidth=200 state=STOP -> 0");
+              "SET_GYRO_CONFIG handle=1 enabled=0 range=1000 bandwidth=200 state=STOP -> 0");
 }
 
 TEST_F(UctlControlTest, RefusedConfigurationStillResumesAndReportsTheFailure) {
@@ -100,7 +100,7 @@ TEST_F(UctlControlTest, ExternalIndexOutsideTheTwoInputsSendsNothing) {
     EXPECT_TRUE(node().Requests().empty());
     EXPECT_EQ(control.ConfigExternalSensor(0, true, false, false), 0);
     EXPECT_EQ(node().Requests()[0].text,
-              "SET_EXT_SENSOR_CONFIG handle=5 enabled=1 falling_edge=0 master=0 state=STOP -> 0");
+              "SET_EXT_SENSOR_CONFIG handle=4 enabled=1 falling_edge=0 master=0 state=STOP -> 0");
 }
 
 TEST_F(UctlControlTest, StateRequestsOnlyWhenTheStateChanges) {
@@ -167,36 +167,36 @@ TEST_F(UctlControlTest, SensorObjectsFollowTheListInOrder) {
 
 TEST_F(UctlControlTest, SensorPrintsShowTheirConfiguration) {
     const std::string out = captured([&] { control.PrintSensorsList(); });
-    EXPECT_NE(out.find("Accelerometer: Type=0, Handle=1, enabled=1\nRange = 4, Bandwidth = 125\n"),
+    EXPECT_NE(out.find("Accelerometer: Type=0, Handle=0, enabled=1\nRange = 4, Bandwidth = 125\n"),
               std::string::npos)
         << out;
-    EXPECT_NE(out.find("External Sensor 1: Type=4, Handle=6, enabled=0\n"
+    EXPECT_NE(out.find("External Sensor 1: Type=4, Handle=5, enabled=0\n"
                        "falling_edge = 0, master=0\n"),
               std::string::npos)
         << out;
-    EXPECT_NE(out.find("Depth Camera: Type=2, Handle=3, enabled=1\nMotion"), std::string::npos);
+    EXPECT_NE(out.find("Depth Camera: Type=2, Handle=2, enabled=1\nMotion"), std::string::npos);
 }
 
 TEST_F(UctlControlTest, ConvertSensorDataByHandleAndFilter) {
     stm32l051_sensor_data r{};
-    r.handle = 1;
+    r.handle = 0;
     r.hw_frame_id = 42;
     r.hw_time_stamp = 123456789012LL;
     r.acc_data = {-1, 2, -3};
     auto data = control.ConvertSensorData(r);
     ASSERT_TRUE(data);
     EXPECT_EQ(captured([&] { data->Print(); }),
-              "Accelerometer: Handle=1, Frame ID=42, HW Timestamp=123456789012  X=-1, Y=2, Z=-3\n");
-    r.handle = 3;
+              "Accelerometer: Handle=0, Frame ID=42, HW Timestamp=123456789012  X=-1, Y=2, Z=-3\n");
+    r.handle = 2;
     data = control.ConvertSensorData(r);
     ASSERT_TRUE(data);
     EXPECT_EQ(captured([&] { data->Print(); }),
-              "Depth Camera: Handle=3, Frame ID=42, HW Timestamp=123456789012 \n");
+              "Depth Camera: Handle=2, Frame ID=42, HW Timestamp=123456789012 \n");
     r.handle = 99;
     EXPECT_FALSE(control.ConvertSensorData(r));
     // Filter off: no sample; a list refresh makes new sensors with printing enabled again.
     control.GetSensorsList().front()->EnablePrintData(false);
-    r.handle = 1;
+    r.handle = 0;
     EXPECT_FALSE(control.ConvertSensorData(r));
     captured([&] { control.PrintSensorsList(); });
     EXPECT_TRUE(control.ConvertSensorData(r));

@@ -173,9 +173,9 @@ TEST_F(UctlProxyTest, RequestsCarryTheirArguments) {
     ASSERT_EQ(proxy.Open(false), 0);
     stm32l051_init_cmd_status status{};
     ASSERT_EQ(proxy.Init(status), 0);
-    EXPECT_EQ(proxy.SetAccelerometerConfig(1, STM32L051_ACC_RANGE_8, STM32L051_ACC_BW_500_HZ, true),
+    EXPECT_EQ(proxy.SetAccelerometerConfig(0, STM32L051_ACC_RANGE_8, STM32L051_ACC_BW_500_HZ, true),
               0);
-    EXPECT_EQ(proxy.SetExternalSensorConfig(5, true, false, true), 0);
+    EXPECT_EQ(proxy.SetExternalSensorConfig(4, true, false, true), 0);
     EXPECT_EQ(proxy.SetLtrConfig(127, 3), 0);
     EXPECT_EQ(proxy.SetTimestampConfig(0x100000005UL, 16), 0);
     EXPECT_NE(proxy.SetLtrConfig(128, 0), 0);
@@ -185,9 +185,9 @@ TEST_F(UctlProxyTest, RequestsCarryTheirArguments) {
     const auto r = node().Requests();
     ASSERT_EQ(r.size(), 7u);
     EXPECT_EQ(r[1].text,
-              "SET_ACCL_CONFIG handle=1 enabled=1 range=8 bandwidth=500 state=STOP -> 0");
+              "SET_ACCL_CONFIG handle=0 enabled=1 range=8 bandwidth=500 state=STOP -> 0");
     EXPECT_EQ(r[2].text,
-              "SET_EXT_SENSOR_CONFIG handle=5 enabled=1 falling_edge=0 master=1 state=STOP -> 0");
+              "SET_EXT_SENSOR_CONFIG handle=4 enabled=1 falling_edge=0 master=1 state=STOP -> 0");
     EXPECT_EQ(r[3].text, "SET_LTR_CONFIG ts_fifo_length=127 imu_fifo_length=3 state=STOP -> 0");
     EXPECT_EQ(r[4].text, "SET_TIMESTAMP_CONFIG reset_value=5 prescaler=16 state=STOP -> 0");
 }

@@ -93,12 +93,12 @@ SimHubNode::~SimHubNode() {
 }
 
 std::vector<stm32l051_sensor_t> SimHubNode::DefaultSensors() {
-    return {entry(1, "Accelerometer", STM32L051_SENSOR_TYPE_ACCELOROMETER, 1, 4, 125),
-            entry(2, "Gyroscope", STM32L051_SENSOR_TYPE_GYROSCOPE, 1, 1000, 200),
-            entry(3, "Depth Camera", STM32L051_SENSOR_TYPE_DEPTH_CAMERA, 1, 0, 0),
-            entry(4, "Motion Camera", STM32L051_SENSOR_TYPE_MOTION_CAMERA, 0, 0, 0),
-            entry(5, "External Sensor 0", STM32L051_SENSOR_TYPE_EXTERNAL, 0, 0, 0),
-            entry(6, "External Sensor 1", STM32L051_SENSOR_TYPE_EXTERNAL, 0, 0, 0)};
+    return {entry(0, "Accelerometer", STM32L051_SENSOR_TYPE_ACCELOROMETER, 1, 4, 125),
+            entry(1, "Gyroscope", STM32L051_SENSOR_TYPE_GYROSCOPE, 1, 1000, 200),
+            entry(2, "Depth Camera", STM32L051_SENSOR_TYPE_DEPTH_CAMERA, 1, 0, 0),
+            entry(3, "Motion Camera", STM32L051_SENSOR_TYPE_MOTION_CAMERA, 0, 0, 0),
+            entry(4, "External Sensor 0", STM32L051_SENSOR_TYPE_EXTERNAL, 0, 0, 0),
+            entry(5, "External Sensor 1", STM32L051_SENSOR_TYPE_EXTERNAL, 0, 0, 0)};
 }
 
 bool SimHubNode::IsOpen() const {
