@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <fstream>
 
 namespace {
 
@@ -41,4 +42,12 @@ int SystemHubDeviceIo::Ioctl(int fd, unsigned long request, void* arg) {
 
 ssize_t SystemHubDeviceIo::Read(int fd, void* buffer, size_t length) {
     return ::read(fd, buffer, length);
+}
+
+bool HubDeviceIo::ReadFirstLine(const std::string& path, std::string& line) {
+    std::ifstream in(path);
+    if (!in) return false;
+    line.clear();
+    std::getline(in, line);
+    return !in.bad();
 }

@@ -7,13 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "FreeDeleter.h"
 #include "HubDeviceIo.h"
 #include "stm32l051.h"
 
-// Releases what malloc/calloc gave.
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
 using SensorsListPtr = std::unique_ptr<stm32l051_sensors_list_cmd, FreeDeleter>;
 
 // One open sensor-hub node: each driver request is one call, reads are a plain read or an

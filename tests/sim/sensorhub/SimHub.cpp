@@ -24,6 +24,8 @@ SimHub::SimHub(const std::string& stateDirectory) : directory(stateDirectory) {
 SimHub::~SimHub() {
     for (auto& node : nodes)
         if (node->IsOpen()) node->Close();
+    for (auto& camera : cameras)
+        if (camera.second->IsOpen()) camera.second->Close();
 }
 
 // node<N>.conf holds "key=value" lines; unknown keys are ignored.
@@ -88,32 +90,56 @@ void SimHub::Save(int index) {
     }
 }
 
+SimV4l2Camera& SimHub::Camera(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex);
+    auto& camera = cameras[path];
+    if (!camera) camera = std::make_unique<SimV4l2Camera>();
+    return *camera;
+}
+
+void SimHub::SetSysfsLine(const std::string& path, const std::string& line) {
+    std::lock_guard<std::mutex> lock(mutex);
+    sysfs[path] = line;
+}
+
+bool SimHub::ReadFirstLine(const std::string& path, std::string& line) {
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = sysfs.find(path);
+    if (it == sysfs.end()) return false;
+    line = it->second;
+    return true;
+}
+
 int SimHub::Open(const char* path, int flags) {
     const std::string p = path ? path : "";
-    int index = -1;
+    Target target;
     for (int i = 0; i < kNodes; ++i)
-        if (p == "/dev/" STM32L051_DEVICE_FILE_NAME "-" + std::to_string(i)) index = i;
-    if (index < 0) {
+        if (p == "/dev/" STM32L051_DEVICE_FILE_NAME "-" + std::to_string(i))
+            target.node = nodes[size_t(i)].get();
+    if (!target.node && p.rfind("/dev/video", 0) == 0 && p.size() > 10 &&
+        p.find_first_not_of("0123456789", 10) == std::string::npos)
+        target.camera = &Camera(p);
+    if (!target.node && !target.camera) {
         errno = ENOENT;
         return -1;
     }
-    const int fd = nodes[size_t(index)]->Open(flags);
+    const int fd = target.node ? target.node->Open(flags) : target.camera->Open(flags);
     if (fd >= 0) {
         std::lock_guard<std::mutex> lock(mutex);
-        openFds[fd] = index;
+        openFds[fd] = target;
     }
     return fd;
 }
 
-SimHubNode* SimHub::NodeOf(int fd) {
+SimHub::Target SimHub::TargetOf(int fd) {
     std::lock_guard<std::mutex> lock(mutex);
     auto it = openFds.find(fd);
-    return it == openFds.end() ? nullptr : nodes[size_t(it->second)].get();
+    return it == openFds.end() ? Target() : it->second;
 }
 
 int SimHub::Close(int fd) {
-    SimHubNode* node = NodeOf(fd);
-    if (!node) {
+    const Target t = TargetOf(fd);
+    if (!t.node && !t.camera) {
         errno = EBADF;
         return -1;
     }
@@ -121,23 +147,20 @@ int SimHub::Close(int fd) {
         std::lock_guard<std::mutex> lock(mutex);
         openFds.erase(fd);
     }
-    return node->Close();
+    return t.node ? t.node->Close() : t.camera->Close();
 }
 
 int SimHub::Ioctl(int fd, unsigned long request, void* arg) {
-    SimHubNode* node = NodeOf(fd);
-    if (!node) {
-        errno = EBADF;
-        return -1;
-    }
-    return node->Ioctl(request, arg);
+    const Target t = TargetOf(fd);
+    if (t.node) return t.node->Ioctl(request, arg);
+    if (t.camera) return t.camera->Ioctl(request, arg);
+    errno = EBADF;
+    return -1;
 }
 
 ssize_t SimHub::Read(int fd, void* buffer, size_t length) {
-    SimHubNode* node = NodeOf(fd);
-    if (!node) {
-        errno = EBADF;
-        return -1;
-    }
-    return node->Read(buffer, length);
+    const Target t = TargetOf(fd);
+    if (t.node) return t.node->Read(buffer, length);
+    errno = t.camera ? EINVAL : EBADF;
+    return -1;
 }
