@@ -229,7 +229,7 @@ int HubctlMain(int argc, char** argv) {
     long long timeout = -1;
     long long offset = 0;
     Mode mode = Mode::Log;
-    optind = 1;
+    optind = 0;  // glibc: a full rescan, also when the routine runs more than once
     int opt;
     while ((opt = getopt(argc, argv, "c:d:t:o:lmpsu:r:w:h")) != -1) {
         long long v = 0;

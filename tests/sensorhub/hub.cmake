@@ -10,3 +10,7 @@ qx_add_gtest(hub_console_e2e_test LABELS e2e
 target_compile_definitions(hub_console_e2e_test PRIVATE
   HUBCONSOLE_SIM="$<TARGET_FILE:hubconsole-sim>")
 add_dependencies(hub_console_e2e_test hubconsole-sim)
+qx_add_gtest(hub_uctlif_test LABELS sim SOURCES ${CMAKE_CURRENT_LIST_DIR}/UctlifTest.cpp
+  LIBS hubctlcore hubsim)
+target_compile_definitions(hub_uctlif_test PRIVATE
+  HUB_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures/sensorhub")

@@ -148,6 +148,12 @@ void SimHubNode::InjectError(unsigned nr, int error, unsigned skip, unsigned tim
     injections[nr] = Injection{error, skip, times, 0};
 }
 
+void SimHubNode::InjectReadError(int error, unsigned times) {
+    std::lock_guard<std::mutex> lock(mutex);
+    readError = error;
+    readErrorTimes = times;
+}
+
 void SimHubNode::InjectSamples(const std::vector<stm32l051_sensor_data>& records) {
     std::lock_guard<std::mutex> lock(mutex);
     for (const auto& r : records) PushLocked(r);
@@ -481,6 +487,12 @@ ssize_t SimHubNode::Read(void* buffer, size_t length) {
     std::unique_lock<std::mutex> lock(mutex);
     if (eventFd < 0) {
         errno = EBADF;
+        return -1;
+    }
+    if (readError != 0) {
+        const int error = readError;
+        if (readErrorTimes > 0 && --readErrorTimes == 0) readError = 0;
+        errno = error;
         return -1;
     }
     const size_t want = length / sizeof(stm32l051_sensor_data);

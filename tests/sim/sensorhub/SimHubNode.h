@@ -55,6 +55,8 @@ public:
 
     // Makes request nr fail with error, after skip successful calls, times times (0: always).
     void InjectError(unsigned nr, int error, unsigned skip = 0, unsigned times = 0);
+    // Makes the next reads fail with error (times 0: every read).
+    void InjectReadError(int error, unsigned times = 0);
     // Queues records as if the hub had sent them.
     void InjectSamples(const std::vector<stm32l051_sensor_data>& records);
 
@@ -114,4 +116,6 @@ private:
     std::deque<stm32l051_sensor_data> fifo;
     std::vector<Request> requests;
     std::map<unsigned, Injection> injections;
+    int readError = 0;
+    unsigned readErrorTimes = 0;
 };
