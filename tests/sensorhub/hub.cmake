@@ -14,3 +14,5 @@ qx_add_gtest(hub_uctlif_test LABELS sim SOURCES ${CMAKE_CURRENT_LIST_DIR}/Uctlif
   LIBS hubctlcore hubsim)
 target_compile_definitions(hub_uctlif_test PRIVATE
   HUB_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures/sensorhub")
+qx_add_gtest(hub_camera_test LABELS sim SOURCES ${CMAKE_CURRENT_LIST_DIR}/V4l2CameraTest.cpp
+  LIBS hubctlcore hubsim)

@@ -282,7 +282,7 @@ void SimV4l2Camera::Producer() {
         b.length = slot.length;
         b.bytesused = sizeImage;
         b.sequence = frame;
-        b.reserved = (frame % kCounterPeriod) << 16;
+        b.reserved = ((frame + 1) % kCounterPeriod) << 16;  // the first frame counts 1
         struct timespec now {};
         clock_gettime(CLOCK_MONOTONIC, &now);
         b.timestamp.tv_sec = now.tv_sec;

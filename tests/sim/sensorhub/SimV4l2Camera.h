@@ -13,8 +13,8 @@
 
 // Model of the motion camera's V4L2 capture node as hubctl drives it: input, crop, format and
 // stream parameters, user-pointer buffers filled with 10-bit Bayer frames at 30 frames per second,
-// the 16-bit frame counter (counting 0 to 249) in the upper half of "reserved", and frames that
-// can be made to go missing. Open hands out a real eventfd, readable while frames wait.
+// the 16-bit frame counter (1, 2, ... 249, 0, 1, ...) in the upper half of "reserved", and frames
+// that can be made to go missing. Open hands out a real eventfd, readable while frames wait.
 class SimV4l2Camera {
 public:
     static constexpr uint32_t kMaxWidth = 1280;
