@@ -190,7 +190,7 @@ TEST_F(HubCameraTest, ReadyFramesCarryNumbersAcrossASkip) {
     sim.SetFrameRate(300);
     sim.SkipFrames({3});
     auto camera = streaming();
-    for (int i = 0; i < 200 && sim.FramesDelivered() < 6; ++i) std::this_thread::sleep_for(5ms);
+    for (int i = 0; i < 400 && camera->readyFrames() < 5; ++i) std::this_thread::sleep_for(5ms);
     ASSERT_EQ(camera->streamDisable(), 0);
     std::vector<uint32_t> numbers;
     while (v4l2::Buffer* b = camera->readFrame()) numbers.push_back(b->frame.frameNumber);
