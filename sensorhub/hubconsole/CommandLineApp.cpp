@@ -1,0 +1,756 @@
+#include "CommandLineApp.h"
+
+#include <fcntl.h>
+#include <sys/select.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <limits>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const char kBanner[] =
+    "\\m/\\m/\\m/\\m/\\m/\\m/\\m/\\m/\\m/\\m/\\m/\\m/\\m/\\m/\\m/\\m/\\m/\\m/\\m/\\m/\n";
+
+const char kFileNamePrompt[] = "Please enter file name (including path): ";
+
+// Longest file name the dialogs accept (one word).
+constexpr size_t kMaxFileName = 255;
+
+// Owns a descriptor for the length of one file operation.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    int fd_;
+};
+
+// Reads up to length bytes, retrying short reads; returns the count or -1.
+ssize_t readFully(int fd, unsigned char* buffer, size_t length) {
+    size_t done = 0;
+    while (done < length) {
+        const ssize_t n = ::read(fd, buffer + done, length - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        done += size_t(n);
+    }
+    return ssize_t(done);
+}
+
+bool writeFully(int fd, const unsigned char* buffer, size_t length) {
+    size_t done = 0;
+    while (done < length) {
+        const ssize_t n = ::write(fd, buffer + done, length - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+// Sleeps up to milliseconds in short slices, returning early once running is cleared.
+void sleepWhileRunning(int milliseconds, const std::atomic<bool>& running) {
+    for (int slept = 0; slept < milliseconds && running.load(); slept += 10) Sleep(10);
+}
+
+}  // namespace
+
+void Sleep(int milliseconds) {
+    if (milliseconds <= 0) return;
+    struct timespec t {};
+    t.tv_sec = milliseconds / 1000;
+    t.tv_nsec = long(milliseconds % 1000) * 1000000L;
+    while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+    }
+}
+
+bool kbhit() {
+    fd_set fds;
+    FD_ZERO(&fds);
+    FD_SET(STDIN_FILENO, &fds);
+    struct timeval tv {};
+    const int ready = select(STDIN_FILENO + 1, &fds, nullptr, nullptr, &tv);
+    if (ready < 0) {
+        printf("Error \n");
+        return false;
+    }
+    return ready > 0;
+}
+
+CommandLineApp::CommandLineApp(const CommandLineConfiguration& configuration)
+    : uctlControl(configuration.devname) {}
+
+char CommandLineApp::ReadChoice() {
+    char c = 0;
+    if (!(std::cin >> c)) ExitApplication();
+    return c;
+}
+
+long long CommandLineApp::ReadNumber(const char* prompt, long long min, long long max) {
+    for (;;) {
+        std::cout << prompt;
+        long long value = 0;
+        if (std::cin >> value) {
+            if (value >= min && value <= max) return value;
+            std::cout << "Value must be between " << min << " and " << max << "\n";
+            continue;
+        }
+        if (std::cin.eof() || std::cin.bad()) ExitApplication();
+        std::cin.clear();
+        std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+        std::cout << "Invalid input, please enter a number\n";
+    }
+}
+
+std::string CommandLineApp::ReadFileName(const char* prompt) {
+    for (;;) {
+        std::cout << prompt;
+        std::string name;
+        if (!(std::cin >> name)) ExitApplication();
+        if (name.size() <= kMaxFileName) return name;
+        std::cout << "File name longer than " << kMaxFileName << " characters\n";
+    }
+}
+
+unsigned CommandLineApp::ReadEepromOffset() {
+    return unsigned(
+        ReadNumber("Please enter offset: ", 0, CommandLineConfiguration::kMaxEepromOffset));
+}
+
+int CommandLineApp::Run(const CommandLineConfiguration& configuration) {
+    if (configuration.firmwareUpdate.Get()) {
+        printf("Opening device for FW update\n");
+        const int opened = uctlControl.OpenDevice(false);
+        if (opened != 0) {
+            printf("Failed to open device for FW update\n");
+            return opened;
+        }
+        printf("Starting FW update\n");
+        const int result = WriteFwImage(configuration.firmwareImageFileName);
+        printf("FW update completed, closing device\n");
+        uctlControl.CloseDevice();
+        return result;
+    }
+    const unsigned offset = configuration.eepromOffset.Get();
+    if (configuration.eepromAccess.Get() == CommandLineConfiguration::Read) {
+        const int opened = uctlControl.OpenDevice(false);
+        if (opened != 0) {
+            printf("Failed to open device to read EEprom\n");
+            return opened;
+        }
+        stm32l051_eeprom_access_cmd cmd{};
+        cmd.address = __u16(offset);
+        const int result = uctlControl.ReadEeprom(cmd);
+        if (result == 0) {
+            PrintMemoryBlock(cmd.buffer, STM32L051_EEPROM_BLOCK_LENGTH,
+                             STM32L051_EEPROM_BLOCK_LENGTH);
+            printf("\n\n");
+        } else {
+            printf("Read EEprom failed with status %d\n", result);
+        }
+        uctlControl.CloseDevice();
+        return result;
+    }
+    if (configuration.eepromAccess.Get() == CommandLineConfiguration::Write) {
+        const int opened = uctlControl.OpenDevice(false);
+        if (opened != 0) return opened;
+        const int result = WriteEEprom(offset, configuration.EEpromImageFileName);
+        uctlControl.CloseDevice();
+        return result;
+    }
+
+    printf("EEprom access is neither read nor write\n");
+    int opened;
+    if (configuration.automaticallyOpen.Get())
+        opened = uctlControl.OpenDevice(configuration.blockingRead.Get());
+    else
+        opened = OpenMenu();
+    if (opened != 0) {
+        printf("Failed to open, Sadly exiting application\n");
+        return opened;
+    }
+    int status = InitDevice();
+    if (status != 0) return status;
+    synchronousReadMode = !configuration.asynchronousRead.Get();
+    if (configuration.readWithDefaults.Get()) {
+        StartStreaming();
+        if (streaming) {
+            EndlessRead(20);
+            ReadMenu();
+        }
+    }
+    for (;;) {
+        MainMenu();
+        opened = OpenMenu();
+        if (opened != 0) {
+            printf("Failed to open, Sadly exiting application\n");
+            return opened;
+        }
+        status = InitDevice();
+        if (status != 0) return status;
+    }
+}
+
+int CommandLineApp::OpenMenu() {
+    for (;;) {
+        printf("\n===== Open Menu =====\n");
+        printf("q: Quit\n");
+        printf("n: Open in NON BLOCKING mode\n");
+        printf("b: Open in BLOCKING mode\n");
+        printf("Enter Option: ");
+        const char c = ReadChoice();
+        switch (c) {
+            case 'b':
+            case 'B':
+                return uctlControl.OpenDevice(true);
+            case 'n':
+            case 'N':
+                return uctlControl.OpenDevice(false);
+            case 'q':
+            case 'Q':
+                ExitApplication();
+            default:
+                std::cout << "Invalid option " << c << "\n";
+        }
+    }
+}
+
+void CommandLineApp::MainMenu() {
+    for (;;) {
+        printf("\n===== Main Menu ===== \n");
+        printf("q: Quit\n");
+        printf("c: Close device\n");
+        printf("d: Print device Info\n");
+        printf("s: Print Sensors Info\n");
+        printf("a: Config Accelerometer\n");
+        printf("g: Config Gyroscope\n");
+        printf("e: Config External Sensor\n");
+        printf("h: Config HW sync\n");
+        printf("l: Config Latency Tolerance\n");
+        printf("t: Config timestamp\n");
+        printf(streaming ? "b: Stop Streaming\n" : "r: Start Streaming\n");
+        printf("u: Update Firmware\n");
+        printf("x: Read menu\n");
+        printf("p: EEprom Menu\n");
+        printf("z: Get driver error\n");
+        printf("f: Sensor filter menu\n");
+        printf("\n");
+        printf("No need to stop for configuration, application will pause if streaming\n");
+        printf("Enter Option: ");
+        const char c = ReadChoice();
+        switch (c) {
+            case 'a':
+            case 'A':
+                ConfigAccelerometer();
+                break;
+            case 'b':
+            case 'B':
+                StopStreaming();
+                break;
+            case 'c':
+            case 'C':
+                CloseDevice();
+                return;
+            case 'd':
+            case 'D':
+                uctlControl.PrintDeviceInfo();
+                break;
+            case 'e':
+            case 'E':
+                ConfigExternalSensor();
+                break;
+            case 'f':
+            case 'F':
+                ConfigPrintFiltersMenu();
+                break;
+            case 'g':
+            case 'G':
+                ConfigGyro();
+                break;
+            case 'h':
+            case 'H':
+                ConfigHwSync();
+                break;
+            case 'l':
+            case 'L':
+                ConfigLatencyTolerance();
+                break;
+            case 'p':
+            case 'P':
+                EEpromMenu();
+                break;
+            case 'q':
+            case 'Q':
+                ExitApplication();
+            case 'r':
+            case 'R':
+                StartStreaming();
+                break;
+            case 's':
+            case 'S':
+                uctlControl.PrintSensorsList();
+                break;
+            case 't':
+            case 'T':
+                ConfigTimestamp();
+                break;
+            case 'u':
+            case 'U':
+                UpdateFirmware();
+                break;
+            case 'x':
+            case 'X':
+                ReadMenu();
+                break;
+            case 'z':
+            case 'Z':
+                PrintDriverError();
+                break;
+            default:
+                std::cout << "Invalid option " << c << "\n";
+        }
+    }
+}
+
+void CommandLineApp::ReadMenu() {
+    for (;;) {
+        printf("\n===== Read Menu ======\n");
+        printf(synchronousReadMode ? "    (Synchronous Mode)\n" : "    (Asynchronous Mode)\n");
+        printf("q: Quit\n");
+        printf("m: Return to main menu\n");
+        printf("1: Read single entry\n");
+        printf("2: Read multiple entries\n");
+        printf("3: Endless Read\n");
+        printf(synchronousReadMode ? "s: Switch to asynchronous mode\n"
+                                   : "s: Switch to synchronous mode\n");
+        printf("4: Config print filters\n");
+        printf("Enter Option: ");
+        const char c = ReadChoice();
+        switch (c) {
+            case '1':
+                if (!Read(1)) printf("Nothing to read\n");
+                break;
+            case '2':
+                ReadMultipleEntries();
+                break;
+            case '3':
+                EndlessRead(0);
+                break;
+            case '4':
+                ConfigPrintFiltersMenu();
+                break;
+            case 'm':
+            case 'M':
+                return;
+            case 'q':
+            case 'Q':
+                ExitApplication();
+            case 's':
+            case 'S':
+                synchronousReadMode = !synchronousReadMode;
+                printf(synchronousReadMode ? "Switched to synchronous mode\n"
+                                           : "Switched to Asynchronous mode\n");
+                break;
+            default:
+                std::cout << "Invalid option " << c << "\n";
+        }
+    }
+}
+
+void CommandLineApp::EEpromMenu() {
+    for (;;) {
+        printf("\n===== EEprom Menu =====\n");
+        printf("m: Main menu\n");
+        printf("q: Quit\n");
+        printf("w: Write to EEprom from file\n");
+        printf("r: Read from EEprom to file (overwrite existing data)\n");
+        printf("c: Read from EEprom to console\n");
+        printf("Enter Option: ");
+        const char c = ReadChoice();
+        switch (c) {
+            case 'c':
+            case 'C':
+                ReadEEpromToConsole();
+                break;
+            case 'm':
+            case 'M':
+                return;
+            case 'q':
+            case 'Q':
+                ExitApplication();
+            case 'r':
+            case 'R':
+                ReadEEpromToFile();
+                break;
+            case 'w':
+            case 'W':
+                WriteEEpromFromFile();
+                break;
+            default:
+                std::cout << "Invalid option " << c << "\n";
+        }
+    }
+}
+
+int CommandLineApp::InitDevice() {
+    switch (uctlControl.InitDevice()) {
+        case UctlControl::Success:
+            printf("Successfully initialized device\n");
+            return 0;
+        case UctlControl::FwCorrupted:
+            printf("FW corrupted, please update FW\n");
+            return UpdateFirmware() == 0 ? 0 : -1;
+        default:
+            return -1;
+    }
+}
+
+int CommandLineApp::UpdateFirmware() {
+    for (;;) {
+        const std::string path = ReadFileName(kFileNamePrompt);
+        if (WriteFwImage(path) == 0) return 0;
+        printf("Failed to update FW image, do you want to update again? (y / n)");
+        const char answer = ReadChoice();
+        if (answer == 'n' || answer == 'N') return -1;
+    }
+}
+
+int CommandLineApp::WriteFwImage(const std::string& path) {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0) {
+        std::cout << "Failed to open image @ path " << path << "\n";
+        return -1;
+    }
+    struct stat st {};
+    if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::cout << "Firmware image @ path " << path << " is not a regular file\n";
+        return -1;
+    }
+    std::cout << "Firmware size = " << st.st_size << " bytes\n";
+    if (st.st_size <= 0 || st.st_size > kMaxFirmwareImageSize) {
+        std::cout << "Firmware size must be between 1 and " << kMaxFirmwareImageSize << " bytes\n";
+        return -1;
+    }
+    std::vector<unsigned char> image(size_t(st.st_size));
+    const ssize_t got = readFully(fd.get(), image.data(), image.size());
+    if (got != ssize_t(image.size())) {
+        std::cout << "Failed to read image @ path " << path << "\n";
+        return -1;
+    }
+    const int result = uctlControl.UpdateFirmware(image.data(), image.size());
+    if (result != 0)
+        std::cout << "Failed to update FW image with status " << result << "\n";
+    else
+        std::cout << "FW updated successfully\n";
+    return result;
+}
+
+void CommandLineApp::StartStreaming() {
+    if (streaming) {
+        printf("Already streaming\n");
+        return;
+    }
+    const int result = uctlControl.StartStreaming();
+    if (result != 0) {
+        std::cout << "Failed to start streaming with status " << result << "\n";
+        return;
+    }
+    printf("Successfully started streaming\n");
+    streaming = true;
+}
+
+void CommandLineApp::StopStreaming() {
+    if (!streaming) return;
+    const int result = uctlControl.StopStreaming();
+    if (result != 0) {
+        std::cout << "Failed to stop streaming with status " << result << "\n";
+        return;
+    }
+    printf("Successfully stopped streaming\n");
+    streaming = false;
+}
+
+void CommandLineApp::CloseDevice() {
+    StopStreaming();
+    uctlControl.CloseDevice();
+    streaming = false;
+    printf("Device is closed\n");
+}
+
+void CommandLineApp::ExitApplication() {
+    CloseDevice();
+    printf("\n%s", kBanner);
+    printf("                     Thank you and have a fantastic day\n");
+    printf("%s\n", kBanner);
+    fflush(stdout);
+    std::exit(0);
+}
+
+void CommandLineApp::ConfigAccelerometer() {
+    const long long range = ReadNumber("Insert range (4, 8, 16): ", 0, 65535);
+    const long long bandwidth = ReadNumber("Insert bandwidth (125, 250, 500, 1000): ", 0, 65535);
+    const long long enabled = ReadNumber("Insert enabled (0, 1): ", INT32_MIN, INT32_MAX);
+    if (uctlControl.ConfigAccelerometer(stm32l051_acc_range(range), stm32l051_acc_bw(bandwidth),
+                                        enabled != 0) == 0)
+        printf("Accelerometer configured successfully\n");
+    else
+        printf("Failed to config accelerometer\n");
+}
+
+void CommandLineApp::ConfigGyro() {
+    const long long range = ReadNumber("Insert range (1000, 2000): ", 0, 65535);
+    printf("No choise for bandwidth (always 200):\n");
+    const long long enabled = ReadNumber("Insert enabled (0, 1): ", INT32_MIN, INT32_MAX);
+    if (uctlControl.ConfigGyro(stm32l051_gyro_range(range), STM32L051_GYRO_BW_200_HZ,
+                               enabled != 0) == 0)
+        printf("Gyroscope configured successfully\n");
+    else
+        printf("Failed to config gyroscope\n");
+}
+
+void CommandLineApp::ConfigExternalSensor() {
+    const long long index = ReadNumber("Select sensor (0, 1): ", INT32_MIN, INT32_MAX);
+    const long long enabled = ReadNumber("Insert enabled (0, 1): ", INT32_MIN, INT32_MAX);
+    const long long falling = ReadNumber("Insert falling edge (0, 1): ", INT32_MIN, INT32_MAX);
+    const long long master = ReadNumber("Insert master mode (0, 1): ", INT32_MIN, INT32_MAX);
+    if (uctlControl.ConfigExternalSensor(int(index), enabled != 0, falling != 0, master != 0) == 0)
+        printf("External sensor configured successfully\n");
+    else
+        std::cout << "Failed to config sensor " << index << "\n";
+}
+
+void CommandLineApp::ConfigHwSync() {
+    const long long enabled = ReadNumber("Insert enabled (0, 1): ", INT32_MIN, INT32_MAX);
+    if (uctlControl.ConfigHwSync(enabled != 0) == 0)
+        printf("HW sync configured successfully\n");
+    else
+        printf("Failed to config HW sync\n");
+}
+
+void CommandLineApp::ConfigLatencyTolerance() {
+    const long long ts = ReadNumber("Insert TS FIFO length (0 - 127): ", INT32_MIN, INT32_MAX);
+    const long long imu = ReadNumber("Insert IMU FIRO length (0 - 127): ", INT32_MIN, INT32_MAX);
+    if (uctlControl.ConfigLatencyTolerance(static_cast<unsigned char>(ts & 0xFF),
+                                           static_cast<unsigned char>(imu & 0xFF)) == 0)
+        printf("Latency tolerance configured successfully\n");
+    else
+        printf("Failed to config Latency tolerance \n");
+}
+
+void CommandLineApp::ConfigTimestamp() {
+    const long long reset = ReadNumber("Insert reset value: ", 0, UINT32_MAX);
+    const long long prescaler = ReadNumber("Insert prescaler (0::16): ", 0, UINT32_MAX);
+    if (uctlControl.ConfigTimestamp((unsigned long)reset, (unsigned long)prescaler) == 0)
+        printf("Timestamp configured successfully\n");
+    else
+        printf("Failed to config timestamp\n");
+}
+
+bool CommandLineApp::Read(unsigned n) {
+    if (n == 0 || n > kMaxEntriesPerRead) return false;
+    std::vector<stm32l051_sensor_data> records(n);
+    const int result = synchronousReadMode ? uctlControl.SynchronousRead(records.data(), int(n))
+                                           : uctlControl.AsynchronousRead(records.data(), int(n));
+    if (result <= 0 || unsigned(result) > n) {
+        std::cout << "Failed to read with status " << result << "\n";
+        return false;
+    }
+    for (int i = 0; i < result; ++i) {
+        const auto data = uctlControl.ConvertSensorData(records[size_t(i)]);
+        if (data) data->Print();
+    }
+    return true;
+}
+
+void CommandLineApp::ReadMultipleEntries() {
+    const long long n =
+        ReadNumber("Please insert number of entries to read: ", 0, kMaxEntriesPerRead);
+    if (n == 0) {
+        printf("0 is invalid number of entries to read\n");
+        return;
+    }
+    if (!Read(unsigned(n))) printf("Nothing to read\n");
+}
+
+void CommandLineApp::ReaderThread(unsigned n, std::atomic<bool>& running) {
+    std::cout << "Entering the thread, num entries = " << n << "\n";
+    int empty = 0;
+    for (;;) {
+        if (!running.load()) break;
+        printf("Thread iteration, press enter break\n");
+        if (Read(n)) {
+            empty = 0;
+            continue;
+        }
+        printf("FIFO is empty\n");
+        if (++empty > 20) break;
+        sleepWhileRunning(500, running);
+    }
+    printf("==========================================\n");
+    printf("Endless read stopped\n");
+    printf("==========================================\n");
+}
+
+void CommandLineApp::EndlessRead(unsigned n) {
+    if (n == 0) {
+        n = unsigned(ReadNumber("Please insert number of entries to read per iteration: ", 0,
+                                kMaxEntriesPerRead));
+        if (n == 0) {
+            printf("Error, num entries = 0\n");
+            return;
+        }
+    }
+    std::atomic<bool> running{true};
+    std::thread reader(&CommandLineApp::ReaderThread, this, n, std::ref(running));
+    while (!kbhit()) Sleep(10);
+    printf("Thread will be stopped\n");
+    running.store(false);
+    reader.join();
+    printf("Thread has stopped\n");
+}
+
+void CommandLineApp::ConfigPrintFiltersMenu() {
+    for (;;) {
+        printf("Current Configuration\n");
+        for (const auto& sensor : uctlControl.GetSensorsList()) sensor->PrintConfiguration();
+        const long long handle =
+            ReadNumber("Select handle: (-1 to return to prev menu) ", INT64_MIN, INT64_MAX);
+        if (handle < 0) return;
+        for (const auto& sensor : uctlControl.GetSensorsList()) {
+            if (sensor->GetHandle() == (unsigned long long)handle) {
+                sensor->EnablePrintData(!sensor->IsPrintDataEnabled());
+                break;
+            }
+        }
+    }
+}
+
+void CommandLineApp::PrintDriverError() {
+    stm32l051_get_device_error_cmd cmd{};
+    if (uctlControl.GetDriverError(cmd) != 0) cmd.drv_error_mask = 0;
+    printf("Driver error = 0x%X\n", cmd.drv_error_mask);
+}
+
+void CommandLineApp::PrintMemoryBlock(const unsigned char* bytes, size_t length, size_t line_feed) {
+    for (size_t i = 0; i < length; ++i) {
+        printf("0x%02X ", bytes[i]);
+        if ((i + 1) % (line_feed + 1) == 0) printf("\n");
+    }
+}
+
+void CommandLineApp::ReadEEpromToConsole() {
+    stm32l051_eeprom_access_cmd cmd{};
+    cmd.address = __u16(ReadEepromOffset());
+    const int result = uctlControl.ReadEeprom(cmd);
+    if (result == 0)
+        PrintMemoryBlock(cmd.buffer, STM32L051_EEPROM_BLOCK_LENGTH, 24);
+    else
+        std::cout << "Read EEprom failed with status " << result << "\n";
+}
+
+void CommandLineApp::ReadEEpromToFile() {
+    const std::string path = ReadFileName(kFileNamePrompt);
+    ReadEEprom(ReadEepromOffset(), path);
+}
+
+void CommandLineApp::WriteEEpromFromFile() {
+    const std::string path = ReadFileName(kFileNamePrompt);
+    WriteEEprom(ReadEepromOffset(), path);
+}
+
+int CommandLineApp::ReadEEprom(unsigned offset, const std::string& path) {
+    if (offset > CommandLineConfiguration::kMaxEepromOffset) return -1;
+    stm32l051_eeprom_access_cmd cmd{};
+    cmd.address = __u16(offset);
+    const int result = uctlControl.ReadEeprom(cmd);
+    if (result != 0) return result;
+    // The dump replaces the file in one step, so a failed write never leaves half a block.
+    const std::string temporary = path + ".tmp" + std::to_string(getpid());
+    FileDescriptor fd(
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_TRUNC | O_CLOEXEC, 0644));
+    if (fd.get() < 0) {
+        std::cout << "Failed to open eeprom data @ path " << path << "\n";
+        return -1;
+    }
+    const bool written =
+        writeFully(fd.get(), cmd.buffer, STM32L051_EEPROM_BLOCK_LENGTH) && fsync(fd.get()) == 0;
+    const bool closed = ::close(fd.release()) == 0;
+    if (!written || !closed || rename(temporary.c_str(), path.c_str()) != 0) {
+        unlink(temporary.c_str());
+        std::cout << "Failed to write eeprom data to file, blocks written = 0\n";
+        return -1;
+    }
+    return 0;
+}
+
+int CommandLineApp::WriteEEprom(unsigned offset, const std::string& path) {
+    if (offset > CommandLineConfiguration::kMaxEepromOffset) return -1;
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat st {};
+    if (fd.get() < 0 || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::cout << "Failed to open eeprom data @ path " << path << "\n";
+        return -1;
+    }
+    std::cout << "EEProm data size = " << st.st_size << " bytes\n";
+    if (st.st_size != STM32L051_EEPROM_BLOCK_LENGTH) {
+        std::cout << "Size must be " << STM32L051_EEPROM_BLOCK_LENGTH << "\n";
+        return -1;
+    }
+    stm32l051_eeprom_access_cmd cmd{};
+    cmd.address = __u16(offset);
+    const ssize_t got = readFully(fd.get(), cmd.buffer, STM32L051_EEPROM_BLOCK_LENGTH);
+    if (got != STM32L051_EEPROM_BLOCK_LENGTH) {
+        std::cout << " Failed to read " << STM32L051_EEPROM_BLOCK_LENGTH << "bytes from file (read "
+                  << got << " from file\n";
+        return -1;
+    }
+    const int result = uctlControl.WriteEeprom(cmd);
+    if (result != 0) std::cout << "Write EEprom failed with status " << result << "\n";
+    return result;
+}
+
+void CommandLineApp::PrintSensorData(const stm32l051_sensor_data& record) {
+    printf(
+        "Handle: %d, Hw Frame Id: %d, hw_time_stamp: %lld, system_time_stamp: %lld, "
+        "sequence_num: %d\n",
+        int(record.handle), int(record.hw_frame_id), static_cast<long long>(record.hw_time_stamp),
+        static_cast<long long>(record.system_time_stamp), int(record.sequence_num));
+}
+
+int HubConsoleMain(int argc, const char* const* argv) {
+    printf("\n\n%s", kBanner);
+    printf("             STM32L051 Control Application\n");
+    printf("%s", kBanner);
+    const CommandLineConfiguration configuration(argc, argv);
+    if (configuration.help.Get()) {
+        CommandLineConfiguration::PrintOptions();
+        return 0;
+    }
+    if (!configuration.IsValid()) {
+        printf("Invalid Configuration\n");
+        configuration.Print();
+        return -1;
+    }
+    CommandLineApp app(configuration);
+    return app.Run(configuration);
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <string>
+
+#include "CommandLineConfiguration.h"
+#include "UctlControl.h"
+
+// Sleeps with nanosleep for the given milliseconds.
+void Sleep(int milliseconds);
+// Whether input waits on standard input (not consumed).
+bool kbhit();
+
+// The interactive console of hubconsole over one hub. Input is read from standard input with
+// formatted extraction; end of input ends the console as "q" would, and input that does not
+// convert is dropped and asked for again.
+class CommandLineApp {
+public:
+    // Largest firmware image accepted from a file.
+    static constexpr long kMaxFirmwareImageSize = 1024 * 1024;
+    // Largest number of records one read asks for.
+    static constexpr long long kMaxEntriesPerRead = 4096;
+
+    explicit CommandLineApp(const CommandLineConfiguration& configuration);
+
+    int Run(const CommandLineConfiguration& configuration);
+
+    int OpenMenu();
+    void MainMenu();
+    void ReadMenu();
+    void EEpromMenu();
+    int InitDevice();
+    int UpdateFirmware();
+    int WriteFwImage(const std::string& path);
+    void StartStreaming();
+    void StopStreaming();
+    void CloseDevice();
+    [[noreturn]] void ExitApplication();
+    void ConfigAccelerometer();
+    void ConfigGyro();
+    void ConfigExternalSensor();
+    void ConfigHwSync();
+    void ConfigLatencyTolerance();
+    void ConfigTimestamp();
+    bool Read(unsigned n);
+    void ReadMultipleEntries();
+    void EndlessRead(unsigned n);
+    void ConfigPrintFiltersMenu();
+    void PrintDriverError();
+    static void PrintMemoryBlock(const unsigned char* bytes, size_t length, size_t line_feed);
+    void ReadEEpromToConsole();
+    void ReadEEpromToFile();
+    void WriteEEpromFromFile();
+    int ReadEEprom(unsigned offset, const std::string& path);
+    int WriteEEprom(unsigned offset, const std::string& path);
+    static void PrintSensorData(const stm32l051_sensor_data& record);
+
+    UctlControl& Control() { return uctlControl; }
+    bool IsSynchronousReadMode() const { return synchronousReadMode; }
+    bool IsStreaming() const { return streaming; }
+
+private:
+    // Input helpers: each returns only with a usable value; end of input exits.
+    char ReadChoice();
+    long long ReadNumber(const char* prompt, long long min, long long max);
+    std::string ReadFileName(const char* prompt);
+    unsigned ReadEepromOffset();
+    void ReaderThread(unsigned n, std::atomic<bool>& running);
+
+    UctlControl uctlControl;
+    bool synchronousReadMode = true;
+    bool streaming = false;
+};
+
+// The whole program: banner, command line, console. Returns the exit status.
+int HubConsoleMain(int argc, const char* const* argv);

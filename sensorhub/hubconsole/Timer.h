@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstdint>
+
+typedef int64_t nsecs_t;
+
+// CLOCK_MONOTONIC now, in nanoseconds.
+nsecs_t systemTime();
+
+// Whole milliseconds from referenceTime to timeoutTime, any started millisecond counting as one;
+// 0 when the time-out is not after the reference, -1 when it does not fit an int.
+int toMillisecondTimeoutDelay(nsecs_t referenceTime, nsecs_t timeoutTime);

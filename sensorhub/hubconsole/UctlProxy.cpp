@@ -1,0 +1,238 @@
+#include "UctlProxy.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+#include "Timer.h"
+
+#define MAXEVENTS 64
+
+UctlProxy::UctlProxy(const std::string& name)
+    : devname(name.empty() ? "/dev/stm32l051-0" : name),
+      deviceInitialized(false),
+      device_handle(-1),
+      events(new epoll_event[MAXEVENTS]),
+      efd(0),
+      event() {}
+
+UctlProxy::~UctlProxy() {
+    // The device model closes the node; this only keeps an abandoned proxy from leaking it.
+    if (device_handle != -1) Close();
+}
+
+int UctlProxy::Open(bool blocking) {
+    if (device_handle != -1) Close();
+    const int flags = blocking ? O_RDWR : (O_RDWR | O_NONBLOCK);
+    const int handle = HubDeviceIo::Instance().Open(devname.c_str(), flags);
+    if (handle < 0) {
+        std::cout << "Can't open device (handle = " << handle << ")\n";
+        return -1;
+    }
+    device_handle = handle;
+    blockingMode = blocking;
+    efd = epoll_create1(EPOLL_CLOEXEC);
+    std::cout << "efd = " << efd << "\n";
+    event = epoll_event();
+    event.events = EPOLLIN | EPOLLET;
+    event.data.fd = device_handle;
+    const int status = efd >= 0 ? epoll_ctl(efd, EPOLL_CTL_ADD, device_handle, &event) : -1;
+    if (status != 0) std::cout << "epoll_ctl failed with status" << status << "\n";
+    return 0;
+}
+
+int UctlProxy::Close() {
+    if (device_handle == -1) return 0;
+    if (efd > 0) {
+        epoll_ctl(efd, EPOLL_CTL_DEL, device_handle, &event);
+        close(efd);
+    }
+    efd = 0;
+    HubDeviceIo::Instance().Close(device_handle);
+    device_handle = -1;
+    deviceInitialized = false;
+    return 0;
+}
+
+int UctlProxy::Init(stm32l051_init_cmd_status& status) {
+    const int result = Ioctl(STM32L051_IOCTL_INIT, status);
+    if (result != 0) {
+        printf("Failed to init IMU with status %d\n", int(status));
+    } else {
+        deviceInitialized = true;
+    }
+    return result;
+}
+
+int UctlProxy::Uninit() {
+    if (!deviceInitialized) return 0;
+    int unused = 0;
+    const int result = Ioctl(STM32L051_IOCTL_UNINIT, unused);
+    if (result == 0) deviceInitialized = false;
+    return result;
+}
+
+int UctlProxy::GetDeviceInfo(stm32l051_device_info_cmd& info) {
+    return Ioctl(STM32L051_IOCTL_GET_DEVICE_INFO, info);
+}
+
+SensorsListPtr UctlProxy::GetSensorsList() {
+    stm32l051_device_info_cmd info{};
+    if (GetDeviceInfo(info) != 0) {
+        printf("%s failed to send get sensors list IOCTL\n", devname.c_str());
+        return nullptr;
+    }
+    if (info.num_sensors > kMaxSensors) {
+        printf("%s reports %u sensors, more than %u\n", devname.c_str(), info.num_sensors,
+               kMaxSensors);
+        return nullptr;
+    }
+    const unsigned requested = info.num_sensors;
+    // One entry more than asked for, as the driver's declared layout already holds one.
+    SensorsListPtr list(static_cast<stm32l051_sensors_list_cmd*>(std::calloc(
+        1, requested * sizeof(stm32l051_sensor_t) + sizeof(stm32l051_sensors_list_cmd))));
+    if (!list) return nullptr;
+    list->num_sensors = requested;
+    if (Ioctl(STM32L051_IOCTL_GET_SENSORS_LIST, *list) != 0) {
+        printf("failed to get sensors list\n");
+        return nullptr;
+    }
+    // Never trust a count beyond the room we gave.
+    if (list->num_sensors > requested) list->num_sensors = requested;
+    for (unsigned i = 0; i < list->num_sensors; ++i)
+        list->sensors[i].name[STM32L051_SENSOR_NAME_MAX_LENGTH - 1] = '\0';
+    return list;
+}
+
+int UctlProxy::SetState(stm32l051_state state) {
+    __u32 arg = state;
+    return Ioctl(STM32L051_IOCTL_SET_STATE, arg);
+}
+
+int UctlProxy::SetAccelerometerConfig(unsigned long handle, stm32l051_acc_range range,
+                                      stm32l051_acc_bw bandwidth, bool enabled) {
+    stm32l051_vec_sensor_cfg_cmd cmd{};
+    cmd.handle = __u32(handle);
+    cmd.enabled = enabled ? 1 : 0;
+    cmd.configuration.range = __u32(range);
+    cmd.configuration.bandwidth = __u32(bandwidth);
+    return Ioctl(STM32L051_IOCTL_SET_ACCL_CONFIG, cmd);
+}
+
+int UctlProxy::SetGyroConfig(unsigned long handle, stm32l051_gyro_range range,
+                             stm32l051_gyro_bw bandwidth, bool enabled) {
+    stm32l051_vec_sensor_cfg_cmd cmd{};
+    cmd.handle = __u32(handle);
+    cmd.enabled = enabled ? 1 : 0;
+    cmd.configuration.range = __u32(range);
+    cmd.configuration.bandwidth = __u32(bandwidth);
+    return Ioctl(STM32L051_IOCTL_SET_GYRO_CONFIG, cmd);
+}
+
+int UctlProxy::SetExternalSensorConfig(unsigned long handle, bool enabled, bool falling_edge,
+                                       bool master) {
+    stm32l051_external_sensor_cfg_cmd cmd{};
+    cmd.handle = __u32(handle);
+    cmd.enabled = enabled ? 1 : 0;
+    cmd.configuration.falling_edge = falling_edge ? 1 : 0;
+    cmd.configuration.master = master ? 1 : 0;
+    return Ioctl(STM32L051_IOCTL_SET_EXT_SENSOR_CONFIG, cmd);
+}
+
+int UctlProxy::SetHwSyncConfig(bool enabled) {
+    stm32l051_hw_sync_cfg_cmd cmd{};
+    cmd.enabled = enabled ? 1 : 0;
+    return Ioctl(STM32L051_IOCTL_HW_SYNC_CONFIG, cmd);
+}
+
+int UctlProxy::SetLtrConfig(unsigned char ts_fifo_length, unsigned char imu_fifo_length) {
+    stm32l051_ltr_cfg_cmd cmd{};
+    cmd.ts_fifo_length = ts_fifo_length;
+    cmd.imu_fifo_length = imu_fifo_length;
+    return Ioctl(STM32L051_IOCTL_SET_LTR_CONFIG, cmd);
+}
+
+int UctlProxy::SetTimestampConfig(unsigned long reset_value, unsigned long prescaler) {
+    stm32l051_timestamp_cfg_cmd cmd{};
+    cmd.reset_value = __u32(reset_value);
+    cmd.prescaler = __u32(prescaler);
+    return Ioctl(STM32L051_IOCTL_SET_TIMESTAMP_CONFIG, cmd);
+}
+
+int UctlProxy::UpdateFirmware(const unsigned char* image, size_t length) {
+    if (image == nullptr || length > 0xFFFFFFF0u) return -1;
+    std::unique_ptr<unsigned char, FreeDeleter> buffer(
+        static_cast<unsigned char*>(std::calloc(1, length + 7)));
+    if (!buffer) return -1;
+    auto* cmd = reinterpret_cast<stm32l051_fw_update_cmd*>(buffer.get());
+    cmd->length = __u32(length);
+    std::memcpy(buffer.get() + offsetof(stm32l051_fw_update_cmd, buffer), image, length);
+    return Ioctl(STM32L051_IOCTL_UPDATE_FIRMWARE, *cmd);
+}
+
+int UctlProxy::SynchronousRead(stm32l051_sensor_data* entries, int n) {
+    if (n <= 0 || entries == nullptr || n > kMaxReadEntries) return -1;
+    if (device_handle == -1) return -1;
+    if (blockingMode) {
+        // A blocking read would wait for ever on a hub that does not stream.
+        pollfd p{device_handle, POLLIN, 0};
+        const int ready = poll(&p, 1, readWaitMs);
+        if (ready <= 0) return ready < 0 ? -1 : 0;
+    }
+    const ssize_t bytes = HubDeviceIo::Instance().Read(device_handle, entries,
+                                                       size_t(n) * sizeof(stm32l051_sensor_data));
+    if (bytes < 0) return -1;
+    const ssize_t count = bytes / ssize_t(sizeof(stm32l051_sensor_data));
+    return count > n ? n : int(count);
+}
+
+int UctlProxy::AsynchronousRead(stm32l051_sensor_data* entries, int n) {
+    if (n <= 0 || entries == nullptr || n > kMaxReadEntries) return -1;
+    const nsecs_t before = systemTime();
+    const int ready = efd > 0 ? epoll_wait(efd, events.get(), MAXEVENTS, readWaitMs) : -1;
+    const nsecs_t after = systemTime();
+    std::cout << "Time after EPOLL = " << toMillisecondTimeoutDelay(before, after) << "\n";
+    int remaining = n;
+    for (int i = 0; i < ready; ++i) {
+        const uint32_t ev = events[i].events;
+        if (ev & EPOLLERR) std::cout << "detected device error\n";
+        if (!(ev & EPOLLIN)) continue;
+        const nsecs_t start = systemTime();
+        const int count = SynchronousRead(entries, remaining);
+        std::cout << "Synch read time = " << toMillisecondTimeoutDelay(start, systemTime()) << "\n";
+        std::cout << "Read " << count << " entries\n";
+        if (count < 0) break;
+        if (count == 0) {
+            std::cout << "Read 0 entries, something is wrong\n";
+            break;
+        }
+        std::cout << "Read " << count << " entries out of remaining " << n << "entries\n";
+        remaining -= count;
+        if (remaining <= 0) {
+            std::cout << "Read all entries\n";
+            break;
+        }
+        entries += count;
+    }
+    return n - remaining;
+}
+
+int UctlProxy::ReadEeprom(stm32l051_eeprom_access_cmd& cmd) {
+    return Ioctl(STM32L051_IOCTL_READ_EEPROM, cmd);
+}
+
+int UctlProxy::WriteEeprom(stm32l051_eeprom_access_cmd& cmd) {
+    return Ioctl(STM32L051_IOCTL_WRITE_EEPROM, cmd);
+}
+
+int UctlProxy::GetDriverError(stm32l051_get_device_error_cmd& cmd) {
+    return Ioctl(STM32L051_IOCTL_GET_DEVICE_ERROR, cmd);
+}
+
+int UctlProxy::ReadTimestamp(unsigned long& timestamp) {
+    return Ioctl(STM32L051_IOCTL_GET_TIMESTAMP, timestamp);
+}

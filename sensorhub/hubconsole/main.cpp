@@ -1,0 +1,5 @@
+#include "CommandLineApp.h"
+
+int main(int argc, char** argv) {
+    return HubConsoleMain(argc, argv);
+}

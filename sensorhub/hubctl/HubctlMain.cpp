@@ -1,0 +1,377 @@
+#include "HubctlMain.h"
+
+#include <getopt.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "HubDeviceIo.h"
+
+#define MAIN_ERROR(function) printf("main:%d %s()\n", __LINE__, function)
+
+namespace {
+
+unsigned char logbuf[MAX_LTR_FIFO_LEN * sizeof(stm32l051_sensor_data)];
+char entry_str[300];
+
+enum class Mode { Log, Measure, DeviceInfo, SensorsInfo, Update, EepromRead, EepromWrite };
+
+constexpr short kWatch = POLLIN | POLLPRI | POLLERR;
+
+bool parseLong(const char* text, int base, long long min, long long max, long long& value) {
+    if (!text || !*text) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(text, &end, base);
+    if (errno != 0 || *end != '\0' || v < min || v > max) return false;
+    value = v;
+    return true;
+}
+
+[[noreturn]] void invalidArgument(char option, const char* value) {
+    fprintf(stderr, "invalid value for -%c: %s\n", option, value ? value : "");
+    std::exit(1);
+}
+
+int64_t elapsedMs(uint64_t since) {
+    return int64_t((systemTime() - since) / 1000000ULL);
+}
+
+// A key, the end of input or a hang-up of the terminal all end the loop.
+bool inputEnds(const pollfd& p) {
+    if (!(p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) return false;
+    char keys[100];
+    if (p.revents & POLLIN) {
+        ssize_t ignored = read(p.fd, keys, sizeof(keys));
+        (void)ignored;
+    }
+    return true;
+}
+
+// A hub whose node reports an error is dropped from the poll set.
+bool hubFailed(pollfd& p, int index) {
+    if (!(p.revents & (POLLERR | POLLHUP | POLLNVAL))) return false;
+    printf("main:%d log_data() /dev/" STM32L051_DEVICE_FILE_NAME "-%d error, no longer polled\r\n",
+           __LINE__, index);
+    p.fd = -1;
+    return true;
+}
+
+}  // namespace
+
+void usage() {
+    fputs(
+        "Usage:\n"
+        "\n"
+        "hubctl -h, hubctl [options]\n"
+        "options:\n"
+        "-d devs\t\tdevs can be 0 (/dev/stm32l051-0), 1 (/dev/stm32l051-1), or 2 for both "
+        "(default)\n"
+        "-c config_file\tread sensor configuration from config_file (default is ./hubctl.cfg)\n"
+        "-t timeout\tstop streaming after timeout_seconds. (see -l)\n"
+        "-o offset\twrite eeprom contents to this offset in bytes (see -w)\n"
+        "-u fw_file\tupdate firmware from fw_file\n"
+        "-r file\t\tread eeprom to file. if file is stdout, hexdump to stdout. otherwise, output "
+        "is binary\n"
+        "-w file\t\twrite eeprom from file\n"
+        "-p\t\tprint device info\n"
+        "-s\t\tprint sensors info\n"
+        "-l\t\tstart streaming and logging to stdout (endless. stopped by a key press or "
+        "timeout (-t)\n"
+        "-m\t\tcustom time measurements for perfomance and latency testing\n"
+        "\n"
+        "examples of (hopefully) useful combinations:\n"
+        "hubctl [-c <config file>] [-d <0|1>] -l [-t <timeout-seconds>]\n"
+        "\tlog sensors output until timeout or press of a key.\n"
+        "hubctl [-c <config file>] -p [-d <0|1>]\n"
+        "\tprint device info for device 0 or 1\n"
+        "hubctl [-c <config file>] -s [-d <0|1>]\n"
+        "\tprint sensors info for device 0 or 1\n"
+        "hubctl [-c <config file>] -u <fw file> [-d <0|1>]\n"
+        "\tupdate firmware on device 0 or 1\n"
+        "hubctl [-c <config file>] -w <eeprom image to burn> -o <offset> [-d <0|1>]\n"
+        "\twrite eeprom from file to device 0 or 1\n"
+        "hubctl [-c <config file>] -r <file to write eeprom image to || stdout> [-d <0|1>]\n"
+        "\tread eeprom from device 0 or 1 to file (as binary) or stdout (as hexdump)\n"
+        "hubctl [-c <config file>] [-d <0|1>] -m\n"
+        "\tperform a specific set of timestamp acquisitions of both system time and controller "
+        "timestamped ops.\n"
+        "NOTE:\tif your config file is not the default ./hubctl.cfg, you need the -c <config "
+        "file> option\n"
+        "\tif -d option exists, use device 0 or 1. otherwise operate on both\n"
+        "the configuration file syntax is defined by libconfig\n"
+        "\t(https://hyperrealm.github.io/libconfig/libconfig_manual.html#Configuration-Files)\n",
+        stderr);
+}
+
+int do_log(int fd, int index) {
+    const ssize_t n = HubDeviceIo::Instance().Read(fd, logbuf, sizeof(logbuf));
+    if (n < 0 && errno == EAGAIN) return 0;  // woken without a record: nothing to print
+    if (n < ssize_t(sizeof(stm32l051_sensor_data))) {
+        MAIN_ERROR("do_log");
+        return -1;
+    }
+    const size_t count = size_t(n) / sizeof(stm32l051_sensor_data);
+    for (size_t i = 0; i < count; ++i) {
+        stm32l051_sensor_data r;
+        std::memcpy(&r, logbuf + i * sizeof(r), sizeof(r));
+        int len;
+        if (r.handle == 0 || r.handle == 1)
+            len = snprintf(entry_str, sizeof(entry_str),
+                           "/dev/" STM32L051_DEVICE_FILE_NAME "-%d: %u,%15llu,%10u,%6d,%6d,%6d\r\n",
+                           index, r.handle, (unsigned long long)r.hw_time_stamp, r.hw_frame_id,
+                           r.acc_data.x, r.acc_data.y, r.acc_data.z);
+        else
+            len = snprintf(entry_str, sizeof(entry_str),
+                           "/dev/" STM32L051_DEVICE_FILE_NAME "-%d: %u,%15llu,%10u\r\n", index,
+                           r.handle, (unsigned long long)r.hw_time_stamp, r.hw_frame_id);
+        if (len > 0) fwrite(entry_str, 1, size_t(len), stdout);
+    }
+    return 0;
+}
+
+int log_data(int fd0, int fd1, int timeout_s) {
+    pollfd fds[3] = {{STDIN_FILENO, kWatch, 0}, {fd0, kWatch, 0}, {fd1, kWatch, 0}};
+    const long long budget = timeout_s < 0 ? -1 : (long long)timeout_s * 1000;
+    const uint64_t start = systemTime();
+    long long remaining = budget;
+    for (;;) {
+        fflush(stdout);
+        const int wait = budget < 0 ? -1 : int(remaining > 2147483647 ? 2147483647 : remaining);
+        const int ready = poll(fds, 3, wait);
+        remaining = budget - elapsedMs(start);
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (ready == 0) return 0;
+        if (inputEnds(fds[0])) return 0;
+        for (int i = 0; i < 2; ++i) {
+            pollfd& p = fds[i + 1];
+            if (p.fd < 0) continue;
+            if (p.revents & (POLLIN | POLLPRI)) {
+                if (do_log(p.fd, i) != 0) {
+                    printf("main:%d log_data() /dev/" STM32L051_DEVICE_FILE_NAME
+                           "-%d error, no longer polled\r\n",
+                           __LINE__, i);
+                    p.fd = -1;
+                }
+            } else {
+                hubFailed(p, i);
+            }
+        }
+        if (budget >= 0 && remaining <= 0) return 0;
+    }
+}
+
+int measure(uctlif* hub0, uctlif* hub1) {
+    uctlif* hubs[2] = {hub0, hub1};
+    for (uctlif* h : hubs)
+        if (h) h->set_state(STM32L051_START);
+    usleep(10000);
+    for (uctlif* h : hubs)
+        if (h) h->set_state(STM32L051_START);
+    pollfd fds[3] = {{STDIN_FILENO, kWatch, 0},
+                     {hub0 ? hub0->fd() : -1, kWatch, 0},
+                     {hub1 ? hub1->fd() : -1, kWatch, 0}};
+    for (uctlif* h : hubs) {
+        if (!h) continue;
+        h->start_clock_pair(h->measurements().start);
+        h->measurements().count = 0;
+    }
+    int passes = 0;
+    for (;;) {
+        const int ready = poll(fds, 3, 1000);
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            MAIN_ERROR("measure");
+            return -1;
+        }
+        if (ready == 0) {
+            fputs("timeout occured on poll!!!!!\n", stderr);
+            return 0;
+        }
+        if (inputEnds(fds[0])) return 0;
+        for (int i = 0; i < 2; ++i) {
+            pollfd& p = fds[i + 1];
+            if (p.fd < 0 || !hubs[i]) continue;
+            if (p.revents & (POLLIN | POLLPRI))
+                hubs[i]->do_measure();
+            else
+                hubFailed(p, i);
+        }
+        fputs(".", stderr);
+        if (++passes % 100 == 0) fputs("\r\n", stderr);
+        bool full = true;
+        for (int i = 0; i < 2; ++i)
+            if (hubs[i] && fds[i + 1].fd >= 0 &&
+                hubs[i]->measurements().count < measure_store::kMaxSamples)
+                full = false;
+        if (full) break;
+    }
+    for (uctlif* h : hubs)
+        if (h) h->start_clock_pair(h->measurements().end);
+    fputs("\r\n\r\n", stderr);
+    return 0;
+}
+
+int HubctlMain(int argc, char** argv) {
+    std::string configFile;
+    std::string modeFile;
+    std::string firmwareFile;
+    int mask = 3;
+    long long timeout = -1;
+    long long offset = 0;
+    Mode mode = Mode::Log;
+    optind = 0;  // glibc: a full rescan, also when the routine runs more than once
+    int opt;
+    while ((opt = getopt(argc, argv, "c:d:t:o:lmpsu:r:w:h")) != -1) {
+        long long v = 0;
+        switch (opt) {
+            case 'c':
+                configFile = optarg;
+                break;
+            case 'd':
+                if (!parseLong(optarg, 10, 0, 2, v)) invalidArgument('d', optarg);
+                mask = int(v) + 1;
+                break;
+            case 't':
+                if (!parseLong(optarg, 10, -1, 2147483, v)) invalidArgument('t', optarg);
+                timeout = v;
+                break;
+            case 'o':
+                if (!parseLong(optarg, 0, 0, uctlif::kMaxEepromOffset, v))
+                    invalidArgument('o', optarg);
+                offset = v;
+                break;
+            case 'l':
+                mode = Mode::Log;
+                break;
+            case 'm':
+                mode = Mode::Measure;
+                break;
+            case 'p':
+                mode = Mode::DeviceInfo;
+                break;
+            case 's':
+                mode = Mode::SensorsInfo;
+                break;
+            case 'u':
+                mode = Mode::Update;
+                firmwareFile = optarg;
+                break;
+            case 'r':
+                mode = Mode::EepromRead;
+                modeFile = optarg;
+                break;
+            case 'w':
+                mode = Mode::EepromWrite;
+                modeFile = optarg;
+                break;
+            default:
+                usage();
+                return 0;
+        }
+    }
+
+    std::unique_ptr<conf> configuration;
+    try {
+        configuration = std::make_unique<conf>(configFile.empty() ? "hubctl.cfg" : configFile);
+    } catch (int status) {
+        return status;
+    }
+
+    std::unique_ptr<uctlif> hubs[2];
+    for (int i = 0; i < 2; ++i) {
+        if (!(mask & (1 << i))) continue;
+        hubs[i] = std::make_unique<uctlif>(configuration.get(), i);
+        uctlif& hub = *hubs[i];
+        int r = hub.init();
+        if (r == -3 && mode == Mode::Update) {
+            r = hub.update_fw(firmwareFile);
+            if (r != 0) printf("firmware update failed\n");
+            return r;
+        }
+        if (r != 0) {
+            MAIN_ERROR("main");
+            return r;
+        }
+        int (uctlif::*steps[])() = {
+            &uctlif::get_dev_info,     &uctlif::get_sensor_info, &uctlif::config_accel,
+            &uctlif::config_gyro,      &uctlif::config_cam,      &uctlif::config_depth,
+            &uctlif::config_externals, &uctlif::config_hwsync,   &uctlif::config_latency_tolerance,
+            &uctlif::config_timestamp};
+        for (auto step : steps) {
+            r = (hub.*step)();
+            if (r != 0) {
+                MAIN_ERROR("main");
+                return r;
+            }
+        }
+    }
+
+    uctlif* hub0 = hubs[0].get();
+    uctlif* hub1 = hubs[1].get();
+    switch (mode) {
+        case Mode::Log: {
+            int r = system("/bin/stty raw");
+            if (r < 0) return r;
+            for (auto& h : hubs)
+                if (h) h->set_state(STM32L051_START);
+            log_data(hub0 ? hub0->fd() : -1, hub1 ? hub1->fd() : -1, int(timeout));
+            for (auto& h : hubs)
+                if (h) h->set_state(STM32L051_STOP);
+            fflush(stdout);
+            r = system("/bin/stty cooked");
+            if (r < 0) return r;
+            break;
+        }
+        case Mode::Measure: {
+            int r = system("/bin/stty raw");
+            if (r < 0) return r;
+            measure(hub0, hub1);
+            r = system("/bin/stty cooked");
+            if (r < 0) return r;
+            for (auto& h : hubs)
+                if (h) h->dump_measure_results();
+            break;
+        }
+        default:
+            for (auto& h : hubs) {
+                if (!h) continue;
+                switch (mode) {
+                    case Mode::DeviceInfo:
+                        h->dev_info();
+                        break;
+                    case Mode::SensorsInfo:
+                        h->sensor_info();
+                        break;
+                    case Mode::Update:
+                        h->update_fw(firmwareFile);
+                        break;
+                    case Mode::EepromRead:
+                        h->eeprom_read(modeFile, long(offset));
+                        break;
+                    case Mode::EepromWrite:
+                        h->eeprom_write(modeFile, long(offset));
+                        break;
+                    default:
+                        break;
+                }
+            }
+            break;
+    }
+    for (auto& h : hubs) {
+        if (!h) continue;
+        h->destroy();
+        h.reset();
+    }
+    fflush(stdout);
+    return 0;
+}

@@ -1,0 +1,559 @@
+#include "uctlif.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "HubDeviceIo.h"
+
+#define UCTL_ERROR(function, value) \
+    printf("ERROR: uctlif:%d %s() cause=%lld\n", __LINE__, function, (long long)(value))
+#define UCTL_WARNING(function, text) \
+    printf("WARNING: uctlif:%d %s() %s\n", __LINE__, function, (text).c_str())
+
+namespace {
+
+// More entries than any hub carries; bounds the list allocation against a bad device info.
+constexpr unsigned kMaxSensors = 255;
+
+// Owns a file descriptor for the length of one file operation.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    int fd_;
+};
+
+ssize_t readFully(int fd, void* buffer, size_t length) {
+    size_t done = 0;
+    auto* p = static_cast<unsigned char*>(buffer);
+    while (done < length) {
+        const ssize_t n = ::read(fd, p + done, length - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        done += size_t(n);
+    }
+    return ssize_t(done);
+}
+
+}  // namespace
+
+void hexdump(const unsigned char* bytes, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        printf("0x%02x, ", bytes[i]);
+        if ((i + 1) % 16 == 0) printf("\n");
+    }
+}
+
+uint64_t systemTime() {
+    struct timespec t {};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return uint64_t(t.tv_sec) * 1000000000ULL + uint64_t(t.tv_nsec);
+}
+
+int uctlif::lookup_int(const char* key, int& value) {
+    char path[64];
+    snprintf(path, sizeof(path), key, hubIndex);
+    int v = 0;
+    if (config_lookup_int(configuration->get(), path, &v) != CONFIG_TRUE) {
+        UCTL_ERROR("uctlif", -1);
+        return -1;
+    }
+    value = v;
+    return 0;
+}
+
+int uctlif::lookup_string(const char* key, std::string& value) {
+    char path[64];
+    snprintf(path, sizeof(path), key, hubIndex);
+    const char* v = nullptr;
+    if (config_lookup_string(configuration->get(), path, &v) != CONFIG_TRUE || !v) {
+        UCTL_ERROR("uctlif", -1);
+        return -1;
+    }
+    value = v;
+    return 0;
+}
+
+uctlif::uctlif(const conf* c, int index) : hubIndex(index), configuration(c) {
+    lookup_int("uctl%d.blocking", blocking);
+    lookup_int("uctl%d.ext_fifo_len", ext_fifo_len);
+    lookup_int("uctl%d.imu_fifo_len", imu_fifo_len);
+    lookup_int("uctl%d.reset_val", reset_val);
+    lookup_int("uctl%d.prescaler", prescaler);
+    lookup_int("uctl%d.hwsync", hwsync);
+    lookup_int("uctl%d.accel.active", accel.active);
+    lookup_int("uctl%d.accel.range", accel.range);
+    lookup_int("uctl%d.accel.bandwidth", accel.bandwidth);
+    lookup_int("uctl%d.gyro.active", gyro.active);
+    lookup_int("uctl%d.gyro.range", gyro.range);
+    lookup_int("uctl%d.gyro.bandwidth", gyro.bandwidth);
+    lookup_int("uctl%d.cam.active", motion.active);
+    lookup_string("uctl%d.cam.devname", motion.devname);
+    lookup_int("uctl%d.cam.subdev", motion.subdev);
+    lookup_int("uctl%d.depth.active", depth.active);
+    lookup_int("uctl%d.external0.active", external[0].active);
+    lookup_int("uctl%d.external0.falling_edge", external[0].falling_edge);
+    lookup_int("uctl%d.external1.active", external[1].active);
+    lookup_int("uctl%d.external1.falling_edge", external[1].falling_edge);
+    snprintf(devpath, sizeof(devpath), "/dev/" STM32L051_DEVICE_FILE_NAME "-%d", index);
+    devfd = -1;
+}
+
+uctlif::~uctlif() = default;
+
+int uctlif::request(unsigned long code, void* arg) {
+    if (devfd < 0) {
+        errno = EBADF;
+        return -1;
+    }
+    return HubDeviceIo::Instance().Ioctl(devfd, code, arg);
+}
+
+int uctlif::init() {
+    if (motion.active) {
+        cam = std::make_unique<v4l2::Camera>(motion.devname, unsigned(motion.subdev));
+        cam->connect();
+        cam->width = 640;
+        cam->height = 480;
+        cam->pixelFormat = v4l2_fourcc('B', 'G', '1', '0');
+        cam->fps = 30;
+        cam->captureMode = 8192;
+        int r = cam->streamCreate(16);
+        if (r != 0) {
+            UCTL_ERROR("init", r);
+            return r;
+        }
+        r = cam->streamEnable();
+        if (r != 0) {
+            UCTL_ERROR("init", r);
+            return r;
+        }
+    }
+    devfd = HubDeviceIo::Instance().Open(devpath, blocking ? O_RDWR : (O_RDWR | O_NONBLOCK));
+    if (devfd < 0) {
+        devfd = -1;
+        return -1;
+    }
+    __u32 status = 0;
+    const int r = request(STM32L051_IOCTL_INIT, &status);
+    if (r < 0) {
+        UCTL_ERROR("init", r);
+        return -2;
+    }
+    switch (status) {
+        case STM32L051_INIT_STATUS_SUCCESS:
+            return 0;
+        case STM32L051_INIT_STATUS_FW_CORRUPTED:
+            printf("firmware is corrupted for %s\n", devpath);
+            return -3;
+        case STM32L051_INIT_STATUS_DEVICE_ALREADY_INITIALIZED:
+            printf("%s is already initialized\n", devpath);
+            return 0;
+        default:
+            printf("failed to power or internal error. status=%u\n", status);
+            HubDeviceIo::Instance().Close(devfd);
+            devfd = -1;
+            return -4;
+    }
+}
+
+int uctlif::destroy() {
+    if (motion.active && cam) cam->streamDisable();
+    if (devfd < 0) return -EALREADY;
+    int unused = 0;
+    request(STM32L051_IOCTL_UNINIT, &unused);
+    const int r = HubDeviceIo::Instance().Close(devfd);
+    devfd = -1;
+    return r;
+}
+
+int uctlif::set_state(stm32l051_state wanted) {
+    if (streamState == wanted) return 0;
+    __u32 value = wanted;
+    const int r = request(STM32L051_IOCTL_SET_STATE, &value);
+    if (r < 0) return r;
+    streamState = wanted;
+    return 0;
+}
+
+uint64_t uctlif::get_timestamp() {
+    __u64 value = ~__u64(0);
+    request(STM32L051_IOCTL_GET_TIMESTAMP, &value);
+    return value;
+}
+
+int uctlif::get_dev_info() {
+    return request(STM32L051_IOCTL_GET_DEVICE_INFO, &devinfo);
+}
+
+int uctlif::dev_info() {
+    stm32l051_device_info_cmd info{};
+    const int r = request(STM32L051_IOCTL_GET_DEVICE_INFO, &info);
+    if (r < 0) return r;
+    printf("timestamp_reset_value = %u\n", info.timestamp_reset_value);
+    printf("timestamp_prescaler = %d\n", int(info.timestamp_prescaler));
+    printf("driver_version = %x\n", info.driver_version);
+    printf("fw_version = %x\n", info.fw_version);
+    printf("num_sensors = %d\n", int(info.num_sensors));
+    printf("hw_sync_enabled = %d\n", int(info.hw_sync_enabled));
+    printf("ts_fifo_length = %d\n", int(info.ts_fifo_length));
+    printf("imu_fifo_length = %d\n", int(info.imu_fifo_length));
+    printf("state = %d\n", int(info.state));
+    return 0;
+}
+
+int uctlif::get_sensor_info() {
+    int r = request(STM32L051_IOCTL_GET_DEVICE_INFO, &devinfo);
+    if (r < 0) return r;
+    const unsigned count = devinfo.num_sensors;
+    if (count > kMaxSensors) {
+        UCTL_ERROR("get_sensor_info", count);
+        return -EINVAL;
+    }
+    // Entries point into the list: forget them before the list goes.
+    accel.entry = gyro.entry = motion.entry = depth.entry = nullptr;
+    external[0].entry = external[1].entry = nullptr;
+    sensors.reset(static_cast<stm32l051_sensors_list_cmd*>(
+        std::calloc(1, sizeof(stm32l051_sensors_list_cmd) + count * sizeof(stm32l051_sensor_t))));
+    if (!sensors) return -ENOMEM;
+    sensors->num_sensors = count;
+    r = request(STM32L051_IOCTL_GET_SENSORS_LIST, sensors.get());
+    if (r < 0) {
+        sensors->num_sensors = 0;
+        return r;
+    }
+    // Never trust a count beyond the room given.
+    if (sensors->num_sensors > count) sensors->num_sensors = count;
+    int externals = 0;
+    for (unsigned i = 0; i < sensors->num_sensors; ++i) {
+        stm32l051_sensor_t& s = sensors->sensors[i];
+        s.name[STM32L051_SENSOR_NAME_MAX_LENGTH - 1] = '\0';
+        switch (s.type) {
+            case STM32L051_SENSOR_TYPE_ACCELOROMETER:
+                accel.entry = &s;
+                break;
+            case STM32L051_SENSOR_TYPE_GYROSCOPE:
+                gyro.entry = &s;
+                break;
+            case STM32L051_SENSOR_TYPE_DEPTH_CAMERA:
+                depth.entry = &s;
+                break;
+            case STM32L051_SENSOR_TYPE_MOTION_CAMERA:
+                motion.entry = &s;
+                break;
+            case STM32L051_SENSOR_TYPE_EXTERNAL:
+                if (externals < 2) external[externals++].entry = &s;
+                break;
+            default:
+                break;
+        }
+    }
+    return 0;
+}
+
+int uctlif::sensor_info() {
+    get_sensor_info();
+    if (!sensors) return 0;
+    for (unsigned i = 0; i < sensors->num_sensors; ++i) {
+        const stm32l051_sensor_t& s = sensors->sensors[i];
+        printf("%s: Type=%d, Handle=%d, enabled=%d\n", s.name, int(s.type), int(s.handle),
+               int(s.enabled));
+        switch (s.type) {
+            case STM32L051_SENSOR_TYPE_ACCELOROMETER:
+            case STM32L051_SENSOR_TYPE_GYROSCOPE:
+                printf("Range = %d, Bandwidth = %d\n", int(s.configuration.vec_sensor_cfg.range),
+                       int(s.configuration.vec_sensor_cfg.bandwidth));
+                break;
+            case STM32L051_SENSOR_TYPE_DEPTH_CAMERA:
+            case STM32L051_SENSOR_TYPE_MOTION_CAMERA:
+            case STM32L051_SENSOR_TYPE_EXTERNAL:
+                printf("falling_edge = %d\n",
+                       int(s.configuration.external_sensor_cfg.falling_edge));
+                break;
+            default:
+                break;
+        }
+    }
+    return 0;
+}
+
+bool uctlif::listed(const stm32l051_sensor_t* entry, const char* kind) {
+    if (entry) return true;
+    printf("WARNING: %s lists no %s sensor, its configuration is skipped\n", devpath, kind);
+    return false;
+}
+
+int uctlif::config_accel() {
+    if (!listed(accel.entry, "accelerometer")) return 0;
+    stm32l051_vec_sensor_cfg_cmd cmd{};
+    cmd.handle = accel.entry->handle;
+    cmd.enabled = __u32(accel.active);
+    cmd.configuration.range = __u32(accel.range);
+    cmd.configuration.bandwidth = __u32(accel.bandwidth);
+    const bool streaming = streamState == STM32L051_START;
+    if (streaming) set_state(STM32L051_PAUSE);
+    const int r = request(STM32L051_IOCTL_SET_ACCL_CONFIG, &cmd);
+    if (streaming) set_state(STM32L051_START);
+    return r;
+}
+
+int uctlif::config_gyro() {
+    if (!listed(gyro.entry, "gyroscope")) return 0;
+    stm32l051_vec_sensor_cfg_cmd cmd{};
+    cmd.handle = gyro.entry->handle;
+    cmd.enabled = __u32(gyro.active);
+    cmd.configuration.range = __u32(gyro.range);
+    cmd.configuration.bandwidth = __u32(gyro.bandwidth);
+    return request(STM32L051_IOCTL_SET_GYRO_CONFIG, &cmd);
+}
+
+int uctlif::config_cam() {
+    if (!listed(motion.entry, "motion camera")) return 0;
+    stm32l051_camera_sensor_cfg_args cmd{motion.entry->handle, __u32(motion.active)};
+    return request(STM32L051_IOCTL_SET_MOTION_CAM_CONFIG, &cmd);
+}
+
+int uctlif::config_depth() {
+    if (!listed(depth.entry, "depth camera")) return 0;
+    stm32l051_camera_sensor_cfg_args cmd{depth.entry->handle, __u32(depth.active)};
+    return request(STM32L051_IOCTL_SET_DEPTH_CAM_CONFIG, &cmd);
+}
+
+int uctlif::config_externals() {
+    int r = 0;
+    for (int i = 0; i < 2; ++i) {
+        if (!listed(external[i].entry, i == 0 ? "first external" : "second external")) continue;
+        stm32l051_external_sensor_cfg_cmd cmd{};
+        cmd.handle = external[i].entry->handle;
+        cmd.enabled = __u32(external[i].active);
+        cmd.configuration.falling_edge = __u32(external[i].falling_edge);
+        cmd.configuration.master = 0;  // no key sets master mode
+        r = request(STM32L051_IOCTL_SET_EXT_SENSOR_CONFIG, &cmd);
+        if (r < 0) {
+            printf("%s errno=%d\n", devpath, errno);
+            UCTL_ERROR("config_externals", r);
+            return r;
+        }
+    }
+    return r;
+}
+
+int uctlif::config_hwsync() {
+    stm32l051_hw_sync_cfg_cmd cmd{__u32(hwsync)};
+    return request(STM32L051_IOCTL_HW_SYNC_CONFIG, &cmd);
+}
+
+int uctlif::config_latency_tolerance() {
+    stm32l051_ltr_cfg_cmd cmd{__u32(ext_fifo_len), __u32(imu_fifo_len)};
+    return request(STM32L051_IOCTL_SET_LTR_CONFIG, &cmd);
+}
+
+int uctlif::config_timestamp() {
+    stm32l051_timestamp_cfg_cmd cmd{__u32(reset_val), __u32(prescaler)};
+    return request(STM32L051_IOCTL_SET_TIMESTAMP_CONFIG, &cmd);
+}
+
+int uctlif::update_fw(const std::string& file) {
+    FileDescriptor in(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (in.get() < 0) return -1;
+    struct stat st {};
+    if (fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        printf("%s is not a regular file\n", file.c_str());
+        return -1;
+    }
+    printf("firmware size: %lld\n", (long long)st.st_size);
+    if (st.st_size <= 0 || st.st_size > kMaxFirmwareSize) {
+        printf("firmware size must be between 1 and %ld bytes\n", kMaxFirmwareSize);
+        return -1;
+    }
+    const size_t size = size_t(st.st_size);
+    std::unique_ptr<stm32l051_fw_update_cmd, FreeDeleter> cmd(static_cast<stm32l051_fw_update_cmd*>(
+        std::calloc(1, sizeof(stm32l051_fw_update_cmd) + size)));
+    if (!cmd) return -ENOMEM;
+    cmd->length = __u32(size);
+    if (readFully(in.get(), cmd->buffer, size) != ssize_t(size)) {
+        printf("fw file read failed\n");
+        return -1;
+    }
+    ::close(in.release());
+    return request(STM32L051_IOCTL_UPDATE_FIRMWARE, cmd.get());
+}
+
+int uctlif::eeprom_read(const std::string& file, long offset) {
+    if (offset < 0 || offset > kMaxEepromOffset) {
+        UCTL_ERROR("eeprom_read", offset);
+        return -EINVAL;
+    }
+    stm32l051_eeprom_access_cmd cmd{};
+    cmd.address = __u16(offset);
+    const int r = request(STM32L051_IOCTL_READ_EEPROM, &cmd);
+    if (r < 0) return r;
+    if (file == "stdout") {
+        hexdump(cmd.buffer, STM32L051_EEPROM_BLOCK_LENGTH);
+        return 0;
+    }
+    // The dump replaces the file in one step and is data, not a program.
+    const std::string temporary = file + ".tmp" + std::to_string(getpid());
+    FileDescriptor out(
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_TRUNC | O_CLOEXEC, 0644));
+    if (out.get() < 0) return -1;
+    const bool written = ::write(out.get(), cmd.buffer, STM32L051_EEPROM_BLOCK_LENGTH) ==
+                             ssize_t(STM32L051_EEPROM_BLOCK_LENGTH) &&
+                         fsync(out.get()) == 0;
+    const bool closed = ::close(out.release()) == 0;
+    if (!written || !closed || rename(temporary.c_str(), file.c_str()) != 0) {
+        unlink(temporary.c_str());
+        return -1;
+    }
+    return 0;
+}
+
+int uctlif::eeprom_write(const std::string& file, long offset) {
+    if (offset < 0 || offset > kMaxEepromOffset) {
+        UCTL_ERROR("eeprom_write", offset);
+        return -EINVAL;
+    }
+    FileDescriptor in(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat st {};
+    if (in.get() < 0 || fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_size != STM32L051_EEPROM_BLOCK_LENGTH)
+        return -1;
+    stm32l051_eeprom_access_cmd cmd{};
+    if (readFully(in.get(), cmd.buffer, STM32L051_EEPROM_BLOCK_LENGTH) !=
+        ssize_t(STM32L051_EEPROM_BLOCK_LENGTH))
+        return -1;
+    ::close(in.release());
+    cmd.address = __u16(offset);
+    return request(STM32L051_IOCTL_WRITE_EEPROM, &cmd);
+}
+
+void uctlif::start_clock_pair(measure_store::clock_pair& pair) {
+    pair.before = systemTime();
+    pair.hub = get_timestamp();
+    pair.after = systemTime();
+}
+
+int uctlif::do_measure() {
+    if (store.count >= measure_store::kMaxSamples) return -1;
+    stm32l051_sensor_data record;
+    const ssize_t n = HubDeviceIo::Instance().Read(devfd, &record, sizeof(record));
+    if (n >= ssize_t(sizeof(record))) {
+        const int i = store.count++;
+        store.handle[i] = record.handle;
+        store.t0[i] = record.hw_time_stamp;
+        store.t1[i] = record.system_time_stamp;
+        store.t2[i] = systemTime();
+        return 0;
+    }
+    if (n == 0) return -1;
+    if (n < 0 && errno == EAGAIN) return -1;  // nothing ready after all
+    UCTL_ERROR("do_measure", n);
+    return -1;
+}
+
+void uctlif::dump_measure_results() {
+    printf(",,,,,,,,,%llu,%llu,%llu\n", (unsigned long long)store.start.hub,
+           (unsigned long long)store.start.before, (unsigned long long)store.start.after);
+    printf(",,,,,,,,,%llu,%llu,%llu\n", (unsigned long long)store.end.hub,
+           (unsigned long long)store.end.before, (unsigned long long)store.end.after);
+    printf(
+        "handle,,fw_timestamp(t0),isr_timestamp(t1),app_timestamp(t2),t1 - t0,t2 - t1,t2 - "
+        "t0\n");
+    for (uint32_t h = 0; h <= 5; ++h)
+        for (int i = 0; i < store.count; ++i)
+            if (store.handle[i] == h)
+                printf("%u,%llu,,%llu,%llu\n", h, (unsigned long long)store.t0[i],
+                       (unsigned long long)store.t1[i], (unsigned long long)store.t2[i]);
+}
+
+int uctlif::measure_time() {
+    set_state(STM32L051_START);
+    usleep(10000);
+    set_state(STM32L051_START);
+    start_clock_pair(store.start);
+    store.count = 0;
+    int stored = 0;
+    for (int k = 0; k < 100 + measure_store::kMaxSamples; ++k) {
+        stm32l051_sensor_data record;
+        for (;;) {
+            if (!blocking) {
+                pollfd p{devfd, POLLIN, 0};
+                const int ready = poll(&p, 1, 200);
+                if (ready < 0) {
+                    UCTL_ERROR("measure_time", ready);
+                    return -1;
+                }
+                if (ready == 0) continue;
+            }
+            const ssize_t n = HubDeviceIo::Instance().Read(devfd, &record, sizeof(record));
+            if (n >= ssize_t(sizeof(record))) break;
+            if (n < 0 && errno == EAGAIN) continue;  // not a failure: wait again
+            UCTL_ERROR("measure_time", n);
+            return -1;
+        }
+        if (k < 100) continue;
+        store.handle[stored] = record.handle;
+        store.t0[stored] = record.hw_time_stamp;
+        store.t1[stored] = record.system_time_stamp;
+        store.t2[stored] = systemTime();
+        store.count = ++stored;
+        fputs(".", stderr);
+        if (stored % 100 == 0) fputs("\n", stderr);
+    }
+    start_clock_pair(store.end);
+    set_state(STM32L051_STOP);
+
+    const double startMid = (double(store.start.before) + double(store.start.after)) / 2;
+    const double endMid = (double(store.end.before) + double(store.end.after)) / 2;
+    const double hubSpan = double(store.end.hub) - double(store.start.hub);
+    // A hub clock that did not move gives no fit; the differences are then shown unfitted.
+    const double slope = hubSpan != 0 ? (endMid - startMid) / hubSpan : 0;
+    const double offset = endMid - double(store.end.hub) * slope;
+    printf(",,,,,,,,%llu,%llu,%llu,%f,%f\n", (unsigned long long)store.start.hub,
+           (unsigned long long)store.start.before, (unsigned long long)store.start.after, startMid,
+           slope);
+    printf(",,,,,,,,%llu,%llu,%llu,%f,%f\n", (unsigned long long)store.end.hub,
+           (unsigned long long)store.end.before, (unsigned long long)store.end.after, endMid,
+           offset);
+    printf(
+        "handle,fw_timestamp(t0),isr_timestamp(t1),app_timestamp(t2),t1 - t0,t2 - t1,t2 - "
+        "t0\n");
+    double sum[2] = {0, 0};
+    int n[2] = {0, 0};
+    for (int i = 0; i < store.count; ++i) {
+        const double d10 = double(store.t1[i]) - (double(store.t0[i]) * slope + offset);
+        const double d21 = double(store.t2[i]) - double(store.t1[i]);
+        const double d20 = d10 + d21;
+        printf("%u,%llu,%llu,%llu,%f,%f,%f\n", store.handle[i], (unsigned long long)store.t0[i],
+               (unsigned long long)store.t1[i], (unsigned long long)store.t2[i], d10, d21, d20);
+        if (store.handle[i] < 2) {
+            sum[store.handle[i]] += d20;
+            ++n[store.handle[i]];
+        }
+    }
+    printf("average latency (accellerometer): %f\n", n[0] ? sum[0] / n[0] : 0.0);
+    printf("average latency (gyro): %f\n", n[1] ? sum[1] / n[1] : 0.0);
+    return 0;
+}

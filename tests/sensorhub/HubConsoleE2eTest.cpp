@@ -1,0 +1,274 @@
+// hubconsole-sim driven on a pseudo-terminal as an operator would, with the hub state kept in a
+// temporary directory.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "PtySession.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+class HubConsoleE2e : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/hubconsole-e2e-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::unique_ptr<PtySession> start(const std::vector<std::string>& args) {
+        auto s = std::make_unique<PtySession>(HUBCONSOLE_SIM, args,
+                                              std::vector<std::string>{"HUBSIM_DIR=" + dir});
+        EXPECT_TRUE(s->started());
+        return s;
+    }
+
+    void writeFile(const std::string& name, const std::vector<unsigned char>& bytes) {
+        std::ofstream(dir + "/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    std::vector<unsigned char> readFile(const std::string& name) {
+        std::ifstream in(dir + "/" + name, std::ios::binary);
+        return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string readText(const std::string& name) {
+        const auto bytes = readFile(name);
+        return std::string(bytes.begin(), bytes.end());
+    }
+    static std::vector<unsigned char> pattern(size_t n, unsigned mul, unsigned add) {
+        std::vector<unsigned char> v(n);
+        for (size_t i = 0; i < n; ++i) v[i] = (unsigned char)(i * mul + add);
+        return v;
+    }
+
+    std::string dir;
+};
+
+TEST_F(HubConsoleE2e, InteractiveSessionFromOpenToQuit) {
+    const auto block = pattern(252, 3, 1);
+    const auto image = pattern(3000, 7, 5);
+    writeFile("block.bin", block);
+    writeFile("fw.img", image);
+
+    auto s = start({});
+    ASSERT_TRUE(s->expect("===== Open Menu =====\n"));
+    ASSERT_TRUE(s->expect("Enter Option: "));
+    s->send("n\n");
+    ASSERT_TRUE(s->expect("Successfully initialized device\n"));
+    ASSERT_TRUE(s->expect("Enter Option: "));
+
+    s->send("d\n");
+    ASSERT_TRUE(s->expect("fw_version = 104\nnum_sensors = 6\n"));
+    s->send("s\n");
+    ASSERT_TRUE(
+        s->expect("Accelerometer: Type=0, Handle=0, enabled=1\nRange = 4, Bandwidth = 125\n"));
+
+    // Input that does not convert is dropped and asked for again.
+    s->send("a\n");
+    ASSERT_TRUE(s->expect("Insert range (4, 8, 16): "));
+    s->send("abc\n");
+    ASSERT_TRUE(s->expect("Insert range (4, 8, 16): "));
+    s->send("8\n250\n1\n");
+    ASSERT_TRUE(s->expect("Accelerometer configured successfully\n"));
+
+    s->send("r\n");
+    ASSERT_TRUE(s->expect("Successfully started streaming\n"));
+    ASSERT_TRUE(s->expect("b: Stop Streaming\n"));
+    s->send("g\n2000\n1\n");
+    ASSERT_TRUE(s->expect("No choise for bandwidth (always 200):\n"));
+    ASSERT_TRUE(s->expect("Gyroscope configured successfully\n"));
+
+    // Endless read, stopped by a key; the key then returns from the Read Menu.
+    s->send("x\n3\n5\n");
+    ASSERT_TRUE(s->expect("Entering the thread, num entries = 5\n"));
+    ASSERT_TRUE(s->expect("Accelerometer: Handle=0, Frame ID="));
+    ASSERT_TRUE(s->expect("Gyroscope: Handle=1, Frame ID="));
+    const auto pressed = Clock::now();
+    s->send("m\n");
+    ASSERT_TRUE(s->expect("Thread will be stopped\n"));
+    ASSERT_TRUE(s->expect("Endless read stopped\n"));
+    ASSERT_TRUE(s->expect("Thread has stopped\n"));
+    EXPECT_LT(Clock::now() - pressed, std::chrono::milliseconds(1500));
+    ASSERT_TRUE(s->expect("===== Main Menu ===== \n"));
+
+    // EEPROM: write a block from a file, read it back to a file and to the console.
+    s->send("p\nw\n" + dir + "/block.bin\n16\n");
+    ASSERT_TRUE(s->expect("EEProm data size = 252 bytes\n"));
+    ASSERT_TRUE(s->expect("Enter Option: "));
+    s->send("r\n" + dir + "/back.bin\n16\n");
+    ASSERT_TRUE(s->expect("Enter Option: "));
+    s->send("c\n16\n");
+    ASSERT_TRUE(s->expect("0x01 0x04 0x07 0x0A "));
+    ASSERT_TRUE(s->expect("Enter Option: "));
+    s->send("m\n");
+
+    // Firmware update while streaming.
+    s->send("u\n" + dir + "/fw.img\n");
+    ASSERT_TRUE(s->expect("Firmware size = 3000 bytes\n"));
+    ASSERT_TRUE(s->expect("FW updated successfully\n"));
+
+    s->send("q\n");
+    ASSERT_TRUE(s->expect("Successfully stopped streaming\nDevice is closed\n"));
+    ASSERT_TRUE(s->expect("Thank you and have a fantastic day\n"));
+    EXPECT_EQ(s->wait(), 0);
+
+    EXPECT_EQ(readFile("back.bin"), block);
+    EXPECT_EQ(readFile("firmware0.bin"), image);
+    EXPECT_EQ(fs::status(dir + "/back.bin").permissions() & fs::perms::owner_exec, fs::perms::none);
+    const std::string log = readText("requests0.log");
+    EXPECT_NE(log.find("SET_ACCL_CONFIG handle=0 enabled=1 range=8 bandwidth=250 state=STOP -> 0"),
+              std::string::npos);
+    EXPECT_NE(
+        log.find("SET_STATE value=1 state=START -> 0\n"
+                 "SET_GYRO_CONFIG handle=1 enabled=1 range=2000 bandwidth=200 state=PAUSE -> 0\n"
+                 "SET_STATE value=2 state=PAUSE -> 0\n"),
+        std::string::npos)
+        << log;
+    EXPECT_NE(log.find("SET_STATE value=0 state=START -> 0\n"
+                       "UPDATE_FIRMWARE length=3000 state=STOP -> 0\n"
+                       "SET_STATE value=2 state=STOP -> 0\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("WRITE_EEPROM address=16 state=START -> 0"), std::string::npos);
+    const std::string last = "UNINIT state=STOP -> 0\n";
+    ASSERT_GE(log.size(), last.size());
+    EXPECT_EQ(log.substr(log.size() - last.size()), last);
+}
+
+TEST_F(HubConsoleE2e, CorruptedFirmwareDialogRepeatsUntilAnImageIsWritten) {
+    writeFile("fw.img", pattern(512, 1, 0));
+    std::ofstream(dir + "/node0.conf") << "firmware_corrupted=1\n";
+    auto s = start({"-o"});
+    ASSERT_TRUE(s->expect("FW corrupted, please update FW\n"));
+    ASSERT_TRUE(s->expect("Please enter file name (including path): "));
+    s->send(dir + "/missing.img\n");
+    ASSERT_TRUE(s->expect("Failed to open image @ path " + dir + "/missing.img\n"));
+    ASSERT_TRUE(s->expect("Failed to update FW image, do you want to update again? (y / n)"));
+    s->send("y\n" + dir + "\n");
+    ASSERT_TRUE(s->expect("is not a regular file\n"));
+    s->send("y\n" + dir + "/fw.img\n");
+    ASSERT_TRUE(s->expect("FW updated successfully\n"));
+    ASSERT_TRUE(s->expect("===== Main Menu ===== \n"));
+    s->send("d\n");
+    ASSERT_TRUE(s->expect("num_sensors = 6\n"));
+    // End of input quits as q does.
+    s->sendEof();
+    ASSERT_TRUE(s->expect("Thank you and have a fantastic day\n"));
+    EXPECT_EQ(s->wait(), 0);
+    EXPECT_NE(readText("node0.conf").find("firmware_corrupted=0"), std::string::npos);
+
+    // Declining leaves the console with a failure; the hub stays corrupted.
+    std::ofstream(dir + "/node0.conf") << "firmware_corrupted=1\n";
+    auto declined = start({"-o"});
+    ASSERT_TRUE(declined->expect("Please enter file name (including path): "));
+    declined->send(dir + "/missing.img\nn\n");
+    EXPECT_EQ(declined->wait(), 255);
+}
+
+TEST_F(HubConsoleE2e, EepromGetPrintsOneLineWithoutInitialising) {
+    const auto eeprom = pattern(2048, 5, 9);
+    writeFile("eeprom0.bin", eeprom);
+    auto s = start({"-e", "g", "16"});
+    ASSERT_TRUE(s->expect("EEprom access = Read\nOffset = 16\n"));
+    EXPECT_EQ(s->wait(), 0);
+    std::istringstream lines(s->output().substr(s->cursor()));
+    std::string line, values;
+    while (std::getline(lines, line))
+        if (line.rfind("0x", 0) == 0) {
+            EXPECT_TRUE(values.empty()) << "more than one line of values";
+            values = line;
+        }
+    std::ostringstream expected;
+    for (size_t i = 16; i < 16 + 252; ++i) {
+        char text[8];
+        snprintf(text, sizeof(text), "0x%02X ", eeprom[i]);
+        expected << text;
+    }
+    EXPECT_EQ(values, expected.str());
+    const std::string log = readText("requests0.log");
+    EXPECT_EQ(log, "READ_EEPROM address=16 state=STOP -> 0\n");
+}
+
+TEST_F(HubConsoleE2e, EepromSetRefusesABlockOfTheWrongSize) {
+    writeFile("short.bin", pattern(251, 1, 0));
+    auto s = start({"-e", "s", "0", dir + "/short.bin"});
+    ASSERT_TRUE(s->expect("EEProm data size = 251 bytes\nSize must be 252\n"));
+    EXPECT_NE(s->wait(), 0);
+    EXPECT_EQ(readText("requests0.log").find("WRITE_EEPROM"), std::string::npos);
+
+    writeFile("block.bin", pattern(252, 1, 0));
+    auto ok = start({"-e", "s", "100", dir + "/block.bin"});
+    EXPECT_EQ(ok->wait(), 0);
+    const auto eeprom = readFile("eeprom0.bin");
+    ASSERT_EQ(eeprom.size(), 2048u);
+    EXPECT_EQ(std::vector<unsigned char>(eeprom.begin() + 100, eeprom.begin() + 352),
+              pattern(252, 1, 0));
+}
+
+TEST_F(HubConsoleE2e, IdleEndlessReadStopsAtOnceOnAKey) {
+    auto s = start({"-o", "-a"});
+    ASSERT_TRUE(s->expect("Successfully initialized device\n"));
+    s->send("x\n");
+    ASSERT_TRUE(s->expect("    (Asynchronous Mode)\n"));
+    s->send("3\n4\n");
+    ASSERT_TRUE(s->expect("FIFO is empty\n"));
+    const auto pressed = Clock::now();
+    s->send("m\n");
+    ASSERT_TRUE(s->expect("Thread has stopped\n"));
+    EXPECT_LT(Clock::now() - pressed, std::chrono::milliseconds(1000));
+    s->send("q\n");
+    EXPECT_EQ(s->wait(), 0);
+}
+
+TEST_F(HubConsoleE2e, ReadWithDefaultsStreamsUntilAKey) {
+    auto s = start({"-r"});
+    ASSERT_TRUE(s->expect("Successfully started streaming\n"));
+    ASSERT_TRUE(s->expect("Entering the thread, num entries = 20\n"));
+    ASSERT_TRUE(s->expect("Accelerometer: Handle=0"));
+    s->send("q\n");
+    ASSERT_TRUE(s->expect("Thread has stopped\n"));
+    ASSERT_TRUE(s->expect("Thank you and have a fantastic day\n"));
+    EXPECT_EQ(s->wait(), 0);
+}
+
+TEST_F(HubConsoleE2e, EndOfInputInsideADialogQuits) {
+    auto s = start({"-o"});
+    ASSERT_TRUE(s->expect("Enter Option: "));
+    s->send("t\n");
+    ASSERT_TRUE(s->expect("Insert reset value: "));
+    s->sendEof();
+    ASSERT_TRUE(s->expect("Device is closed\n"));
+    EXPECT_EQ(s->wait(), 0);
+}
+
+TEST_F(HubConsoleE2e, CommandLineRefusals) {
+    auto s = start({"-o", "-u", dir + "/fw.img"});
+    ASSERT_TRUE(s->expect("Invalid Configuration\n"));
+    ASSERT_TRUE(s->expect("Firmware update: Enabled\n"));
+    EXPECT_EQ(s->wait(), 255);
+    EXPECT_FALSE(fs::exists(dir + "/requests0.log"));
+
+    // A missing node: nothing is created in its place.
+    std::ofstream(dir + "/node1.conf") << "present=0\n";
+    auto missing = start({"-d", "/dev/stm32l051-1", "-o"});
+    ASSERT_TRUE(missing->expect("Can't open device (handle = -1)\n"));
+    ASSERT_TRUE(missing->expect("Failed to open, Sadly exiting application\n"));
+    EXPECT_EQ(missing->wait(), 255);
+
+    auto help = start({"", "-h"});
+    ASSERT_TRUE(help->expect("Unsupported option \n"));
+    ASSERT_TRUE(help->expect("-h: Help\n"));
+    EXPECT_EQ(help->wait(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,200 @@
+// hubctl-sim driven on a pseudo-terminal, with the hubs' state kept in a temporary directory.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "PtySession.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+const char kUsage[] =
+    "Usage:\n"
+    "\n"
+    "hubctl -h, hubctl [options]\n"
+    "options:\n"
+    "-d devs\t\tdevs can be 0 (/dev/stm32l051-0), 1 (/dev/stm32l051-1), or 2 for both (default)\n"
+    "-c config_file\tread sensor configuration from config_file (default is ./hubctl.cfg)\n"
+    "-t timeout\tstop streaming after timeout_seconds. (see -l)\n"
+    "-o offset\twrite eeprom contents to this offset in bytes (see -w)\n"
+    "-u fw_file\tupdate firmware from fw_file\n"
+    "-r file\t\tread eeprom to file. if file is stdout, hexdump to stdout. otherwise, output is "
+    "binary\n"
+    "-w file\t\twrite eeprom from file\n"
+    "-p\t\tprint device info\n"
+    "-s\t\tprint sensors info\n"
+    "-l\t\tstart streaming and logging to stdout (endless. stopped by a key press or timeout (-t)\n"
+    "-m\t\tcustom time measurements for perfomance and latency testing\n"
+    "\n"
+    "examples of (hopefully) useful combinations:\n"
+    "hubctl [-c <config file>] [-d <0|1>] -l [-t <timeout-seconds>]\n"
+    "\tlog sensors output until timeout or press of a key.\n"
+    "hubctl [-c <config file>] -p [-d <0|1>]\n"
+    "\tprint device info for device 0 or 1\n"
+    "hubctl [-c <config file>] -s [-d <0|1>]\n"
+    "\tprint sensors info for device 0 or 1\n"
+    "hubctl [-c <config file>] -u <fw file> [-d <0|1>]\n"
+    "\tupdate firmware on device 0 or 1\n"
+    "hubctl [-c <config file>] -w <eeprom image to burn> -o <offset> [-d <0|1>]\n"
+    "\twrite eeprom from file to device 0 or 1\n"
+    "hubctl [-c <config file>] -r <file to write eeprom image to || stdout> [-d <0|1>]\n"
+    "\tread eeprom from device 0 or 1 to file (as binary) or stdout (as hexdump)\n"
+    "hubctl [-c <config file>] [-d <0|1>] -m\n"
+    "\tperform a specific set of timestamp acquisitions of both system time and controller "
+    "timestamped ops.\n"
+    "NOTE:\tif your config file is not the default ./hubctl.cfg, you need the -c <config file> "
+    "option\n"
+    "\tif -d option exists, use device 0 or 1. otherwise operate on both\n"
+    "the configuration file syntax is defined by libconfig\n"
+    "\t(https://hyperrealm.github.io/libconfig/libconfig_manual.html#Configuration-Files)\n";
+
+class HubctlE2e : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/hubctl-e2e-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        cfg = std::string(HUB_FIXTURES) + "/hubctl.cfg";
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::unique_ptr<PtySession> run(std::vector<std::string> args) {
+        auto s = std::make_unique<PtySession>(HUBCTL_SIM, args,
+                                              std::vector<std::string>{"HUBSIM_DIR=" + dir});
+        EXPECT_TRUE(s->started());
+        return s;
+    }
+    std::string readText(const std::string& name) {
+        std::ifstream in(dir + "/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static size_t count(const std::string& text, const std::regex& re) {
+        return size_t(std::distance(std::sregex_iterator(text.begin(), text.end(), re),
+                                    std::sregex_iterator()));
+    }
+
+    std::string dir;
+    std::string cfg;
+};
+
+const std::regex kVectorLine(
+    "/dev/stm32l051-[01]: [01],[ 0-9]{15},[ 0-9]{10},[ 0-9-]{6},[ 0-9-]{6},[ 0-9-]{6}\r\n");
+const std::regex kPlainLine("/dev/stm32l051-[01]: [2-5],[ 0-9]{15},[ 0-9]{10}\r\n");
+
+TEST_F(HubctlE2e, LogsTwoHubsUntilTheTimeOut) {
+    const auto begin = Clock::now();
+    auto s = run({"-c", cfg, "-t", "2"});
+    EXPECT_EQ(s->wait(6000), 0);
+    const auto took = Clock::now() - begin;
+    EXPECT_GE(took, 2s);
+    EXPECT_LT(took, 4s);
+    const std::string out = s->output();
+    const size_t vectors = count(out, kVectorLine), plain = count(out, kPlainLine);
+    // Hub 0 sends 500 + 200 records a second, hub 1 125, and the cameras 30 each.
+    EXPECT_GT(vectors, 1000u);
+    EXPECT_GT(plain, 50u);
+    EXPECT_NE(out.find("/dev/stm32l051-1: 0,"), std::string::npos);
+    EXPECT_NE(out.find("/dev/stm32l051-0: 3,"), std::string::npos);  // motion camera
+    // Every record line is whole and ends in "\r\n".
+    size_t records = 0, pos = 0;
+    while ((pos = out.find("/dev/stm32l051-", pos)) != std::string::npos) ++records, ++pos;
+    EXPECT_EQ(records, vectors + plain);
+    const std::string log0 = readText("requests0.log");
+    EXPECT_NE(log0.find("SET_STATE value=2 state=STOP -> 0\nSET_STATE value=0 state=START -> 0\n"
+                        "UNINIT state=STOP -> 0\n"),
+              std::string::npos);
+}
+
+TEST_F(HubctlE2e, KeyStopsTheLogOfOneHub) {
+    auto s = run({"-c", cfg, "-d", "1"});
+    ASSERT_TRUE(s->expect("/dev/stm32l051-1: 0,"));
+    const auto pressed = Clock::now();
+    s->send("x");
+    EXPECT_EQ(s->wait(), 0);
+    EXPECT_LT(Clock::now() - pressed, 1s);
+    EXPECT_FALSE(fs::exists(dir + "/requests0.log"));
+    EXPECT_NE(readText("requests1.log").find("SET_STATE value=0 state=START -> 0"),
+              std::string::npos);
+}
+
+TEST_F(HubctlE2e, MeasuresAThousandSamplesPerHub) {
+    std::string fast;
+    {
+        std::ifstream in(cfg);
+        fast.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    fast = std::regex_replace(fast, std::regex("bandwidth = (500|125);"), "bandwidth = 1000;");
+    std::ofstream(dir + "/fast.cfg") << fast;
+    auto s = run({"-c", dir + "/fast.cfg", "-m"});
+    EXPECT_EQ(s->wait(8000), 0);
+    const std::string out = s->output();
+    EXPECT_EQ(count(out, std::regex("handle,,fw_timestamp\\(t0\\),isr_timestamp\\(t1\\),app_"
+                                    "timestamp\\(t2\\),t1 - t0,t2 - t1,t2 - t0\n")),
+              2u);
+    EXPECT_EQ(count(out, std::regex("\n[0-5],[0-9]+,,[0-9]+,[0-9]+(?=\n)")), 2000u);
+    EXPECT_EQ(out.find("timeout occured"), std::string::npos);
+}
+
+TEST_F(HubctlE2e, HelpIsTheUsageTextExactly) {
+    auto s = run({"-h"});
+    EXPECT_EQ(s->wait(), 0);
+    EXPECT_EQ(s->output(), kUsage);
+    auto unknown = run({"-q"});
+    EXPECT_EQ(unknown->wait(), 0);
+    EXPECT_NE(unknown->output().find(kUsage), std::string::npos);
+}
+
+TEST_F(HubctlE2e, EepromWriteAtAnOffsetAndReadBack) {
+    std::string block(252, '\0');
+    for (size_t i = 0; i < block.size(); ++i) block[i] = char(255 - i);
+    std::ofstream(dir + "/block.bin", std::ios::binary) << block;
+    auto w = run({"-c", cfg, "-d", "0", "-w", dir + "/block.bin", "-o", "0x10"});
+    EXPECT_EQ(w->wait(), 0);
+    EXPECT_EQ(readText("eeprom0.bin").substr(16, 252), block);
+
+    auto r = run({"-c", cfg, "-d", "0", "-r", dir + "/back.bin", "-o", "16"});
+    EXPECT_EQ(r->wait(), 0);
+    EXPECT_EQ(readText("back.bin"), block);
+
+    auto dump = run({"-c", cfg, "-d", "0", "-r", "stdout", "-o", "020"});  // octal 16
+    EXPECT_EQ(dump->wait(), 0);
+    EXPECT_NE(dump->output().find("0xff, 0xfe, 0xfd, 0xfc, 0xfb, 0xfa, 0xf9, 0xf8, 0xf7, 0xf6, "
+                                  "0xf5, 0xf4, 0xf3, 0xf2, 0xf1, 0xf0, \n0xef, "),
+              std::string::npos);
+
+    std::ofstream(dir + "/short.bin", std::ios::binary) << block.substr(1);
+    auto refused = run({"-c", cfg, "-d", "0", "-w", dir + "/short.bin"});
+    EXPECT_EQ(refused->wait(), 0);  // the mode's result is not the exit status
+    EXPECT_EQ(count(readText("requests0.log"), std::regex("WRITE_EEPROM")), 1u);
+
+    auto badOffset = run({"-c", cfg, "-d", "0", "-r", "stdout", "-o", "-1"});
+    EXPECT_EQ(badOffset->wait(), 1);
+    EXPECT_NE(badOffset->output().find("invalid value for -o: -1"), std::string::npos);
+}
+
+TEST_F(HubctlE2e, BringUpFailuresEndWithTheirStatus) {
+    auto missing = run({"-c", dir + "/none.cfg", "-p"});
+    EXPECT_EQ(missing->wait(), 1);
+
+    std::ofstream(dir + "/node1.conf") << "init_status=2\n";
+    auto power = run({"-c", cfg, "-p"});
+    EXPECT_EQ(power->wait(), 256 - 4);
+    EXPECT_NE(power->output().find("failed to power or internal error. status=2\n"),
+              std::string::npos);
+    EXPECT_TRUE(std::regex_search(power->output(), std::regex("\nmain:[0-9]+ main\\(\\)\n")));
+
+    std::ofstream(dir + "/node1.conf") << "firmware_corrupted=1\n";
+    auto corrupted = run({"-c", cfg, "-d", "1", "-s"});
+    EXPECT_EQ(corrupted->wait(), 256 - 3);
+}
+
+}  // namespace

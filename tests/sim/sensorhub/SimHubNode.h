@@ -1,0 +1,121 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "stm32l051.h"
+
+// Model of one STM32L051 hub behind its driver node, as the tools see it through the driver's
+// requests and read(). Open hands out a real eventfd that is readable exactly while records wait,
+// so poll and epoll work unchanged on it.
+class SimHubNode {
+public:
+    static constexpr size_t kEepromSize = 2048;
+    static constexpr size_t kFifoCapacity = 4096;
+    static constexpr uint32_t kMaxFirmwareLength = 64 * 1024;
+    static constexpr uint32_t kErrorFifoOverflow = 0x1;
+
+    struct Request {
+        unsigned nr;
+        std::string text;  // request, arguments, stream state and result
+    };
+
+    SimHubNode();
+    ~SimHubNode();
+    SimHubNode(const SimHubNode&) = delete;
+    SimHubNode& operator=(const SimHubNode&) = delete;
+
+    // Driver side. Each returns what the system call would, with errno set on failure.
+    int Open(int flags);
+    int Close();
+    int Ioctl(unsigned long request, void* arg);
+    ssize_t Read(void* buffer, size_t length);
+    bool IsOpen() const;
+
+    // Configuration of the model (before or between opens).
+    bool present = true;
+    stm32l051_init_cmd_status initStatus = STM32L051_INIT_STATUS_SUCCESS;
+    bool firmwareCorrupted = false;
+    uint32_t driverVersion = 0x010203;
+    uint32_t fwVersion = 0x0104;
+    uint32_t errorMask = 0;
+    // Values the driver reports instead of the real count (to model a faulty driver); -1: none.
+    int64_t deviceInfoCountOverride = -1;
+    int64_t sensorsListCountOverride = -1;
+    std::vector<uint8_t> eeprom;
+    std::vector<uint8_t> lastFirmware;
+    std::vector<stm32l051_sensor_t> sensors;
+
+    // Makes request nr fail with error, after skip successful calls, times times (0: always).
+    void InjectError(unsigned nr, int error, unsigned skip = 0, unsigned times = 0);
+    // Makes the next reads fail with error (times 0: every read).
+    void InjectReadError(int error, unsigned times = 0);
+    // Queues records as if the hub had sent them.
+    void InjectSamples(const std::vector<stm32l051_sensor_data>& records);
+
+    std::vector<Request> Requests() const;
+    std::vector<unsigned> RequestNumbers() const;
+    void ClearRequests();
+    stm32l051_state State() const;
+    bool Initialized() const;
+    size_t Pending() const;
+    uint64_t HubTicks() const;
+
+    // Called after every change worth keeping (EEPROM, firmware, init state).
+    std::function<void()> onChange;
+    // Called with every logged request.
+    std::function<void(const std::string&)> onRequest;
+
+    static std::vector<stm32l051_sensor_t> DefaultSensors();
+
+private:
+    struct Injection {
+        int error;
+        unsigned skip;
+        unsigned times;
+        unsigned fired = 0;
+    };
+
+    int Dispatch(unsigned nr, void* arg, std::string& text);
+    int ConfigVector(unsigned nr, const stm32l051_vec_sensor_cfg_cmd& cmd, std::string& text);
+    stm32l051_sensor_t* FindSensor(uint32_t handle, stm32l051_sensor_type type);
+    void Producer();
+    void GenerateLocked();
+    void PushLocked(const stm32l051_sensor_data& record);
+    void SignalLocked();
+    void DrainLocked();
+    uint64_t HubTicksLocked() const;
+    void ResetRatesLocked();
+    void Changed();
+
+    mutable std::mutex mutex;
+    std::condition_variable cv;
+    int eventFd = -1;
+    bool blocking = false;
+    bool closing = false;
+    std::thread producer;
+    bool initialized = false;
+    bool initRequested = false;
+    stm32l051_state state = STM32L051_STOP;
+    uint32_t hwSync = 0;
+    uint32_t tsFifo = 0;
+    uint32_t imuFifo = 0;
+    uint32_t resetValue = 0;
+    uint32_t prescaler = 1;
+    int64_t timestampBase = 0;  // monotonic ns at the last timestamp configuration
+    int64_t streamStart = 0;
+    std::map<uint32_t, uint64_t> produced;  // per handle, since the last start
+    uint32_t sequence = 0;
+    std::deque<stm32l051_sensor_data> fifo;
+    std::vector<Request> requests;
+    std::map<unsigned, Injection> injections;
+    int readError = 0;
+    unsigned readErrorTimes = 0;
+};

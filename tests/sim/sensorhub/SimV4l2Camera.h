@@ -1,0 +1,79 @@
+#pragma once
+
+#include <linux/videodev2.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Model of the motion camera's V4L2 capture node as hubctl drives it: input, crop, format and
+// stream parameters, user-pointer buffers filled with 10-bit Bayer frames at 30 frames per second,
+// the 16-bit frame counter (1, 2, ... 249, 0, 1, ...) in the upper half of "reserved", and frames
+// that can be made to go missing. Open hands out a real eventfd, readable while frames wait.
+class SimV4l2Camera {
+public:
+    static constexpr uint32_t kMaxWidth = 1280;
+    static constexpr uint32_t kMaxHeight = 800;
+    static constexpr unsigned kCounterPeriod = 250;
+
+    SimV4l2Camera();
+    ~SimV4l2Camera();
+    SimV4l2Camera(const SimV4l2Camera&) = delete;
+    SimV4l2Camera& operator=(const SimV4l2Camera&) = delete;
+
+    int Open(int flags);
+    int Close();
+    int Ioctl(unsigned long request, void* arg);
+    bool IsOpen() const;
+
+    // Frames with these sequence numbers (0 = first frame after stream on) are never delivered;
+    // the counter moves on as if they had been.
+    void SkipFrames(const std::set<unsigned>& frames);
+    // The driver answers the next STREAMOFF requests with EIO.
+    void FailStreamOff(unsigned times);
+    // Frames per second of the model (30 unless a test wants it faster or slower).
+    void SetFrameRate(double fps);
+
+    unsigned FramesDelivered() const;
+    std::vector<std::string> Requests() const;
+    uint32_t Width() const;
+    uint32_t Height() const;
+    uint32_t CaptureMode() const;
+    unsigned QueuedBuffers() const;
+    bool Streaming() const;
+    std::vector<uint8_t> LastExposureRequest() const;
+
+private:
+    struct Slot {
+        unsigned long userptr = 0;
+        uint32_t length = 0;
+        bool queued = false;
+    };
+    void Producer();
+    void Log(const std::string& text);
+
+    mutable std::mutex mutex;
+    std::condition_variable cv;
+    int eventFd = -1;
+    bool closing = false;
+    bool streaming = false;
+    std::thread producer;
+    uint32_t width = 640, height = 480, pixelFormat = 0, bytesPerLine = 1280, sizeImage = 0;
+    uint32_t captureMode = 0;
+    unsigned input = 0;
+    std::vector<Slot> slots;
+    std::deque<unsigned> queued;
+    std::deque<v4l2_buffer> done;
+    unsigned sequence = 0;
+    unsigned delivered = 0;
+    unsigned streamOffFailures = 0;
+    double frameRate = 30.0;
+    std::set<unsigned> skips;
+    std::vector<std::string> requests;
+    std::vector<uint8_t> exposureRequest;
+};
