@@ -1,5 +1,6 @@
 #include "QXCalibFiles.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -138,17 +139,21 @@ public:
     }
 
 private:
-    template <typename... A>
-    static std::string named(const char* format, A... args) {
+    static std::string named(const char* format, ...) __attribute__((format(printf, 1, 2))) {
         char name[64];
-        snprintf(name, sizeof(name), format, args...);
+        va_list args;
+        va_start(args, format);
+        vsnprintf(name, sizeof(name), format, args);
+        va_end(args);
         return name;
     }
 
-    template <typename... A>
-    void put(const char* format, A... args) {
+    void put(const char* format, ...) __attribute__((format(printf, 2, 3))) {
         if (!m_ok) return;
-        if (fprintf(m_file, format, args...) <= 0) m_ok = false;
+        va_list args;
+        va_start(args, format);
+        if (vfprintf(m_file, format, args) <= 0) m_ok = false;
+        va_end(args);
     }
 
     FILE* m_file;
