@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "FileDescriptor.h"
+
 namespace {
 
 const char kBanner[] =
@@ -23,26 +25,6 @@ const char kFileNamePrompt[] = "Please enter file name (including path): ";
 
 // Longest file name the dialogs accept (one word).
 constexpr size_t kMaxFileName = 255;
-
-// Owns a descriptor for the length of one file operation.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    int release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_;
-};
 
 // Reads up to length bytes, retrying short reads; returns the count or -1.
 ssize_t readFully(int fd, unsigned char* buffer, size_t length) {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "FileDescriptor.h"
 #include "HubDeviceIo.h"
 
 #define UCTL_ERROR(function, value) \
@@ -23,26 +24,6 @@ namespace {
 
 // More entries than any hub carries; bounds the list allocation against a bad device info.
 constexpr unsigned kMaxSensors = 255;
-
-// Owns a file descriptor for the length of one file operation.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    int release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_;
-};
 
 ssize_t readFully(int fd, void* buffer, size_t length) {
     size_t done = 0;
