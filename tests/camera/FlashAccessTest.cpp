@@ -62,8 +62,8 @@ TEST_F(FlashAccessTest, ReadRangesAreCheckedBeforeAnythingIsSent) {
         uint32_t pages;
         bool ok;
     } cases[] = {
-        {0xFFF00, 1, true},       {0xFFF00, 2, false},     {0x00000, 0, false},
-        {0x100000, 1, false},     {0xFFFFFF00, 1, false},  {0xFFFFFF00, 2, false},
+        {0xFFF00, 1, true},           {0xFFF00, 2, false},          {0x00000, 0, false},
+        {0x100000, 1, false},         {0xFFFFFF00, 1, false},       {0xFFFFFF00, 2, false},
         {0xC0000, 0x01000000, false}, {0xC0000, 0x00FFFFFF, false}, {0x00000, 4096, true},
     };
     std::vector<uint8_t> buffer(4096 * 256);
@@ -256,9 +256,9 @@ TEST_F(FlashAccessTest, ProgressTicksOncePerPageOnlyWhileProgressIsOn) {
         bool callback;
         int ticksPerTransfer;
     } cases[] = {
-        {Latch::None, true, 0},           {Latch::Armed, true, 0},
-        {Latch::ProgressOnly, true, 1},   {Latch::ArmedAndProgress, true, 1},
-        {Latch::ProgressOnly, false, 0},  {Latch::DisarmedAfterArm, true, 0},
+        {Latch::None, true, 0},          {Latch::Armed, true, 0},
+        {Latch::ProgressOnly, true, 1},  {Latch::ArmedAndProgress, true, 1},
+        {Latch::ProgressOnly, false, 0}, {Latch::DisarmedAfterArm, true, 0},
     };
     const auto data = Pattern(4 * 256, 9);
     std::vector<uint8_t> back(4 * 256);
@@ -326,10 +326,10 @@ TEST_F(FlashAccessTest, VersionTextIsKeptTerminated) {
 
 TEST_F(FlashAccessTest, ProbeSucceedsOnlyWithAZeroValue) {
     EXPECT_TRUE(access->ProbeCommand());
-    camera->Channel().SetHandler(0x23, [](qxsim::SimCameraDevice&,
-                                          qxsim::SimCommandChannel::Exchange& x) {
-        x.reply.SetWord(4, 1);
-    });
+    camera->Channel().SetHandler(
+        0x23, [](qxsim::SimCameraDevice&, qxsim::SimCommandChannel::Exchange& x) {
+            x.reply.SetWord(4, 1);
+        });
     EXPECT_FALSE(access->ProbeCommand());
 }
 

@@ -55,3 +55,19 @@ protected:
     TickCounter ticks;
     std::unique_ptr<CFlashAccess> access;
 };
+
+// A file system on the fixture's flash access.
+class FileSystemTest : public FlashTest {
+protected:
+    // Mounts a freshly formatted image for reading and writing.
+    void MountFormatted(uint32_t serial = 1234) {
+        flash->FormatWithSerial(serial);
+        ASSERT_TRUE(fs.Open(true, true));
+        Mark();
+    }
+    // Words of the last record of a slot sector as the flash holds them.
+    uint32_t Bitmap(uint32_t slot) const { return flash->Word(slot + 4088); }
+    uint32_t Counter(uint32_t sector) const { return flash->Word(sector + 4092); }
+
+    CFlashFileSystem fs{access.get()};
+};
