@@ -570,11 +570,44 @@ void CFlashFileSystem::SpoilSector(uint32_t sector) {
     }
 }
 
+template <typename Run>
+bool CFlashFileSystem::ForEachRun(uint16_t pages, uint32_t maxGap, Run run) {
+    uint32_t p = 0;
+    while (p < kPagesPerSector) {
+        if (!(pages & (1u << p))) {
+            ++p;
+            continue;
+        }
+        uint32_t last = p;
+        for (uint32_t q = p + 1; q < kPagesPerSector; ++q) {
+            if (!(pages & (1u << q))) continue;
+            if (q - last - 1 > maxGap) break;
+            last = q;
+        }
+        if (!run(p, last - p + 1)) return false;
+        p = last + 1;
+    }
+    return true;
+}
+
+// Only what must survive is read (pages of other files, and the erase counter), and only
+// pages that are not blank afterwards are written: every command run costs its framing, so
+// short gaps are bridged and long ones skipped.
 bool CFlashFileSystem::RewriteSector(uint32_t sector, const Extent& extent, const uint8_t* data,
                                      uint32_t bytes, bool* touched) {
+    constexpr uint32_t kReadGap = 2, kWriteGap = 6;
+    constexpr uint16_t kCounterPage = 1u << 15;
     const uint32_t address = kDataStart + sector * kSectorSize;
     uint8_t buffer[kSectorSize];
-    if (!m_flash->ReadPages(address, buffer, kPagesPerSector)) return false;
+    std::memset(buffer, 0xFF, sizeof buffer);
+    uint16_t keep = kCounterPage;
+    for (uint32_t p = 0; p < kPagesPerSector; ++p) {
+        if (pageInUse(m_erasedMask[sector], m_notStaleMask[sector], p)) keep |= uint16_t(1u << p);
+    }
+    bool ok = ForEachRun(keep, kReadGap, [&](uint32_t first, uint32_t pages) {
+        return m_flash->ReadPages(address + first * kPageSize, buffer + first * kPageSize, pages);
+    });
+    if (!ok) return false;
     const uint32_t oldCounter = load32(buffer + kCounterOffset);
     *touched = true;
     uint32_t counter = 0;
@@ -582,18 +615,31 @@ bool CFlashFileSystem::RewriteSector(uint32_t sector, const Extent& extent, cons
         SpoilSector(sector);
         return false;
     }
+    // Stale pages are erased now; the buffer holds them blank.
     for (uint32_t p = 0; p < kPagesPerSector; ++p) {
         const uint16_t bit = uint16_t(1u << p);
         if ((m_erasedMask[sector] & bit) || (m_notStaleMask[sector] & bit)) continue;
         m_erasedMask[sector] |= bit;
         m_notStaleMask[sector] |= bit;
-        std::memset(buffer + p * kPageSize, 0xFF, kPageSize);
     }
     const uint32_t offset = extent.offset % kSectorSize;
     std::memset(buffer + offset, 0xFF, std::min(extent.bytes, kSectorSize - offset));
     if (bytes) std::memcpy(buffer + offset, data, bytes);
     store32(buffer + kCounterOffset, counter);
-    if (!m_flash->WritePages(address, buffer, kPagesPerSector)) {
+    uint16_t written = 0;
+    for (uint32_t p = 0; p < kPagesPerSector; ++p) {
+        const uint8_t* page = buffer + p * kPageSize;
+        for (uint32_t i = 0; i < kPageSize; ++i) {
+            if (page[i] != 0xFF) {
+                written |= uint16_t(1u << p);
+                break;
+            }
+        }
+    }
+    ok = ForEachRun(written, kWriteGap, [&](uint32_t first, uint32_t pages) {
+        return m_flash->WritePages(address + first * kPageSize, buffer + first * kPageSize, pages);
+    });
+    if (!ok) {
         SpoilSector(sector);
         return false;
     }

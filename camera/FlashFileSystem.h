@@ -157,6 +157,10 @@ private:
     // touched tells whether the flash may have changed before a failure.
     bool RewriteSector(uint32_t sector, const Extent& extent, const uint8_t* data, uint32_t bytes,
                        bool* touched);
+    // Calls run(first page, page count) for each run of set bits of pages, bridging gaps of at
+    // most maxGap pages; stops at the first failed run.
+    template <typename Run>
+    static bool ForEachRun(uint16_t pages, uint32_t maxGap, Run run);
     bool ProgramFile(const Extent& extent, const uint8_t* data, uint32_t bytes, bool* touched);
     void SpoilSector(uint32_t sector);
     uint16_t MakeEntry(const Extent& extent, uint32_t bytes) const;

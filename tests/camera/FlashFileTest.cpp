@@ -161,7 +161,8 @@ TEST_F(FileTest, SameExtentIsRewrittenInPlace) {
     ASSERT_TRUE(Write(7, 60, 3));
     EXPECT_EQ(fs.GetFileEntry(7) & 0x3FF, entry & 0x3FF);
     EXPECT_EQ(flash->Count().sectorErases, 1u);
-    EXPECT_EQ(flash->Count().pagePrograms, 16u);
+    // Only the pages that hold something are written: both files and the counter.
+    EXPECT_EQ(flash->Count().pagePrograms, 3u);
     EXPECT_EQ(flash->Word(kData + 4092), 0u);  // first erase of a blank sector
     ExpectContents(7, 60, 3);
     ExpectContents(8, 1, 2);
@@ -410,7 +411,7 @@ TEST_F(FileTest, TransfersPerOperation) {
              const uint32_t w = 2;
              return f.WriteFile(21, &w, 1, false);
          },
-         18 + 6 + 22, 1},
+         (3 + 3) + 6 + (8 + 7), 1},
         {"whole-sector file",
          [](CFlashFileSystem& f) {
              std::vector<uint32_t> w(1023, 5);
