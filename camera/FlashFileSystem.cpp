@@ -444,7 +444,7 @@ bool CFlashFileSystem::EraseSectorByIndex(uint32_t sector) {
     return EraseSectorCounted(sector * kSectorSize, true, &counter);
 }
 
-bool CFlashFileSystem::ReadVersions(char (&text)[17], uint32_t* ispVersion) {
+bool CFlashFileSystem::ReadVersions(CFlashAccess::VersionText& text, uint32_t* ispVersion) {
     return m_flash->ReadVersions(text, ispVersion);
 }
 

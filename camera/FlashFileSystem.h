@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-class CFlashAccess;
+#include "FlashAccess.h"
 
 // Superblock of the flash file system: 14 little-endian words at 0xA0000. Words 5 and 6 hold
 // the previous and the current depth-chip version; the others are region addresses.
@@ -81,7 +81,7 @@ public:
     bool IsAccessOpened() const;
     // Sector numbers 160..255 (0xA0000..0xFF000); other numbers do nothing.
     bool EraseSectorByIndex(uint32_t sector);
-    bool ReadVersions(char (&text)[17], uint32_t* ispVersion);
+    bool ReadVersions(CFlashAccess::VersionText& text, uint32_t* ispVersion);
 
     // Files. Lengths are in u32 words.
     int32_t ReadFile(uint32_t file, void* destination, uint32_t capacityWords);

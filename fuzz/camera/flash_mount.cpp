@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -76,8 +77,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const uint8_t mode = in.ConsumeIntegral<uint8_t>();
     if (mode & 1) flash->FormatWithSerial(in.ConsumeIntegral<uint32_t>());
-    std::vector<uint8_t> low(kProtectedEnd);
-    for (uint32_t i = 0; i < kProtectedEnd; ++i) low[i] = uint8_t(i * 31 + 7);
+    // A pattern below the file system, built once: it must survive every run.
+    static const std::vector<uint8_t> low = [] {
+        std::vector<uint8_t> bytes(kProtectedEnd);
+        for (uint32_t i = 0; i < kProtectedEnd; ++i) bytes[i] = uint8_t(i * 31 + 7);
+        return bytes;
+    }();
     flash->Poke(0, low.data(), low.size());
 
     const int patches = in.ConsumeIntegralInRange<int>(0, 24);
@@ -155,6 +160,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             abort();
         }
     }
-    if (!std::equal(low.begin(), low.end(), flash->Image().begin())) abort();
+    if (std::memcmp(low.data(), flash->Image().data(), low.size()) != 0) abort();
     return 0;
 }

@@ -116,6 +116,17 @@ TEST_F(FileSystemTest, MountReadsOnlyWhatItNeeds) {
     }
 }
 
+TEST_F(FileSystemTest, OwnFlashAccessOnANewTransport) {
+    flash->FormatWithSerial(5);
+    CFlashFileSystem own(nullptr);
+    EXPECT_TRUE(own.IsAccessOpened());
+    ASSERT_TRUE(own.Open(true, false));
+    CFlashAccess::VersionText text;
+    ASSERT_TRUE(own.ReadVersions(text, nullptr));
+    EXPECT_STREQ(text, "5.8.14.0");
+    own.Close();
+}
+
 TEST_F(FileSystemTest, SerialNumberIsReadFromRegionZero) {
     flash->FormatWithSerial(0x00C0FFEE);
     ASSERT_TRUE(fs.Open(true, false));

@@ -139,7 +139,7 @@ std::shared_ptr<SimSpiFlash> SimSpiFlash::Install(SimCameraDevice& device) {
 }
 
 void SimSpiFlash::Poke(uint32_t address, const void* data, size_t size) {
-    if (address >= kSize) return;
+    if (address >= kSize || size == 0) return;
     const size_t n = std::min<size_t>(size, kSize - address);
     std::memcpy(m_image.data() + address, data, n);
 }
