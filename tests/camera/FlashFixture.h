@@ -36,7 +36,7 @@ protected:
         flash->ResetCounts();
     }
     // Selector-1 transfers (requests, replies and pages) since the mark.
-    size_t Transfers() const { return const_cast<qxsim::SimCamera&>(sim).Log().XU(1).size(); }
+    size_t Transfers() { return sim.Log().XU(1).size(); }
     // Opcodes of the commands taken since the mark.
     std::vector<uint32_t> Opcodes() {
         std::vector<uint32_t> out;
@@ -47,7 +47,7 @@ protected:
         const uint8_t* p = block.data() + 4 * index;
         return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
     }
-    // The image with one byte range replaced, for checks that nothing else changed.
+    // A copy of the whole image, for checks that nothing changed.
     std::vector<uint8_t> Image() const { return flash->Image(); }
 
     std::shared_ptr<qxsim::SimSpiFlash> flash;
