@@ -30,6 +30,10 @@ void SimCommandChannel::SetHandler(uint32_t opcode, Handler handler) {
 
 bool SimCommandChannel::Write(SimCameraDevice& device, const uint8_t* data, bool* isCommand) {
     *isCommand = false;
+    if (m_state == State::DataPhase && !m_dataPhase->TakesWrite(data)) {
+        m_dataPhase.reset();
+        m_state = State::Idle;
+    }
     if (m_state == State::DataPhase) {
         const bool ok = m_dataPhase->WritePage(data);
         if (m_dataPhase->Complete()) {
@@ -52,6 +56,11 @@ bool SimCommandChannel::Write(SimCameraDevice& device, const uint8_t* data, bool
         handler->second(device, exchange);
     } else {
         m_reply.SetWord(3, kStatusUnknownCommand);
+    }
+    if (exchange.stall) {
+        m_dataPhase.reset();
+        m_state = State::Idle;
+        return false;
     }
     m_dataPhase = std::move(exchange.dataPhase);
     m_state = State::ReplyReady;

@@ -28,6 +28,10 @@ public:
     virtual bool WritePage(const uint8_t* page) = 0;
     virtual bool ReadPage(uint8_t* page) = 0;
     virtual bool Complete() const = 0;
+    // False when a selector-1 write is no page of this transfer (a read transfer, or one that
+    // already failed and this is not a retry of the failed page): the transfer is dropped and
+    // the write taken as a new request.
+    virtual bool TakesWrite(const uint8_t* /*data*/) const { return true; }
 };
 
 // The camera side of the command channel: a request written to selector 1 is handled by the
@@ -43,6 +47,9 @@ public:
         SimBlock& reply;
         // A handler that starts a page transfer sets it here.
         std::unique_ptr<SimDataPhase> dataPhase;
+        // A handler that refuses the request sets it: the write of the request then fails as a
+        // stalled control transfer and no reply is pending.
+        bool stall = false;
     };
     using Handler = std::function<void(SimCameraDevice&, Exchange&)>;
 
