@@ -1,0 +1,3 @@
+qx_add_gtest(camera_stream_grabber_test LABELS sim
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/FrameGrabberTest.cpp
+  LIBS qxcamera)
