@@ -1,3 +1,6 @@
 qx_add_gtest(camera_stream_grabber_test LABELS sim
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/FrameGrabberTest.cpp
   LIBS qxcamera)
+qx_add_gtest(camera_stream_enum_test LABELS sim
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/DeviceMgrTest.cpp
+  LIBS qxsim_camera qxcamera)
