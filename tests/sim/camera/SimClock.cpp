@@ -38,6 +38,12 @@ void SimClock::Advance(int64_t ns) {
     if (ns > 0) m_anchorNs += ns;
 }
 
+void SimClock::SetMonotonic(int64_t ns) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_anchorReal = std::chrono::steady_clock::now();
+    m_anchorNs = ns;
+}
+
 int64_t SimClock::NowNs(clockid_t clock) const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return MonotonicLocked() + (clock == CLOCK_REALTIME ? m_realtimeSkew : 0);

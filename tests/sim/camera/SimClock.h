@@ -23,6 +23,8 @@ public:
     double Scale() const;
 
     void Advance(int64_t ns);
+    // Sets the monotonic clock to ns (the real-time clock moves with it).
+    void SetMonotonic(int64_t ns);
     // CLOCK_REALTIME, or the monotonic clock for any other id.
     int64_t NowNs(clockid_t clock) const;
     timespec Now(clockid_t clock) const;
