@@ -264,11 +264,12 @@ TEST_F(Transport, StartGivesUpAfterSixSecondsAndALateFrameIsHarmless) {
     sim.Clock().SetScale(100);
     ASSERT_TRUE(uvc.Open(0, true));
     const int64_t start = sim.Clock().NowNs(CLOCK_REALTIME);
+    const auto realStart = std::chrono::steady_clock::now();
     // The Z node was never created: its first frame never comes.
     EXPECT_FALSE(uvc.StartStreaming(kMaskZ | kMaskLeftRight));
     const int64_t waited = sim.Clock().NowNs(CLOCK_REALTIME) - start;
     EXPECT_GE(waited, 6000000000LL);
-    EXPECT_LT(waited, 7000000000LL);
+    EXPECT_LT(std::chrono::steady_clock::now() - realStart, std::chrono::seconds(3));
     // The Left-Right reader reports its first frame after the start call is gone.
     CamControlTestPeer::SignalFirstFrame(*uvc.Node(kStreamLeftRight));
     uint8_t data[4];

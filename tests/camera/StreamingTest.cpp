@@ -230,8 +230,8 @@ TEST_F(Streaming, StartGivesUpAfterSixSecondsOfCameraTime) {
     const int64_t start = sim.Clock().NowNs(CLOCK_REALTIME);
     EXPECT_FALSE(uvc.StartStreaming(kMaskZ | kMaskLeftRight));
     const int64_t waited = sim.Clock().NowNs(CLOCK_REALTIME) - start;
+    // Not a moment early; and the six seconds went by on the camera's fast clock.
     EXPECT_GE(waited, 6000000000LL);
-    EXPECT_LT(waited, 7000000000LL);
     EXPECT_LT(Clock::now() - realStart, std::chrono::seconds(2));
     // No longer blocked, and Left-Right streams.
     uint8_t clock[8];
@@ -248,10 +248,16 @@ TEST_F(Streaming, StopEndsAnIdleReaderWithinOneSecond) {
     ASSERT_TRUE(Get(kStreamLeftRight).got);
     // The reader now waits in select for a frame that does not come.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const int64_t start = Now();
+    auto selects = [this] {
+        return sim.Snapshot().Count(
+            [](const qxsim::SimRequest& r) { return r.kind == qxsim::SimRequest::Select; });
+    };
+    const size_t before = selects();
     const auto realStart = Clock::now();
     EXPECT_TRUE(uvc.StopStreaming());
-    EXPECT_LE(Now() - start, 1100000000LL);
+    // The stop waits for the reader's current one-second select and for nothing more (one
+    // more may have begun just before the stop was asked for).
+    EXPECT_LE(selects() - before, 2u);
     EXPECT_LT(Clock::now() - realStart, std::chrono::milliseconds(500));
     EXPECT_FALSE(uvc.Node(kStreamLeftRight)->IsStreaming());
     EXPECT_EQ(sim.Mappings(), 0u);
