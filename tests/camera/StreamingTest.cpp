@@ -120,10 +120,10 @@ TEST_F(Streaming, FrameTimesKeepRisingWhenTheCameraClockWraps) {
     OpenLeftRight();
     camera->SetClockTicks(0xFFFFFFFFu - 20000000u);
     SetUpChecks();
-    lr().Deliver(5);  // the third frame's clock has wrapped
+    lr().Deliver(4);  // the third frame's clock has wrapped; the ring holds all four
     ASSERT_TRUE(uvc.StartStreaming(kMaskLeftRight));
     std::vector<Frame> frames;
-    for (int i = 0; i < 5; ++i) frames.push_back(Get(kStreamLeftRight));
+    for (int i = 0; i < 4; ++i) frames.push_back(Get(kStreamLeftRight));
     for (size_t i = 1; i < frames.size(); ++i) {
         ASSERT_TRUE(frames[i].got);
         EXPECT_GT(frames[i].time2, frames[i - 1].time2);
