@@ -2,6 +2,7 @@
 # Configures and builds one tree.
 #   scripts/build.sh                 release build with tests and benchmarks in build/
 #   scripts/build.sh sanitize        clang build with ASan/UBSan and the fuzz targets in build-sanitize/
+#   scripts/build.sh tsan            clang build with ThreadSanitizer in build-tsan/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kind=${1:-default}
@@ -16,6 +17,10 @@ case "$kind" in
     dir=build-sanitize
     CC=clang CXX=clang++ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=address,undefined -DFUZZ=ON \
       "${launcher[@]}" >/dev/null ;;
-  *) echo "usage: $0 [default|sanitize]" >&2; exit 2 ;;
+  tsan)
+    dir=build-tsan
+    CC=clang CXX=clang++ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=thread \
+      "${launcher[@]}" >/dev/null ;;
+  *) echo "usage: $0 [default|sanitize|tsan]" >&2; exit 2 ;;
 esac
 cmake --build "$dir" -j "$jobs"

@@ -4,10 +4,14 @@
 #include <linux/uvcvideo.h>
 #include <linux/videodev2.h>
 #include <sys/mman.h>
+#include <sys/select.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <system_error>
 
 #include "InterfaceNames.h"
 
@@ -83,8 +87,9 @@ CCamControl::~CCamControl() {
     // The reader thread uses the ring, the checker and the buffers: it is stopped and joined
     // before any of them goes, also when the node was already closed under it.
     Close();
-    m_stop = true;
+    RequestStop();
     JoinReader();
+    UnmapBuffers();
 }
 
 void CCamControl::JoinReader() {
@@ -401,38 +406,255 @@ void CCamControl::BuildModeTable() {
 }
 
 bool CCamControl::StartStreaming(std::shared_ptr<StreamStartSignal> signal) {
-    std::lock_guard<std::mutex> lock(signal->mutex);
-    m_wantFirstFrame = true;
-    std::atomic_store(&m_start, signal);
-    // Capture buffers and the reader thread are not set up by this build of the node.
-    return false;
+    if (!signal) return false;
+    ArmFirstFrame(signal);
+    // A running stream is not set up a second time: its next frame answers this start.
+    if (IsStreaming()) return true;
+    if (!SetUpStream()) {
+        TearDownStream();
+        ArmFirstFrame(nullptr);
+        return false;
+    }
+    return true;
+}
+
+bool CCamControl::SetUpStream() {
+    // select() cannot watch a descriptor beyond its set.
+    if (m_fd < 0 || m_fd >= FD_SETSIZE) return false;
+    // Mappings left by a stop that failed half way (a node that vanished) are released first.
+    UnmapBuffers();
+
+    v4l2_requestbuffers req{};
+    req.count = kCaptureBuffers;
+    req.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    req.memory = V4L2_MEMORY_MMAP;
+    if (Ioctl(m_fd, VIDIOC_REQBUFS, &req) < 0) return false;
+    m_buffersRequested = true;
+    if (req.count < kMinCaptureBuffers || req.count > kMaxCaptureBuffers) return false;
+    m_nBuffers = req.count;
+    m_buffers.assign(m_nBuffers, MappedBuffer{});
+
+    for (uint32_t i = 0; i < m_nBuffers; ++i) {
+        v4l2_buffer buf{};
+        buf.index = i;
+        buf.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        buf.memory = V4L2_MEMORY_MMAP;
+        if (Ioctl(m_fd, VIDIOC_QUERYBUF, &buf) < 0 || buf.length == 0) return false;
+        void* start = m_io.Mmap(buf.length, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd,
+                                static_cast<off_t>(buf.m.offset));
+        if (start == MAP_FAILED || !start) return false;
+        m_buffers[i] = {start, buf.length};
+    }
+    for (uint32_t i = 0; i < m_nBuffers; ++i) {
+        v4l2_buffer buf{};
+        buf.index = i;
+        buf.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        buf.memory = V4L2_MEMORY_MMAP;
+        if (Ioctl(m_fd, VIDIOC_QBUF, &buf) < 0) return false;
+    }
+    if (!AllocateRing()) return false;
+
+    // The stream is switched on before the reader starts: a node that does not stream yet
+    // reports an error to select(), which the reader would take for a failing node.
+    m_hostFrameCounter = 0;
+    int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    if (Ioctl(m_fd, VIDIOC_STREAMON, &type) < 0) return false;
+    m_streamOn = true;
+    m_stop = false;
+    try {
+        m_readerThread = std::thread(&CCamControl::ThreadEntry, this);
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}
+
+void CCamControl::TearDownStream() {
+    RequestStop();
+    JoinReader();
+    if (m_streamOn) {
+        int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        Ioctl(m_fd, VIDIOC_STREAMOFF, &type);
+        m_streamOn = false;
+    }
+    UnmapBuffers();
+    if (m_buffersRequested && m_fd >= 0) {
+        v4l2_requestbuffers req{};
+        req.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        req.memory = V4L2_MEMORY_MMAP;
+        Ioctl(m_fd, VIDIOC_REQBUFS, &req);
+    }
+    m_buffersRequested = false;
+    m_buffers.clear();
+    m_nBuffers = 0;
+}
+
+bool CCamControl::UnmapBuffers() {
+    bool all = true;
+    for (MappedBuffer& b : m_buffers) {
+        if (!b.start) continue;
+        if (m_io.Munmap(b.start, b.length) != 0) {
+            all = false;
+            continue;
+        }
+        b = MappedBuffer{};
+    }
+    return all;
+}
+
+bool CCamControl::AllocateRing() {
+    v4l2_format fmt{};
+    fmt.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    if (Ioctl(m_fd, VIDIOC_G_FMT, &fmt) < 0) return false;
+    const int32_t bits = BitsPerPixel(fmt.fmt.pix.pixelformat);
+    if (bits == 0) return false;
+    // The driver's numbers are not trusted to fit in 32 bits.
+    uint64_t size = uint64_t(fmt.fmt.pix.height) * fmt.fmt.pix.width * uint32_t(bits) / 8;
+    // A driver may hand out buffers longer than the format's frame; the ring must hold them.
+    for (const MappedBuffer& b : m_buffers) size = std::max<uint64_t>(size, b.length);
+    if (size == 0 || size > kMaxFrameBytes) return false;
+    try {
+        m_ring->Allocate(static_cast<uint32_t>(size));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+void CCamControl::ThreadEntry(CCamControl* node) {
+    node->ReaderLoop();
+}
+
+void CCamControl::ReaderLoop() {
+    const int fd = m_fd;
+    while (!m_stop) {
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(fd, &readable);
+        timeval timeout{kSelectTimeoutMs / 1000, (kSelectTimeoutMs % 1000) * 1000};
+        const int ready = m_io.Select(fd + 1, &readable, nullptr, nullptr, &timeout);
+        if (ready == 0) continue;
+        if (ready < 0) {
+            if (m_stop) return;
+            // A signal only interrupted the wait; anything else would fail again at once.
+            if (errno != EINTR) PauseAfterFailure();
+            continue;
+        }
+        const ReadResult result = ReadOneFrame();
+        if (result == ReadResult::kDelivered) {
+            SignalFirstFrame();
+            continue;
+        }
+        if (m_stop) return;
+        if (result == ReadResult::kDequeueFailed) PauseAfterFailure();
+    }
+}
+
+void CCamControl::RequestStop() {
+    {
+        std::lock_guard<std::mutex> lock(m_stopMutex);
+        m_stop = true;
+    }
+    m_stopCond.notify_all();
+}
+
+void CCamControl::PauseAfterFailure() {
+    std::unique_lock<std::mutex> lock(m_stopMutex);
+    timespec now{};
+    m_io.ClockGettime(CLOCK_MONOTONIC, &now);
+    const int64_t deadline = qx::TimespecNs(now) + int64_t(kFailurePauseMs) * 1000000;
+    while (!m_stop) {
+        m_io.WaitUntil(m_stopCond, lock, CLOCK_MONOTONIC, qx::NsTimespec(deadline));
+        m_io.ClockGettime(CLOCK_MONOTONIC, &now);
+        if (qx::TimespecNs(now) >= deadline) break;
+    }
+}
+
+bool CCamControl::ReadFrame() {
+    return ReadOneFrame() == ReadResult::kDelivered;
+}
+
+CCamControl::ReadResult CCamControl::ReadOneFrame() {
+    v4l2_buffer buf{};
+    buf.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    buf.memory = V4L2_MEMORY_MMAP;
+    if (Ioctl(m_fd, VIDIOC_DQBUF, &buf) < 0) {
+        Requeue(buf);
+        return ReadResult::kDequeueFailed;
+    }
+    // An index we never mapped names no buffer of ours: nothing to read, nothing to give back.
+    if (buf.index >= m_nBuffers) return ReadResult::kDequeueFailed;
+
+    ReadResult result = ReadResult::kIncomplete;
+    const MappedBuffer& mapped = m_buffers[buf.index];
+    if (buf.bytesused == buf.length && buf.bytesused <= mapped.length && mapped.start) {
+        const uint8_t* frame = static_cast<const uint8_t*>(mapped.start);
+        const uint32_t used = buf.bytesused;
+        double time1 = -1.0, time2 = -1.0;
+        FrameTimes(frame, used, &time1, &time2);
+        const int32_t number = m_checker->Checkup(frame, used);
+        if (number != -1 && used != 0) {
+            m_ring->Push(m_hostFrameCounter, number, frame, used, time1, time2);
+            m_hostFrameCounter =
+                static_cast<int32_t>(static_cast<uint32_t>(m_hostFrameCounter) + 1);
+        }
+        result = ReadResult::kDelivered;
+    }
+    Requeue(buf);
+    return result;
+}
+
+void CCamControl::Requeue(v4l2_buffer& buf) {
+    if (buf.index >= m_nBuffers) return;
+    buf.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    buf.memory = V4L2_MEMORY_MMAP;
+    Ioctl(m_fd, VIDIOC_QBUF, &buf);
+}
+
+void CCamControl::FrameTimes(const uint8_t* frame, uint32_t used, double* time1, double* time2) {
+    if (!(m_monotonicBase > 0)) return;
+    // The camera clock is read only where the frame really has it.
+    const int64_t at = int64_t(m_clockOffset) + 12;
+    if (at < 0 || at + 4 > int64_t(used)) return;
+    const uint8_t* p = frame + at;
+    const uint32_t c =
+        uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    // The counter is 32 bits wide: each wrap carries 2^32 ticks.
+    if (c < m_lastCamClock) m_camClockWraps += 4294967296.0;
+    m_lastCamClock = c;
+    const double d = (c + m_camClockWraps) / 2.7e8 - m_camClockBase;
+    *time1 = m_realtimeBase + d;
+    *time2 = m_monotonicBase + d;
+}
+
+void CCamControl::ArmFirstFrame(std::shared_ptr<StreamStartSignal> signal) {
+    std::lock_guard<std::mutex> guard(m_startGuard);
+    m_start = std::move(signal);
+    m_wantFirstFrame = m_start != nullptr;
 }
 
 void CCamControl::SignalFirstFrame() {
-    const std::shared_ptr<StreamStartSignal> start = std::atomic_load(&m_start);
-    if (!start) return;
-    std::lock_guard<std::mutex> lock(start->mutex);
-    if (!m_wantFirstFrame) return;
-    start->startedMask |= 1 << m_stream;
-    start->cond.notify_one();
+    std::lock_guard<std::mutex> guard(m_startGuard);
+    if (!m_start || !m_wantFirstFrame) return;
+    std::lock_guard<std::mutex> lock(m_start->mutex);
+    m_start->startedMask |= 1 << m_stream;
+    m_start->cond.notify_one();
     m_wantFirstFrame = false;
 }
 
 bool CCamControl::StopStreaming() {
-    m_stop = true;
+    RequestStop();
     JoinReader();
     int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     if (Ioctl(m_fd, VIDIOC_STREAMOFF, &type) < 0) return false;
-    while (!m_buffers.empty()) {
-        const MappedBuffer& b = m_buffers.back();
-        if (b.start && m_io.Munmap(b.start, b.length) != 0) return false;
-        m_buffers.pop_back();
-    }
+    m_streamOn = false;
+    if (!UnmapBuffers()) return false;
     v4l2_requestbuffers req{};
     req.count = 0;
     req.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     req.memory = V4L2_MEMORY_MMAP;
     if (Ioctl(m_fd, VIDIOC_REQBUFS, &req) < 0) return false;
+    m_buffersRequested = false;
     m_buffers.clear();
     m_nBuffers = 0;
     return true;

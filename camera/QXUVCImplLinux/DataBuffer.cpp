@@ -54,15 +54,19 @@ CDataBuffer::~CDataBuffer() {
 }
 
 void CDataBuffer::Allocate(uint32_t size) {
+    // Every buffer is obtained before the ring changes, so a failed allocation leaves no slot
+    // claiming more room than its buffer has.
+    std::unique_ptr<uint8_t[]> fresh[kSlots + 1];
+    for (auto& buffer : fresh) buffer.reset(new uint8_t[size]);
     RingLock lock(m_ringMutex);
     m_first = 0;
     m_last = 0;
     m_count = 0;
     m_slotSize = size;
-    m_spare.reset(new uint8_t[size]);
-    for (FrameSlot& slot : m_buf) {
-        slot.m_size = size;
-        slot.m_data.reset(new uint8_t[size]);
+    m_spare = std::move(fresh[kSlots]);
+    for (int i = 0; i < kSlots; ++i) {
+        m_buf[i].m_size = size;
+        m_buf[i].m_data = std::move(fresh[i]);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 
 namespace qx {
 namespace {
@@ -43,6 +44,37 @@ public:
 std::atomic<DeviceIo*> g_installed{nullptr};
 
 }  // namespace
+
+void DeviceIo::WaitUntil(std::condition_variable& cond, std::unique_lock<std::mutex>& lock,
+                         clockid_t clock, const timespec& deadline) {
+    const std::chrono::nanoseconds at(TimespecNs(deadline));
+    if (clock == CLOCK_REALTIME) {
+        cond.wait_until(lock,
+                        std::chrono::system_clock::time_point(
+                            std::chrono::duration_cast<std::chrono::system_clock::duration>(at)));
+        return;
+    }
+    // Any other clock: wait for the time that is left on it.
+    timespec now{};
+    if (ClockGettime(clock, &now) != 0) return;
+    const int64_t left = TimespecNs(deadline) - TimespecNs(now);
+    if (left > 0) cond.wait_for(lock, std::chrono::nanoseconds(left));
+}
+
+int64_t TimespecNs(const timespec& ts) {
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+timespec NsTimespec(int64_t ns) {
+    timespec ts{};
+    ts.tv_sec = static_cast<time_t>(ns / 1000000000LL);
+    ts.tv_nsec = static_cast<long>(ns % 1000000000LL);
+    if (ts.tv_nsec < 0) {
+        ts.tv_nsec += 1000000000L;
+        ts.tv_sec -= 1;
+    }
+    return ts;
+}
 
 DeviceIo& SystemDeviceIo() {
     static SystemIo io;

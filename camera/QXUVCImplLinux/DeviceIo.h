@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
+#include <mutex>
 
 namespace qx {
 
@@ -27,7 +30,18 @@ public:
                        timeval* timeout) = 0;
     virtual void SleepMs(int ms) = 0;
     virtual int ClockGettime(clockid_t clock, timespec* ts) = 0;
+
+    // Waits on cond, whose mutex lock holds, until it is notified or clock (CLOCK_REALTIME or
+    // CLOCK_MONOTONIC) reaches deadline; it may also return early, so callers test their
+    // condition and the clock again. Timed waits of the transport go through here so that a
+    // model of the camera can run them on its own clock.
+    virtual void WaitUntil(std::condition_variable& cond, std::unique_lock<std::mutex>& lock,
+                           clockid_t clock, const timespec& deadline);
 };
+
+// Nanoseconds of ts, and the timespec of a nanosecond count.
+int64_t TimespecNs(const timespec& ts);
+timespec NsTimespec(int64_t ns);
 
 // The real system calls.
 DeviceIo& SystemDeviceIo();

@@ -2,7 +2,6 @@
 
 #include <log4cxx/logger.h>
 
-#include <chrono>
 #include <memory>
 
 namespace {
@@ -161,14 +160,18 @@ bool CQXUVC::StartStreaming(int32_t mask) {
         }
     }
 
+    // The deadline is on the real-time clock; the wait goes through the device I/O so that a
+    // model of the camera can run it on its own clock.
     bool timedOut = false;
     std::unique_lock<std::mutex> lock(signal->mutex);
-    const auto deadline =
-        std::chrono::system_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
+    timespec now{};
+    m_io.ClockGettime(CLOCK_REALTIME, &now);
+    const int64_t deadline = qx::TimespecNs(now) + int64_t(kStartTimeoutMs) * 1000000;
     if (signal->startedMask != mask) {
         for (;;) {
-            signal->cond.wait_until(lock, deadline);
-            timedOut = std::chrono::system_clock::now() >= deadline;
+            m_io.WaitUntil(signal->cond, lock, CLOCK_REALTIME, qx::NsTimespec(deadline));
+            m_io.ClockGettime(CLOCK_REALTIME, &now);
+            timedOut = qx::TimespecNs(now) >= deadline;
             if (signal->startedMask == mask || timedOut) break;
         }
     }

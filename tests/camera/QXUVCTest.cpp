@@ -225,6 +225,8 @@ TEST_F(Transport, StartingNothingReturnsAtOnce) {
 }
 
 TEST_F(Transport, StartWaitsForTheFirstFramesAndBlocksMeanwhile) {
+    // The idle readers' one-second selects pass quickly when the streams stop.
+    sim.Clock().SetScale(20);
     ASSERT_TRUE(uvc.Open(0, false));
     std::atomic<bool> sawBlocked{false};
     std::atomic<bool> started{false};
@@ -258,13 +260,16 @@ TEST_F(Transport, StartWaitsForTheFirstFramesAndBlocksMeanwhile) {
 }
 
 TEST_F(Transport, StartGivesUpAfterSixSecondsAndALateFrameIsHarmless) {
+    // Six seconds of the camera's clocks pass in about 60 ms.
+    sim.Clock().SetScale(100);
     ASSERT_TRUE(uvc.Open(0, true));
-    const auto start = std::chrono::steady_clock::now();
+    const int64_t start = sim.Clock().NowNs(CLOCK_REALTIME);
+    const auto realStart = std::chrono::steady_clock::now();
     // The Z node was never created: its first frame never comes.
     EXPECT_FALSE(uvc.StartStreaming(kMaskZ | kMaskLeftRight));
-    const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(waited, std::chrono::milliseconds(5900));
-    EXPECT_LT(waited, std::chrono::seconds(8));
+    const int64_t waited = sim.Clock().NowNs(CLOCK_REALTIME) - start;
+    EXPECT_GE(waited, 6000000000LL);
+    EXPECT_LT(std::chrono::steady_clock::now() - realStart, std::chrono::seconds(3));
     // The Left-Right reader reports its first frame after the start call is gone.
     CamControlTestPeer::SignalFirstFrame(*uvc.Node(kStreamLeftRight));
     uint8_t data[4];

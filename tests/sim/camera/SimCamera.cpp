@@ -3,7 +3,10 @@
 #include <sys/mman.h>
 #include <sys/sysmacros.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace qxsim {
 
@@ -12,6 +15,8 @@ constexpr const char* kDevicePrefix = "/dev/video";
 constexpr const char* kSysfsPrefix = "/sys/class/video4linux/video";
 constexpr const char* kSysfsSuffix = "/device/interface";
 constexpr unsigned kVideoMajor = 81;
+// Descriptors of the model start here, clear of the process's own.
+constexpr int kFirstFd = 100;
 
 // The decimal number at the start of text, which must then end in suffix; -1 otherwise.
 int numberBefore(const std::string& text, size_t start, const std::string& suffix) {
@@ -127,7 +132,9 @@ int SimCamera::Open(const char* path, int /*flags*/) {
     } else {
         return Fail(record, ENOENT);
     }
-    const int fd = m_nextFd++;
+    // The lowest free number from the base, as the kernel hands them out.
+    int fd = kFirstFd;
+    while (m_files.count(fd)) ++fd;
     m_files[fd] = file;
     record.result = fd;
     m_log.Add(record);
@@ -204,20 +211,132 @@ int SimCamera::Ioctl(int fd, unsigned long request, void* arg) {
     return 0;
 }
 
-void* SimCamera::Mmap(size_t, int, int, int, off_t) {
-    // Capture buffers come with the streaming model.
-    errno = EINVAL;
-    return MAP_FAILED;
+SimStream& SimCamera::Stream(int index) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto& slot = m_nodes[index];
+    if (!slot) slot = std::make_unique<SimVideoNode>(index, "", nullptr, -1);
+    return *slot->stream;
 }
 
-int SimCamera::Munmap(void*, size_t) {
-    errno = EINVAL;
-    return -1;
+void SimCamera::FailSelect(int error, uint32_t count) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_selectError = error;
+    m_selectFailures = count;
 }
 
-int SimCamera::Select(int, fd_set*, fd_set*, fd_set*, timeval*) {
-    // Nothing streams, so nothing becomes readable.
+SimRequestLog SimCamera::Snapshot() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_log;
+}
+
+size_t SimCamera::Mappings() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_mappings.size();
+}
+
+void* SimCamera::Mmap(size_t length, int, int, int fd, off_t offset) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    SimRequest record;
+    record.kind = SimRequest::Mmap;
+    auto it = m_files.find(fd);
+    if (it == m_files.end()) {
+        Fail(record, EBADF);
+        return MAP_FAILED;
+    }
+    const OpenFile& file = it->second;
+    record.node = file.node;
+    SimVideoNode* node = Find(file.node);
+    if (file.interfaceFile || !node ||
+        (node->Device() && node->Device()->Generation() != file.generation)) {
+        Fail(record, ENODEV);
+        return MAP_FAILED;
+    }
+    uint32_t index = 0;
+    int error = 0;
+    auto memory = node->stream->Map(offset, length, &index, &error);
+    if (!memory) {
+        Fail(record, error);
+        return MAP_FAILED;
+    }
+    void* address = memory->data();
+    m_mappings.emplace(address, Mapping{node->stream, index, length, std::move(memory)});
+    record.value = static_cast<int32_t>(index);
+    m_log.Add(record);
+    return address;
+}
+
+int SimCamera::Munmap(void* address, size_t length) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    SimRequest record;
+    record.kind = SimRequest::Munmap;
+    auto it = m_mappings.find(address);
+    // Only whole mappings are released; anything else is a fault of the caller.
+    if (it == m_mappings.end() || it->second.length != length) return Fail(record, EINVAL);
+    record.value = static_cast<int32_t>(it->second.index);
+    if (auto stream = it->second.stream.lock()) stream->Unmap(it->second.index);
+    m_mappings.erase(it);
+    m_log.Add(record);
     return 0;
+}
+
+int SimCamera::Select(int nfds, fd_set* readable, fd_set* writable, fd_set* errors,
+                      timeval* timeout) {
+    std::vector<int> ready;
+    std::vector<std::pair<int, std::shared_ptr<SimStream>>> watched;
+    SimRequest record;
+    record.kind = SimRequest::Select;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_selectFailures > 0) {
+            --m_selectFailures;
+            return Fail(record, m_selectError);
+        }
+        if (nfds < 0 || nfds > FD_SETSIZE) return Fail(record, EINVAL);
+        for (int fd = 0; readable && fd < nfds; ++fd) {
+            if (!FD_ISSET(fd, readable)) continue;
+            auto it = m_files.find(fd);
+            if (it == m_files.end()) return Fail(record, EBADF);
+            const OpenFile& file = it->second;
+            record.node = file.node;
+            SimVideoNode* node = Find(file.node);
+            // Plain files are always readable, and so is a node in error (gone, or reset).
+            if (file.interfaceFile || !node ||
+                (node->Device() && node->Device()->Generation() != file.generation)) {
+                ready.push_back(fd);
+            } else {
+                watched.emplace_back(fd, node->stream);
+            }
+        }
+    }
+
+    const int64_t span =
+        timeout ? int64_t(timeout->tv_sec) * 1000000000LL + int64_t(timeout->tv_usec) * 1000LL
+                : INT64_MAX / 4;
+    const int64_t deadline = m_clock.NowNs(CLOCK_MONOTONIC) + span;
+    for (;;) {
+        std::vector<uint64_t> seen;
+        for (auto& w : watched) seen.push_back(w.second->Changes());
+        for (auto& w : watched) {
+            if (w.second->Readable()) ready.push_back(w.first);
+        }
+        const int64_t left = deadline - m_clock.NowNs(CLOCK_MONOTONIC);
+        if (!ready.empty() || left <= 0 || watched.empty()) break;
+        if (watched.size() == 1) {
+            watched[0].second->WaitForChange(seen[0], m_clock.RealSpan(left));
+        } else {
+            std::this_thread::sleep_for(
+                std::min(m_clock.RealSpan(left), std::chrono::nanoseconds(1000000)));
+        }
+    }
+
+    if (readable) FD_ZERO(readable);
+    if (writable) FD_ZERO(writable);
+    if (errors) FD_ZERO(errors);
+    for (int fd : ready) FD_SET(fd, readable);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    record.result = static_cast<int>(ready.size());
+    m_log.Add(record);
+    return record.result;
 }
 
 void SimCamera::SleepMs(int ms) {
@@ -226,10 +345,21 @@ void SimCamera::SleepMs(int ms) {
     record.kind = SimRequest::Sleep;
     record.sleepMs = ms;
     m_log.Add(record);
+    if (ms > 0) m_clock.Advance(int64_t(ms) * 1000000);
 }
 
 int SimCamera::ClockGettime(clockid_t clock, timespec* ts) {
-    return ::clock_gettime(clock, ts);
+    if (!ts) {
+        errno = EFAULT;
+        return -1;
+    }
+    *ts = m_clock.Now(clock);
+    return 0;
+}
+
+void SimCamera::WaitUntil(std::condition_variable& cond, std::unique_lock<std::mutex>& lock,
+                          clockid_t clock, const timespec& deadline) {
+    m_clock.WaitUntil(cond, lock, clock, qx::TimespecNs(deadline));
 }
 
 }  // namespace qxsim

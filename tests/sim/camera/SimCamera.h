@@ -12,14 +12,17 @@
 #include "DeviceIo.h"
 #include "InterfaceNames.h"
 #include "SimCameraDevice.h"
+#include "SimClock.h"
 #include "SimRequestLog.h"
+#include "SimStream.h"
 #include "SimVideoNode.h"
 
 namespace qxsim {
 
 // The simulated video bus that the transport talks to in place of the kernel: the /dev/videoN
-// nodes with their sysfs interface files, the cameras behind them, open files, every request in
-// a log, and faults injected on demand. Pauses are recorded, not slept.
+// nodes with their sysfs interface files, the cameras behind them, open files, capture buffers
+// and their mappings, every request in a log, and faults injected on demand. Pauses are recorded,
+// not slept: they move the simulated clocks on (see SimClock).
 class SimCamera : public qx::DeviceIo {
 public:
     static constexpr unsigned long kAnyRequest = 0;
@@ -55,7 +58,16 @@ public:
     void FailIoctlAlways(unsigned long request, int error, int node = kAnyNode);
     void ClearFaults() { m_faults.clear(); }
 
+    // The capture side of node index (the node must exist).
+    SimStream& Stream(int index);
+    SimClock& Clock() { return m_clock; }
+    // The next count selects fail with error.
+    void FailSelect(int error, uint32_t count = UINT32_MAX);
+
+    // Only while no reader thread runs; Snapshot() may be taken at any time.
     SimRequestLog& Log() { return m_log; }
+    SimRequestLog Snapshot() const;
+    size_t Mappings() const;
     // Files open now (device nodes and interface files).
     size_t OpenFiles() const { return m_files.size(); }
 
@@ -70,6 +82,8 @@ public:
                timeval* timeout) override;
     void SleepMs(int ms) override;
     int ClockGettime(clockid_t clock, timespec* ts) override;
+    void WaitUntil(std::condition_variable& cond, std::unique_lock<std::mutex>& lock,
+                   clockid_t clock, const timespec& deadline) override;
 
 private:
     struct OpenFile {
@@ -82,6 +96,12 @@ private:
         IoctlFault fault;
         uint32_t seen = 0;
     };
+    struct Mapping {
+        std::weak_ptr<SimStream> stream;
+        uint32_t index;
+        size_t length;
+        std::shared_ptr<std::vector<uint8_t>> memory;
+    };
 
     // Parses "/dev/videoN" or the sysfs interface path of node N; -1 when it is neither.
     static int DeviceNumber(const std::string& path);
@@ -93,9 +113,12 @@ private:
     mutable std::mutex m_mutex;
     std::map<int, std::unique_ptr<SimVideoNode>> m_nodes;
     std::map<int, OpenFile> m_files;
-    int m_nextFd = 1000;
     std::vector<ActiveFault> m_faults;
+    int m_selectError = 0;
+    uint32_t m_selectFailures = 0;
+    std::multimap<void*, Mapping> m_mappings;
     SimRequestLog m_log;
+    SimClock m_clock;
 };
 
 // Installs a device-I/O backend for the transports created while it lives.

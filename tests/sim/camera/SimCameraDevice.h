@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -30,8 +31,11 @@ public:
     const uint8_t* VersionText() const { return m_versionText; }
     uint32_t IspVersion() const { return m_ispVersion; }
 
+    // The camera's 32-bit tick counter; frames advance it while the reader threads run.
     uint32_t ClockTicks() const { return m_clockTicks; }
     void SetClockTicks(uint32_t ticks) { m_clockTicks = ticks; }
+    // Moves the counter on by ticks (wrapping) and returns the new count.
+    uint32_t AdvanceClock(uint32_t ticks) { return m_clockTicks.fetch_add(ticks) + ticks; }
 
     // The camera restarts and drops off the bus: every open file of its nodes is dead.
     void Reset();
@@ -48,7 +52,7 @@ private:
     std::map<uint32_t, uint32_t> m_tolvarConstants;
     uint8_t m_versionText[16] = {};
     uint32_t m_ispVersion = 0;
-    uint32_t m_clockTicks = 0;
+    std::atomic<uint32_t> m_clockTicks{0};
     uint32_t m_generation = 0;
     uint32_t m_restarts = 0;
 };

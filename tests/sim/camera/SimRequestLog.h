@@ -42,7 +42,11 @@ struct SimRequest {
 // Everything the simulated camera was asked, in order.
 class SimRequestLog {
 public:
-    void Add(SimRequest request) { m_requests.push_back(std::move(request)); }
+    void Add(SimRequest request) {
+        if (m_recording) m_requests.push_back(std::move(request));
+    }
+    // Off for long runs (benchmarks) that would otherwise keep every frame's requests.
+    void SetRecording(bool on) { m_recording = on; }
     void Clear() { m_requests.clear(); }
     const std::vector<SimRequest>& All() const { return m_requests; }
 
@@ -57,6 +61,7 @@ public:
 
 private:
     std::vector<SimRequest> m_requests;
+    bool m_recording = true;
 };
 
 }  // namespace qxsim

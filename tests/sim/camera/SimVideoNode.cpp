@@ -14,6 +14,7 @@ namespace qxsim {
 namespace {
 
 constexpr uint32_t kCaptureCaps = V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING;
+constexpr uint8_t kClockSelector = 23;
 
 std::vector<SimFormat> formatsOf(int stream) {
     std::vector<SimFormat> out;
@@ -67,17 +68,18 @@ std::map<uint32_t, SimControl> controlsOf() {
 }  // namespace
 
 SimVideoNode::SimVideoNode(int index_, std::string interfaceName,
-                           std::shared_ptr<SimCameraDevice> device, int stream)
+                           std::shared_ptr<SimCameraDevice> device, int stream_)
     : index(index_),
       interfaceText(std::move(interfaceName) + "\n"),
       capabilities(kCaptureCaps | V4L2_CAP_DEVICE_CAPS),
       deviceCaps(kCaptureCaps),
       controls(controlsOf()),
-      formats(formatsOf(stream)),
+      formats(formatsOf(stream_)),
       format(formats.front()),
       field(V4L2_FIELD_NONE),
+      stream(std::make_shared<SimStream>(stream_, device)),
       m_device(std::move(device)),
-      m_stream(stream) {}
+      m_stream(stream_) {}
 
 int SimVideoNode::Ioctl(unsigned long request, void* arg, SimRequest& record) {
     if (!arg) return EFAULT;
@@ -155,18 +157,29 @@ int SimVideoNode::Ioctl(unsigned long request, void* arg, SimRequest& record) {
             q->flags = control.flags;
             return 0;
         }
-        case VIDIOC_STREAMOFF: {
-            const int type = *static_cast<int*>(arg);
-            return type == V4L2_BUF_TYPE_VIDEO_CAPTURE ? 0 : EINVAL;
-        }
         case VIDIOC_REQBUFS: {
             auto* req = static_cast<v4l2_requestbuffers*>(arg);
             record.value = static_cast<int32_t>(req->count);
-            if (req->type != V4L2_BUF_TYPE_VIDEO_CAPTURE || req->memory != V4L2_MEMORY_MMAP) {
-                return EINVAL;
-            }
-            // Freeing is always possible; capture buffers come with the streaming model.
-            return req->count == 0 ? 0 : ENOMEM;
+            return stream->RequestBuffers(*req, format);
+        }
+        case VIDIOC_QUERYBUF:
+            return stream->QueryBuffer(*static_cast<v4l2_buffer*>(arg));
+        case VIDIOC_QBUF: {
+            const auto* buf = static_cast<const v4l2_buffer*>(arg);
+            record.value = static_cast<int32_t>(buf->index);
+            return stream->QueueBuffer(*buf);
+        }
+        case VIDIOC_DQBUF: {
+            auto* buf = static_cast<v4l2_buffer*>(arg);
+            const int error = stream->DequeueBuffer(*buf);
+            if (error == 0) record.value = static_cast<int32_t>(buf->index);
+            return error;
+        }
+        case VIDIOC_STREAMON:
+        case VIDIOC_STREAMOFF: {
+            const int type = *static_cast<int*>(arg);
+            if (type != V4L2_BUF_TYPE_VIDEO_CAPTURE) return EINVAL;
+            return request == VIDIOC_STREAMON ? stream->StreamOn() : stream->StreamOff();
         }
         case UVCIOC_CTRL_QUERY:
             return ExtensionUnitQuery(arg, record);
@@ -230,8 +243,11 @@ int SimVideoNode::SetFormat(void* arg) {
 int SimVideoNode::ExtensionUnitQuery(void* arg, SimRequest& record) {
     auto* xu = static_cast<uvc_xu_control_query*>(arg);
     Describe(UVCIOC_CTRL_QUERY, arg, record);
-    // Only the Left-Right interface of a camera carries the unit.
-    if (!m_device || m_stream != 1 || xu->unit != SimExtensionUnit::kUnit) return ENOENT;
+    // The Left-Right interface of a camera carries the whole unit; the other two answer only
+    // reads of the camera clock, which their streams are stamped with.
+    if (!m_device || xu->unit != SimExtensionUnit::kUnit) return ENOENT;
+    const bool clockRead = xu->selector == kClockSelector && xu->query == SimExtensionUnit::kGetCur;
+    if (m_stream != 1 && !clockRead) return ENOENT;
     bool isCommand = false;
     const int err =
         m_device->XU().Query(*m_device, xu->selector, xu->query, xu->size, xu->data, &isCommand);

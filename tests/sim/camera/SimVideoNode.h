@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "SimStream.h"
+
 namespace qxsim {
 
 class SimCameraDevice;
@@ -53,6 +55,8 @@ public:
     uint32_t field;
     uint32_t frameNumerator = 1;
     uint32_t frameDenominator = 30;
+    // Capture buffers and the camera's frames; shared so that a wait on it may outlive the node.
+    std::shared_ptr<SimStream> stream;
 
     SimCameraDevice* Device() const { return m_device.get(); }
     int Stream() const { return m_stream; }
