@@ -1,16 +1,27 @@
 #include "SerialNumberReader.h"
 
+#include <vector>
+
+#include "FlashAccess.h"
+#include "FlashFileSystem.h"
 #include "QXUVC.h"
 
 namespace {
 
 class FlashReader final : public SerialNumberReader {
 public:
-    bool ReadSerialNumber(QXUVC& /*transport*/, uint32_t* serial) override {
-        // The flash file system is not part of the library yet, so no calibration block can be
-        // read: every camera reads as one without a serial number.
+    bool ReadSerialNumber(QXUVC& transport, uint32_t* serial) override {
         *serial = 0;
-        return false;
+        CFlashAccess flash(&transport, 0, nullptr);
+        CFlashFileSystem fileSystem(&flash);
+        // Read-only: a camera with a blank flash must never be formatted by a lookup.
+        if (!fileSystem.Open(true, false)) return false;
+        std::vector<uint8_t> block(kCalibrationBytes, 0);
+        const bool read = fileSystem.ReadCalibrationA(block.data());
+        fileSystem.Close();
+        if (!read) return false;
+        *serial = SerialNumberIn(block.data(), block.size());
+        return true;
     }
 };
 

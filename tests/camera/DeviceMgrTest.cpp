@@ -6,6 +6,7 @@
 #include "QXDeviceMgr.h"
 #include "QXUVCImpl.h"
 #include "SimCamera.h"
+#include "SimSpiFlash.h"
 
 namespace {
 
@@ -344,6 +345,46 @@ TEST(GlobalDeviceManager, ExistsBeforeMainAndScansOnlyOnFirstUse) {
     EXPECT_GT(sim.Log().Count(
                   [](const qxsim::SimRequest& r) { return r.kind == qxsim::SimRequest::Stat; }),
               0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The manager's own reader, through each camera's flash file system.
+TEST(DeviceManagerFlash, ReadsSerialNumbersFromEachCamerasFlashWithoutWriting) {
+    qxsim::SimCamera sim;
+    qxsim::ScopedDeviceIo install(sim);
+    auto a = qxsim::SimSpiFlash::Install(*sim.AddCamera(qx::kModelK412, 0, 1, 2));
+    auto b = qxsim::SimSpiFlash::Install(*sim.AddCamera(qx::kModelK520, 3, 4, 5));
+    a->FormatWithSerial(kSerialA);
+    b->FormatWithSerial(kSerialB);
+    const auto imageA = a->Image();
+    const auto imageB = b->Image();
+
+    QXDeviceMgr mgr;
+    int32_t depth = -1, lr = -1, third = -1;
+    ASSERT_TRUE(mgr.findCamera(int32_t(kSerialB), &depth, &lr, &third));
+    EXPECT_EQ(depth, 3);
+    EXPECT_EQ(lr, 4);
+    EXPECT_EQ(third, 5);
+    EXPECT_EQ(mgr.getSerialNumber(0), int32_t(kSerialA));
+    EXPECT_EQ(a->Image(), imageA);
+    EXPECT_EQ(b->Image(), imageB);
+}
+
+TEST(DeviceManagerFlash, BlankFlashGivesNoSerialAndIsNeverFormatted) {
+    qxsim::SimCamera sim;
+    qxsim::ScopedDeviceIo install(sim);
+    auto flash = qxsim::SimSpiFlash::Install(*sim.AddCamera(qx::kModelK412, 0, 1, 2));
+    flash->Blank();
+    const auto image = flash->Image();
+
+    QXDeviceMgr mgr;
+    int32_t depth = -1, lr = -1, third = -1;
+    EXPECT_FALSE(mgr.findCamera(0, &depth, &lr, &third));
+    EXPECT_FALSE(mgr.findCamera(-1, &depth, &lr, &third));
+    EXPECT_EQ(flash->Image(), image);
 }
 
 }  // namespace
