@@ -55,6 +55,7 @@ uint32_t Hal02_GetMissedFrames(void) {
 void Hal02_DeInitParser(void) {
     memset(s_carryBuf, 0, sizeof s_carryBuf);
     s_carryLen = 0;
+    s_bytesSkipped = 0;
 }
 
 int Hal02_SendToDestBuf(const uint8_t* frame, uint16_t length, uint8_t ring) {
