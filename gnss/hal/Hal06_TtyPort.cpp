@@ -45,7 +45,14 @@ bool Hal06_Get_TtyPort(char* name, size_t size) {
 
 int Hal06_OpenTtyPort(const char* name) {
     HAL_INFO("Device file to open %s", name);
-    const int fd = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    int fd = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0 && fd <= 2) {
+        // Standard descriptors were closed: keep the port off them, so that prints never reach
+        // the chip.
+        const int high = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+        close(fd);
+        fd = high;
+    }
     if (fd < 0) {
         HAL_ERR("Failed to open %s", name);
         g_TtyHandle.store(-1);
