@@ -9,6 +9,8 @@
 #include "HalChipCommands.h"
 #include "HalCommand.h"
 #include "HalCommsItf.h"
+#include "HalPatch.h"
+#include "HalSettings.h"
 #include "HalTrace.h"
 #include "tmBufMgt.h"
 
@@ -35,7 +37,18 @@ Hal02_RespHandler RespHandlerOf(uint32_t state) {
             return Hal18_HandleBaudResp;
         case HAL_STATE_HOST_STATE:
             return Hal21_HandleHostState;
+        case HAL_STATE_CHIP_BUF:
+            return Hal19_HandleBufferResp;
+        case HAL_STATE_SETTINGS:
+            return Hal20_HandleSSFUpdate;
+        case HAL_STATE_UNLOAD:
+            return Hal19_HandleUnloadResp;
+        case HAL_STATE_PATCH_20:
+        case HAL_STATE_PATCH_21:
+            return Hal19_HandlePatchResp;
         default:
+            if (state >= HAL_STATE_PATCH_FIRST && state <= HAL_STATE_PATCH_LAST)
+                return Hal19_HandlePatchResp;
             return nullptr;
     }
 }
