@@ -11,3 +11,6 @@ qx_add_gtest(gnss_hal_api_test LABELS unit
 qx_add_gtest(gnss_hal_link_test LABELS ns
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/HalLinkTest.cpp
   LIBS gnsshal gnss_chip_sim qxtest_support)
+qx_add_gtest(gnss_hal_chipfiles_test LABELS unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ChipFilesTest.cpp
+  LIBS gnsshal qxtest_support)

@@ -244,6 +244,11 @@ void GnssChipSim::run() {
         }
         const ssize_t r = read(m_master, chunk, sizeof chunk);
         if (r <= 0) continue;
+        if (m_throttle.load()) {
+            // Ten bits per byte on the line.
+            const uint64_t us = uint64_t(r) * 10u * 1000000u / m_baud.load();
+            std::this_thread::sleep_for(std::chrono::microseconds(us));
+        }
         buf.insert(buf.end(), chunk, chunk + r);
         size_t pos = 0;
         while (buf.size() - pos >= 8) {
@@ -275,9 +280,63 @@ void GnssChipSim::run() {
     }
 }
 
+std::vector<uint8_t> GnssChipSim::patchFile(uint8_t cpu, uint8_t letter) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<uint8_t> out;
+    auto it = m_patches.find(uint16_t(cpu << 8 | letter));
+    if (it == m_patches.end()) return out;
+    for (const auto& b : it->second.blocks) out.insert(out.end(), b.second.begin(), b.second.end());
+    return out;
+}
+
+size_t GnssChipSim::patchBlocks(uint8_t cpu, uint8_t letter) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_patches.find(uint16_t(cpu << 8 | letter));
+    return it == m_patches.end() ? 0 : it->second.received;
+}
+
+void GnssChipSim::clearPatches() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_patches.clear();
+}
+
+void GnssChipSim::handlePatch(const HostFrame& f) {
+    const std::vector<uint8_t>& b = f.bytes;
+    const size_t len = b.size() - 9;
+    // The Tessel PG1 chip speaks stop-and-wait (u8 block id); the others the windowed download
+    // (u16 block id and a zero byte).
+    const bool saw = m_model.family == ChipFamily::TesselPG1;
+    const size_t head = saw ? 1 : 3;
+    if (len < head + 2) return;
+    const size_t n = len - head - 2;
+    const uint16_t id = saw ? b[8] : uint16_t(b[8] | b[9] << 8);
+    const uint16_t sum = Sum16(b.data() + 8, head + n);
+    const bool sumOk = b[8 + head + n] == uint8_t(sum) && b[9 + head + n] == uint8_t(sum >> 8);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        PatchRecord& rec = m_patches[uint16_t(f.midex << 8 | f.mid)];
+        ++rec.received;
+        if (sumOk)
+            rec.blocks[id] =
+                std::vector<uint8_t>(b.begin() + long(8 + head), b.begin() + long(8 + head + n));
+    }
+    const uint8_t upper = uint8_t(f.mid - 'a' + 'A');
+    std::vector<uint8_t> pl;
+    if (saw)
+        pl = {uint8_t(sumOk ? ' ' : 'C'), uint8_t(id)};
+    else
+        pl = {uint8_t(sumOk ? ' ' : 'C'), 0, uint8_t(id), uint8_t(id >> 8)};
+    answer(f.mid, buildFrame('B', upper, f.midex, pl, false), id);
+}
+
 void GnssChipSim::handle(const HostFrame& f) {
     if (f.mc != 'B') return;
     const std::vector<uint8_t>& b = f.bytes;
+    if (strchr("aefghimops", f.mid) != nullptr && f.mid != 0 &&
+        (f.midex == 'P' || f.midex == 'M')) {
+        handlePatch(f);
+        return;
+    }
     switch (f.mid) {
         case 'v':
             answer('v', revisionReply(f.midex));
@@ -306,19 +365,29 @@ void GnssChipSim::handle(const HostFrame& f) {
             break;
         }
         case 'b':
-            answer('b', buildFrame('B', 'B', ' ', {' ', 0, 0}, false));
+            if (f.midex == ' ')
+                answer('b', buildFrame('B', 'B', ' ', {' ', 0, 0}, false));
+            else if (b.size() >= 13)
+                answer('b', buildFrame('B', 'B', f.midex, {' ', b[8]}, false));  // unload
+            break;
+        case 'c':
+            answer('c', buildFrame('B', 'C', ' ', {' ', m_buffers.load(), 0, 0}, false));
+            break;
+        case 'j':
+        case 'n':
+            answer(f.mid, buildFrame('B', uint8_t(f.mid - 'a' + 'A'), f.midex, {' ', 0}, false));
             break;
         default:
             break;
     }
 }
 
-void GnssChipSim::answer(uint8_t mid, const std::vector<uint8_t>& frame) {
+void GnssChipSim::answer(uint8_t mid, const std::vector<uint8_t>& frame, int32_t block) {
     Reply r;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto it = m_script.find(mid);
-        if (it != m_script.end()) {
+        if (it != m_script.end() && (it->second.onlyBlock < 0 || it->second.onlyBlock == block)) {
             r = it->second;
             if (r.once) m_script.erase(it);
         }

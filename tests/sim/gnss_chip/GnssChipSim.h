@@ -44,6 +44,7 @@ struct Reply {
     uint16_t truncateTo = 0;  // Truncated: frame length (without line feed) to send
     uint8_t status = 'E';     // Refuse: status byte sent instead of ' '
     bool once = true;         // applies to the next command only
+    int32_t onlyBlock = -1;   // patch blocks: applies to this block id only
 };
 
 struct HostFrame {
@@ -77,6 +78,17 @@ public:
     bool waitFrames(size_t count, uint32_t timeoutMs) const;
     uint32_t baud() const { return m_baud.load(); }
 
+    // Receive buffers reported to the chip-buffers query.
+    void setBuffers(uint8_t buffers) { m_buffers.store(buffers); }
+    // Takes host bytes no faster than a line at the current baud rate would carry them.
+    void setThrottle(bool on) { m_throttle.store(on); }
+    // The file reassembled from the patch blocks of (cpu, letter): blocks in id order, the last
+    // transfer of each block winning.
+    std::vector<uint8_t> patchFile(uint8_t cpu, uint8_t letter) const;
+    // Blocks received for (cpu, letter), retries included.
+    size_t patchBlocks(uint8_t cpu, uint8_t letter) const;
+    void clearPatches();
+
     // The reply frame the simulator would send for a revision request of this CPU.
     std::vector<uint8_t> revisionReply(uint8_t cpu) const;
 
@@ -84,7 +96,8 @@ private:
     static void* ThreadEntry(void* self);
     void run();
     void handle(const HostFrame& f);
-    void answer(uint8_t mid, const std::vector<uint8_t>& frame);
+    void answer(uint8_t mid, const std::vector<uint8_t>& frame, int32_t block = -1);
+    void handlePatch(const HostFrame& f);
     void writeAll(const uint8_t* p, size_t n);
 
     ChipModel m_model;
@@ -95,6 +108,13 @@ private:
     pthread_t m_thread;
     bool m_threadStarted = false;
     std::atomic<uint32_t> m_baud{115200};
+    std::atomic<uint8_t> m_buffers{9};
+    std::atomic<bool> m_throttle{false};
+    struct PatchRecord {
+        std::map<uint16_t, std::vector<uint8_t>> blocks;
+        size_t received = 0;
+    };
+    std::map<uint16_t, PatchRecord> m_patches;  // by cpu << 8 | letter
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_cv;
