@@ -229,4 +229,14 @@ TEST_F(ChipFilesTest, InitSummaryPrintsRecordedPositionsThenTheClosingBanner) {
     EXPECT_EQ(want, lines);
 }
 
+TEST_F(ChipFilesTest, FastDownloadReplyShorterThanItsBlockIdIsRefused) {
+    memset(&g_RevisionCntxt, 0, sizeof g_RevisionCntxt);
+    g_RevisionCntxt.u32_RevInfoType = HAL_REV_TYPE_LONG;
+    const uint8_t frame[] = {'z', 'x', 'B', 'P', 'P', 2, 0, 0, ' ', 0, '\n'};
+    g_PatchDnldResp = HalPatchDnldResp{};
+    Hal19_HandlePatchResp(frame, sizeof frame);
+    EXPECT_TRUE(Traced(" Hal19_HandlePatchResp , Incorrect length 11"));
+    EXPECT_EQ(0, g_PatchDnldResp.u8_Status);
+}
+
 }  // namespace

@@ -14,3 +14,6 @@ qx_add_gtest(gnss_hal_link_test LABELS ns
 qx_add_gtest(gnss_hal_chipfiles_test LABELS unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ChipFilesTest.cpp
   LIBS gnsshal qxtest_support)
+qx_add_gtest(gnss_hal_download_test LABELS ns
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ChipDownloadTest.cpp
+  LIBS gnsshal gnss_chip_sim qxtest_support)
