@@ -292,6 +292,6 @@ int32_t Hal08_FastPatchDnld(const char* path, uint8_t cpu, uint8_t letter) {
     HAL_ERR(
         " Hal08_FastPatchDnld : Failed to download patch after %d retries,                      "
         "CPU -> %C , Patch Type -> %C ",
-        HAL_FAST_ATTEMPTS, cpu, letter);
+        HAL_FAST_ATTEMPTS, wchar_t(cpu), wchar_t(letter));
     return rc;
 }

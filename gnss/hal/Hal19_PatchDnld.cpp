@@ -187,15 +187,15 @@ void Hal19_HandlePatchResp(const uint8_t* frame, uint16_t length) {
         return;
     }
     if (frame[2] != 'B') {
-        HAL_ERR(" Invalid Patch download response Class ID %C ", frame[2]);
+        HAL_ERR(" Invalid Patch download response Class ID %C ", wchar_t(frame[2]));
         return;
     }
     if (!IsReplyLetter(frame[3])) {
-        HAL_ERR(" Invalid Patch download response message ID %C ", frame[3]);
+        HAL_ERR(" Invalid Patch download response message ID %C ", wchar_t(frame[3]));
         return;
     }
     if (frame[4] != 'M' && frame[4] != 'P') {
-        HAL_ERR(" Invalid Patch download response message extention ID %C ", frame[4]);
+        HAL_ERR(" Invalid Patch download response message extention ID %C ", wchar_t(frame[4]));
         return;
     }
     const bool fast = Hal15_IsFastPatchSupported();

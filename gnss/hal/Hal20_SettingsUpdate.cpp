@@ -62,7 +62,7 @@ int32_t Update(const char* who, uint8_t mid, uint8_t cpu, const uint8_t* payload
 
 int32_t UpdateFamily(const char* who, const uint8_t* block, uint8_t cpu, Builder pe, Builder me) {
     if (cpu != 'P' && cpu != 'M') {
-        HAL_ERR("%s  : Invalud CPU value %C, not sending commmand", who, cpu);
+        HAL_ERR("%s  : Invalud CPU value %C, not sending commmand", who, wchar_t(cpu));
         return HAL_ERR_GENERAL;
     }
     if (block == nullptr) {
