@@ -1,0 +1,252 @@
+// Downloads, settings updates, commands and chip events against the simulated chip.
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Hal11_Event.h"
+#include "HalChipCommands.h"
+#include "HalLinkFixture.h"
+#include "HalPatch.h"
+#include "HalSettings.h"
+
+namespace {
+
+using namespace gnsstest;
+
+class ChipDownloadTest : public HalLinkTest {
+protected:
+    void SetUp() override {
+        HalLinkTest::SetUp();
+        if (IsSkipped()) return;
+        char tmpl[] = "/tmp/gnss-dl.XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(tmpl));
+        m_dir = tmpl;
+    }
+    void TearDown() override {
+        HalLinkTest::TearDown();
+        if (!m_dir.empty()) {
+            std::string cmd = "rm -rf " + m_dir;
+            if (system(cmd.c_str()) != 0) {
+            }
+        }
+    }
+    std::string File(const Bytes& content, const std::string& leaf = "patch.bin") {
+        const std::string path = m_dir + "/" + leaf;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(content.data()), std::streamsize(content.size()));
+        return path;
+    }
+    static Bytes Content(size_t n) {
+        Bytes b(n);
+        for (size_t i = 0; i < n; ++i) b[i] = uint8_t(i * 7 + i / 251);
+        return b;
+    }
+    GnssChipSim& Started(ChipFamily family) {
+        GnssChipSim& chip = Chip(DefaultModel(family));
+        EXPECT_EQ(family == ChipFamily::TesselPG2 ? 1u : 2u,
+                  Start(family == ChipFamily::TesselPG2 ? 1 : 2).size());
+        return chip;
+    }
+    size_t CountTraces(const std::string& t) const {
+        const auto v = m_trace->texts(LBS_OSA_TRACE_MOD_HAL);
+        return size_t(std::count(v.begin(), v.end(), t));
+    }
+    void EnableDebugTraces() {
+        LbsOsaTraceModuleCfg cfg{
+            LBS_OSA_DEST_FILE, 0,
+            LBS_OSA_SEV_ERROR | LBS_OSA_SEV_WARNING | LBS_OSA_SEV_INFO | LBS_OSA_SEV_DEBUG};
+        LbsOsaTrace_UpdateModuleConfig(LBS_OSA_TRACE_MOD_HAL, &cfg);
+    }
+    std::string m_dir;
+};
+
+TEST_F(ChipDownloadTest, StopAndWaitDeliversFilesAroundTheBlockBoundary) {
+    GnssChipSim& chip = Started(ChipFamily::TesselPG1);
+    for (size_t n : {1, 2034, 2035, 2036, 2037, 4072, 4073, 9000}) {
+        chip.clearPatches();
+        const Bytes content = Content(n);
+        const size_t before = chip.received().size();
+        EXPECT_GT(Hal19_TesselPatchDnld(File(content).c_str(), 'P', 'p'), 0) << n;
+        EXPECT_EQ(content, chip.patchFile('P', 'p')) << n;
+        const auto frames = chip.received();
+        const size_t blocks = (n + 2035) / 2036;
+        ASSERT_EQ(before + blocks, frames.size());
+        EXPECT_EQ(n % 2036 == 0 ? 2048u : n % 2036 + 12, frames.back().bytes.size()) << n;
+    }
+    EXPECT_EQ(0, Hal19_TesselPatchDnld((m_dir + "/missing.ptc").c_str(), 'P', 'p'));
+}
+
+TEST_F(ChipDownloadTest, StopAndWaitRefusedBlockFails) {
+    GnssChipSim& chip = Started(ChipFamily::TesselPG1);
+    Reply refuse;
+    refuse.kind = Reply::Refuse;
+    refuse.onlyBlock = 1;
+    chip.script('f', refuse);
+    Bytes ssf = Content(5000);
+    ssf[0] = 1;
+    ssf[1] = 0;
+    ssf[2] = 2;
+    ssf[3] = uint8_t(4500 & 0xFF);
+    ssf[4] = uint8_t(4500 >> 8);
+    EXPECT_EQ(-1, Hal19_TesselPatchDnld(File(ssf).c_str(), 'M', 'f'));
+    EXPECT_EQ(2u, chip.patchBlocks('M', 'f'));
+    EXPECT_TRUE(Traced("Patch download Response Recieved failed Status E"));
+}
+
+TEST_F(ChipDownloadTest, FastDownloadDeliversFilesAndWaitsOncePerWindow) {
+    GnssChipSim& chip = Started(ChipFamily::Vanta88);
+    ASSERT_EQ(0, Hal19_GetChiBuffers());
+    ASSERT_EQ(4, g_FastPatchContext.u8_WindowSize);
+    EnableDebugTraces();
+    for (size_t n : {1, 2034, 2035, 2036, 2037, 4 * 2034 + 1, 30000}) {
+        chip.clearPatches();
+        m_trace->clear();
+        const Bytes content = Content(n);
+        EXPECT_EQ(0, Hal08_FastPatchDnld(File(content).c_str(), 'M', 'p')) << n;
+        EXPECT_EQ(content, chip.patchFile('M', 'p')) << n;
+        const size_t blocks = (n + 2033) / 2034;
+        EXPECT_EQ(blocks, chip.patchBlocks('M', 'p'));
+        const size_t windows = (blocks - 1 + 3) / 4;
+        EXPECT_EQ(windows,
+                  CountTraces("Hal08_SingleAckPatchDnld : AcKs received for patches in the block"))
+            << n;
+        EXPECT_EQ(1u, CountTraces("Hal08_SingleAckPatchDnld : Received first patch block response, "
+                                  "proceed with remaining packets"));
+    }
+    EXPECT_EQ(nullptr, g_FastPatchContext.p_BlockStates);
+}
+
+TEST_F(ChipDownloadTest, FastDownloadRetriesARefusedBlockThreeTimes) {
+    GnssChipSim& chip = Started(ChipFamily::Brindle);
+    ASSERT_EQ(0, Hal19_GetChiBuffers());
+    Reply refuse;
+    refuse.kind = Reply::Refuse;
+    refuse.once = false;
+    refuse.onlyBlock = 2;
+    chip.script('o', refuse);
+    EXPECT_EQ(HAL_ERR_PATCH_DOWNLOAD,
+              Hal08_FastPatchDnld(File(Content(3 * 2034)).c_str(), 'P', 'o'));
+    EXPECT_EQ(9u, chip.patchBlocks('P', 'o'));
+}
+
+TEST_F(ChipDownloadTest, FastDownloadOfMissingFileOrWithoutBuffersSendsNothing) {
+    GnssChipSim& chip = Started(ChipFamily::Cobblerun);
+    ASSERT_EQ(0, Hal19_GetChiBuffers());
+    EXPECT_EQ(HAL_ERR_FILE_OPEN, Hal08_FastPatchDnld((m_dir + "/none.ptc").c_str(), 'P', 'p'));
+    chip.setBuffers(1);
+    ASSERT_EQ(0, Hal19_GetChiBuffers());
+    EXPECT_EQ(HAL_ERR_PATCH_DOWNLOAD, Hal08_FastPatchDnld(File(Content(10)).c_str(), 'P', 'p'));
+    EXPECT_EQ(0u, chip.patchBlocks('P', 'p'));
+}
+
+TEST_F(ChipDownloadTest, FilesAreFoundByNameAndPlaceholderNamesAreNeverOpened) {
+    GnssChipSim& chip = Started(ChipFamily::Vanta88);
+    ASSERT_EQ(0, Hal19_GetChiBuffers());
+    ASSERT_EQ(0, mkdir("/etc/gnss/firmware", 0755));
+    const Bytes content = Content(5000);
+    {
+        std::ofstream("/etc/gnss/firmware/CPCPU_SOCFW_0xD67_GNSS_1.0.ptc", std::ios::binary)
+            .write(reinterpret_cast<const char*>(content.data()), std::streamsize(content.size()));
+    }
+    EXPECT_EQ(0, Hal08_FastPatchDnld(nullptr, 'P', 'p'));
+    EXPECT_EQ(content, chip.patchFile('P', 'p'));
+    // Vanta88 has no emergency patch: its name is the placeholder, which must not be opened.
+    File(Content(100), "InputError");
+    ASSERT_EQ(0, chdir(m_dir.c_str()));
+    EXPECT_EQ(HAL_ERR_FILE_OPEN, Hal08_FastPatchDnld(nullptr, 'M', 'm'));
+    EXPECT_EQ(0u, chip.patchBlocks('M', 'm'));
+}
+
+TEST_F(ChipDownloadTest, SettingsUpdateSendsThePayloadAndReportsRefusals) {
+    GnssChipSim& chip = Started(ChipFamily::Vanta88);
+    uint8_t block[HAL_CHIP_SETTINGS_LEN] = {};
+    block[32] = 0x01;
+    block[34] = 1;
+    EXPECT_EQ(0, Hal20_UpdateSSFConfVanta(block, 'M'));
+    const auto frames = chip.received();
+    ASSERT_FALSE(frames.empty());
+    const auto& f = frames.back();
+    EXPECT_EQ('j', f.mid);
+    EXPECT_EQ('M', f.midex);
+    EXPECT_EQ((Bytes{0x01, 0x00, 1, 0, 0, 0, 0x02, 0x00}),
+              Bytes(f.bytes.begin() + 8, f.bytes.end() - 1));
+    EXPECT_TRUE(Traced("Hal20_UpdateSSFConfVanta : Successfully update SSF settings for CPU ME"));
+    Reply refuse;
+    refuse.kind = Reply::Refuse;
+    chip.script('j', refuse);
+    EXPECT_EQ(-1, Hal20_UpdateSSFConfVanta(block, 'P'));
+    EXPECT_EQ(-1, Hal20_UpdateSSFConfVanta(block, 'X'));
+    EXPECT_EQ(0, Hal20_UpdateSSFConfTesselx(nullptr, 'P'));  // empty payload, answered 'N'
+    EXPECT_EQ(0, Hal19_UnloadSlimPatch('M', 'e'));
+}
+
+TEST_F(ChipDownloadTest, ResetAndHostStateFramesAreByteExact) {
+    GnssChipSim& chip = Started(ChipFamily::Brindle);
+    EXPECT_EQ(0, Hal17_SoftReset('P', 's'));
+    const uint8_t hcs = uint8_t('B' + 'r' + 'P' + 3);
+    const uint16_t sum = 's';
+    EXPECT_EQ(
+        (Bytes{'z', 'x', 'B', 'r', 'P', 3, 0, hcs, 's', uint8_t(sum), uint8_t(sum >> 8), '\n'}),
+        chip.received().back().bytes);
+    const size_t before = chip.received().size();
+    const uint8_t host[3] = {1, 2, 255};
+    Hal_SendHostStatus(host);
+    ASSERT_TRUE(chip.waitFrames(before + 1, 2000));
+    const uint16_t hsum = 1 + 2 + 255;
+    EXPECT_EQ((Bytes{'z', 'x', 'B', 'b', ' ', 0x0A, 0, 0xCE, 1, 2, 255, 0, 0, 0, 0, 0,
+                     uint8_t(hsum), uint8_t(hsum >> 8), '\n'}),
+              chip.received()[before].bytes);
+}
+
+TEST_F(ChipDownloadTest, StatusEventsSetTheHardwareStateAndCalibrationReleasesTheWait) {
+    GnssChipSim& chip = Started(ChipFamily::Vanta88);
+    Hal_RegHwStatusCb(ToyGnm::HwCb);
+    const char statuses[] = {' ', 'G', 'H', 'M', 'T', 'W', 'w', 'Z'};
+    for (char c : statuses) chip.sendFrame('B', 'T', ' ', {uint8_t(c), 0});
+    EXPECT_EQ((std::vector<uint32_t>{1, 4, 5, 8, 9, 2, 3, 3}), ToyGnm::Get().waitHw(8, 2000));
+    chip.sendFrame('B', 'T', ' ', {'A', 0});
+    EXPECT_EQ(0, Hal11_WaitCalibComplete());
+    // 'E' is an event of the Tessel chip only: from this chip it goes to the reply dispatch.
+    chip.sendFrame('B', 'E', ' ', {' ', 0});
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto v = m_trace->texts(LBS_OSA_TRACE_MOD_HAL);
+    EXPECT_TRUE(std::any_of(v.begin(), v.end(), [](const std::string& t) {
+        return t.rfind("Hal02_HandleResp : Invalid HAL state 0,", 0) == 0;
+    }));
+}
+
+TEST_F(ChipDownloadTest, TesselPG2StartCompletesAfterCalibrationComplete) {
+    GnssChipSim& chip = Started(ChipFamily::TesselPG2);
+    chip.sendFrame('B', 'T', ' ', {'A', 0});
+    const auto calls = ToyGnm::Get().waitStarts(3, 3000);
+    ASSERT_EQ(3u, calls.size());
+    EXPECT_EQ(1u, calls[1].type);
+    EXPECT_TRUE(calls[1].isRevision);
+    EXPECT_EQ(2u, calls[2].type);
+    EXPECT_EQ(1u, calls[2].result.u32_Result);
+    EXPECT_EQ(101, calls[2].result.i32_InitCode);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace gnsstest;
+
+TEST_F(ChipDownloadTest, LateBlockRepliesAfterAFailedAttemptFindNoList) {
+    GnssChipSim& chip = Started(ChipFamily::Vanta88);
+    ASSERT_EQ(0, Hal19_GetChiBuffers());
+    Reply late;
+    late.kind = Reply::Late;
+    late.delayMs = 650;
+    late.once = false;
+    chip.script('s', late);
+    // The first attempt times out; a later one may take the late replies of the one before (block
+    // ids start again at 0), so only the list's life is checked here.
+    Hal08_FastPatchDnld(File(Content(3000)).c_str(), 'P', 's');
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the last late reply lands
+    EXPECT_EQ(nullptr, g_FastPatchContext.p_BlockStates);
+    EXPECT_GE(chip.patchBlocks('P', 's'), 3u);
+}
+
+}  // namespace

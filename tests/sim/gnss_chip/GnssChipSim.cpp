@@ -1,0 +1,436 @@
+#include "GnssChipSim.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <string.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+namespace gnsssim {
+
+namespace {
+void PutText(std::vector<uint8_t>& f, size_t at, const std::string& text, size_t width) {
+    for (size_t i = 0; i < width; ++i) f[at + i] = i < text.size() ? uint8_t(text[i]) : ' ';
+}
+
+uint16_t Sum16(const uint8_t* p, size_t n) {
+    uint16_t s = 0;
+    for (size_t i = 0; i < n; ++i) s = uint16_t(s + p[i]);
+    return s;
+}
+
+// Pending late replies, joined when the simulator goes away.
+std::mutex g_lateMutex;
+std::vector<std::thread> g_late;
+}  // namespace
+
+ChipModel DefaultModel(ChipFamily family) {
+    ChipModel m{family, 5, 1, 0, 1, 0, 0, 0, 0, "FW1.2.3", "PT0.0.7", "Jan012026", "12:34:56"};
+    switch (family) {
+        case ChipFamily::TesselPG1:
+            break;
+        case ChipFamily::TesselPG2:
+            m.pMajor = m.mMajor = 2;
+            m.pMinor = 1;
+            m.extProductId = 1;
+            break;
+        case ChipFamily::Brindle:
+            m.productId = 256;
+            m.pMajor = m.mMajor = 2;
+            break;
+        case ChipFamily::Cobblerun:
+            m.productId = 512;
+            break;
+        case ChipFamily::BrindleES2:
+            m.productId = 256;
+            m.pMajor = m.mMajor = 2;
+            m.mFlags12 = 0x20;  // TCXO
+            break;
+        case ChipFamily::Vanta88:
+            m.productId = 3431;
+            m.pFlags12 = 0x90;  // production key, OTP programmed
+            m.mFlags12 = 0x40;  // removable module
+            break;
+    }
+    return m;
+}
+
+std::vector<uint8_t> GnssChipSim::buildFrame(uint8_t mc, uint8_t mid, uint8_t midex,
+                                             const std::vector<uint8_t>& payload, bool pad) {
+    const size_t len = payload.size();
+    std::vector<uint8_t> f{'z', 'x', mc, mid, midex, uint8_t(len), uint8_t(len >> 8), 0};
+    f[7] = uint8_t(f[2] + f[3] + f[4] + f[5] + f[6]);
+    f.insert(f.end(), payload.begin(), payload.end());
+    f.push_back('\n');
+    if (pad) {
+        // The chip fills with bytes of any value; use ones that look like a frame start.
+        while (f.size() % 4 != 0) f.push_back('z');
+    }
+    return f;
+}
+
+std::vector<uint8_t> GnssChipSim::revisionReply(uint8_t cpu) const {
+    size_t frameLen = 107;
+    switch (m_model.family) {
+        case ChipFamily::TesselPG1:
+            frameLen = 35;
+            break;
+        case ChipFamily::TesselPG2:
+            frameLen = 60;
+            break;
+        case ChipFamily::Brindle:
+        case ChipFamily::Cobblerun:
+            frameLen = 62;
+            break;
+        default:
+            break;
+    }
+    std::vector<uint8_t> f(frameLen, 0);
+    const bool isP = cpu == 'P';
+    const uint8_t major = isP ? m_model.pMajor : m_model.mMajor;
+    const uint8_t minor = isP ? m_model.pMinor : m_model.mMinor;
+    f[8] = ' ';
+    f[9] = uint8_t(major << 2 | (minor & 3));
+    const bool tessel =
+        m_model.family == ChipFamily::TesselPG1 || m_model.family == ChipFamily::TesselPG2;
+    if (tessel) {
+        if (isP) {
+            f[10] = uint8_t(5 << 3);
+            f[11] = uint8_t((m_model.extProductId & 1) | 3 << 2 | 2 << 5);
+        } else {
+            f[10] = 0x21;  // BB 2.1
+            f[11] = 0x13;  // RF PG 1, variant 3
+        }
+        if (major == 1) {
+            PutText(f, 12, m_model.patch.substr(0, 5), 5);
+            PutText(f, 17, m_model.date + m_model.time, 17);
+        } else {
+            PutText(f, 12, m_model.fw, 7);
+            PutText(f, 19, m_model.patch, 7);
+            PutText(f, 26, m_model.date, 9);
+            PutText(f, 35, m_model.time, 9);
+        }
+    } else {
+        if (isP) {
+            f[11] = uint8_t(m_model.productId);
+            f[12] = uint8_t(((m_model.productId >> 8) & 0xF) | m_model.pFlags12);
+        } else {
+            f[10] = 0x32;
+            f[11] = 0x5A;
+            f[12] = m_model.mFlags12;
+        }
+        f[13] = 0x21;
+        PutText(f, 14, m_model.fw, 7);
+        PutText(f, 21, m_model.patch, 7);
+        PutText(f, 28, m_model.date, 9);
+        PutText(f, 37, m_model.time, 9);
+    }
+    const size_t len = frameLen - 9;
+    f[0] = 'z';
+    f[1] = 'x';
+    f[2] = 'B';
+    f[3] = 'V';
+    f[4] = cpu;
+    f[5] = uint8_t(len);
+    f[6] = uint8_t(len >> 8);
+    f[7] = uint8_t(f[2] + f[3] + f[4] + f[5] + f[6]);
+    f[frameLen - 1] = '\n';
+    return f;
+}
+
+GnssChipSim::GnssChipSim(const ChipModel& model) : m_model(model) {
+    m_master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (m_master < 0) return;
+    char name[128];
+    if (grantpt(m_master) != 0 || unlockpt(m_master) != 0 ||
+        ptsname_r(m_master, name, sizeof name) != 0 || pipe2(m_stopPipe, O_CLOEXEC) != 0) {
+        close(m_master);
+        m_master = -1;
+        return;
+    }
+    m_slaveName = name;
+    m_slaveKeep = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    struct termios tio;
+    if (m_slaveKeep >= 0 && tcgetattr(m_slaveKeep, &tio) == 0) {
+        cfmakeraw(&tio);
+        tcsetattr(m_slaveKeep, TCSANOW, &tio);
+    }
+    m_threadStarted = pthread_create(&m_thread, nullptr, ThreadEntry, this) == 0;
+}
+
+GnssChipSim::~GnssChipSim() {
+    if (m_threadStarted) {
+        const uint8_t b = 0;
+        if (write(m_stopPipe[1], &b, 1) != 1) {
+        }
+        pthread_join(m_thread, nullptr);
+    }
+    {
+        std::lock_guard<std::mutex> lock(g_lateMutex);
+        for (std::thread& t : g_late) t.join();
+        g_late.clear();
+    }
+    for (int fd : {m_master, m_slaveKeep, m_stopPipe[0], m_stopPipe[1]})
+        if (fd >= 0) close(fd);
+}
+
+void GnssChipSim::script(uint8_t mid, const Reply& reply) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_script[mid] = reply;
+}
+
+void GnssChipSim::writeAll(const uint8_t* p, size_t n) {
+    std::lock_guard<std::mutex> lock(m_writeMutex);
+    while (n > 0) {
+        const ssize_t w = write(m_master, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        p += w;
+        n -= size_t(w);
+    }
+}
+
+void GnssChipSim::sendRaw(const std::vector<uint8_t>& bytes) {
+    writeAll(bytes.data(), bytes.size());
+}
+
+void GnssChipSim::sendFrame(uint8_t mc, uint8_t mid, uint8_t midex,
+                            const std::vector<uint8_t>& payload) {
+    sendRaw(buildFrame(mc, mid, midex, payload, true));
+}
+
+std::vector<HostFrame> GnssChipSim::received() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_frames;
+}
+
+std::vector<uint8_t> GnssChipSim::dataBytes() const {
+    std::vector<uint8_t> out;
+    for (const HostFrame& f : received())
+        if (f.mc != 'B') out.insert(out.end(), f.bytes.begin(), f.bytes.end());
+    return out;
+}
+
+bool GnssChipSim::waitFrames(size_t count, uint32_t timeoutMs) const {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                         [&] { return m_frames.size() >= count; });
+}
+
+void* GnssChipSim::ThreadEntry(void* self) {
+    static_cast<GnssChipSim*>(self)->run();
+    return nullptr;
+}
+
+void GnssChipSim::run() {
+    std::vector<uint8_t> buf;
+    uint8_t chunk[4096];
+    for (;;) {
+        struct pollfd fds[2] = {{m_master, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}};
+        const int n = poll(fds, 2, -1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 || (fds[1].revents & POLLIN) != 0) return;
+        if ((fds[0].revents & POLLIN) == 0) {
+            // No slave open for a moment (POLLHUP): wait for the link to come back.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            continue;
+        }
+        const ssize_t r = read(m_master, chunk, sizeof chunk);
+        if (r <= 0) continue;
+        if (m_throttle.load()) {
+            // Ten bits per byte on the line.
+            const uint64_t us = uint64_t(r) * 10u * 1000000u / m_baud.load();
+            std::this_thread::sleep_for(std::chrono::microseconds(us));
+        }
+        buf.insert(buf.end(), chunk, chunk + r);
+        size_t pos = 0;
+        while (buf.size() - pos >= 8) {
+            const uint8_t* p = buf.data() + pos;
+            if (p[0] != 'z' || p[1] != 'x' || uint8_t(p[2] + p[3] + p[4] + p[5] + p[6]) != p[7]) {
+                ++pos;
+                continue;
+            }
+            const size_t len = size_t(p[5]) | size_t(p[6]) << 8;
+            if (len > 2039) {
+                ++pos;
+                continue;
+            }
+            if (buf.size() - pos < len + 9) break;
+            if (p[8 + len] != '\n') {
+                ++pos;
+                continue;
+            }
+            HostFrame f{p[2], p[3], p[4], std::vector<uint8_t>(p, p + len + 9)};
+            pos += len + 9;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_frames.push_back(f);
+            }
+            m_cv.notify_all();
+            handle(f);
+        }
+        buf.erase(buf.begin(), buf.begin() + long(pos));
+    }
+}
+
+std::vector<uint8_t> GnssChipSim::patchFile(uint8_t cpu, uint8_t letter) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<uint8_t> out;
+    auto it = m_patches.find(uint16_t(cpu << 8 | letter));
+    if (it == m_patches.end()) return out;
+    for (const auto& b : it->second.blocks) out.insert(out.end(), b.second.begin(), b.second.end());
+    return out;
+}
+
+size_t GnssChipSim::patchBlocks(uint8_t cpu, uint8_t letter) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_patches.find(uint16_t(cpu << 8 | letter));
+    return it == m_patches.end() ? 0 : it->second.received;
+}
+
+void GnssChipSim::clearPatches() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_patches.clear();
+}
+
+void GnssChipSim::handlePatch(const HostFrame& f) {
+    const std::vector<uint8_t>& b = f.bytes;
+    const size_t len = b.size() - 9;
+    // The Tessel PG1 chip speaks stop-and-wait (u8 block id); the others the windowed download
+    // (u16 block id and a zero byte).
+    const bool saw = m_model.family == ChipFamily::TesselPG1;
+    const size_t head = saw ? 1 : 3;
+    if (len < head + 2) return;
+    const size_t n = len - head - 2;
+    const uint16_t id = saw ? b[8] : uint16_t(b[8] | b[9] << 8);
+    const uint16_t sum = Sum16(b.data() + 8, head + n);
+    const bool sumOk = b[8 + head + n] == uint8_t(sum) && b[9 + head + n] == uint8_t(sum >> 8);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        PatchRecord& rec = m_patches[uint16_t(f.midex << 8 | f.mid)];
+        ++rec.received;
+        if (sumOk)
+            rec.blocks[id] =
+                std::vector<uint8_t>(b.begin() + long(8 + head), b.begin() + long(8 + head + n));
+    }
+    const uint8_t upper = uint8_t(f.mid - 'a' + 'A');
+    std::vector<uint8_t> pl;
+    if (saw)
+        pl = {uint8_t(sumOk ? ' ' : 'C'), uint8_t(id)};
+    else
+        pl = {uint8_t(sumOk ? ' ' : 'C'), 0, uint8_t(id), uint8_t(id >> 8)};
+    answer(f.mid, buildFrame('B', upper, f.midex, pl, false), id);
+}
+
+void GnssChipSim::handle(const HostFrame& f) {
+    if (f.mc != 'B') return;
+    const std::vector<uint8_t>& b = f.bytes;
+    if (strchr("aefghimops", f.mid) != nullptr && f.mid != 0 &&
+        (f.midex == 'P' || f.midex == 'M')) {
+        handlePatch(f);
+        return;
+    }
+    switch (f.mid) {
+        case 'v':
+            answer('v', revisionReply(f.midex));
+            break;
+        case 'u': {
+            if (b.size() < 15) return;
+            const uint32_t rate = uint32_t(b[8]) | uint32_t(b[9]) << 8 | uint32_t(b[10]) << 16 |
+                                  uint32_t(b[11]) << 24;
+            const uint32_t reported = rate == 0 ? m_baud.load() : rate;
+            std::vector<uint8_t> pl{' ', uint8_t(reported), uint8_t(reported >> 8),
+                                    uint8_t(reported >> 16), uint8_t(reported >> 24)};
+            const uint16_t s = Sum16(pl.data(), pl.size());
+            pl.push_back(uint8_t(s));
+            pl.push_back(uint8_t(s >> 8));
+            answer('u', buildFrame('B', 'U', ' ', pl, false));
+            if (rate != 0) m_baud.store(rate);
+            break;
+        }
+        case 'r': {
+            if (b.size() < 12) return;
+            std::vector<uint8_t> pl{' ', b[8]};
+            const uint16_t s = Sum16(pl.data(), pl.size());
+            pl.push_back(uint8_t(s));
+            pl.push_back(uint8_t(s >> 8));
+            answer('r', buildFrame('B', 'R', f.midex, pl, false));
+            break;
+        }
+        case 'b':
+            if (f.midex == ' ')
+                answer('b', buildFrame('B', 'B', ' ', {' ', 0, 0}, false));
+            else if (b.size() >= 13)
+                answer('b', buildFrame('B', 'B', f.midex, {' ', b[8]}, false));  // unload
+            break;
+        case 'c':
+            answer('c', buildFrame('B', 'C', ' ', {' ', m_buffers.load(), 0, 0}, false));
+            break;
+        case 'j':
+        case 'n':
+            answer(f.mid, buildFrame('B', uint8_t(f.mid - 'a' + 'A'), f.midex, {' ', 0}, false));
+            break;
+        default:
+            break;
+    }
+}
+
+void GnssChipSim::answer(uint8_t mid, const std::vector<uint8_t>& frame, int32_t block) {
+    Reply r;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_script.find(mid);
+        if (it != m_script.end() && (it->second.onlyBlock < 0 || it->second.onlyBlock == block)) {
+            r = it->second;
+            if (r.once) m_script.erase(it);
+        }
+    }
+    std::vector<uint8_t> out = frame;
+    switch (r.kind) {
+        case Reply::Answer:
+            break;
+        case Reply::Silent:
+            return;
+        case Reply::Late: {
+            std::lock_guard<std::mutex> lock(g_lateMutex);
+            g_late.emplace_back([this, out, r] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(r.delayMs));
+                std::vector<uint8_t> padded = out;
+                while (padded.size() % 4 != 0) padded.push_back(0);
+                writeAll(padded.data(), padded.size());
+            });
+            return;
+        }
+        case Reply::Garbage:
+            out.insert(out.begin(), {0x00, 'z', 0x55});
+            break;
+        case Reply::BadHeaderSum:
+            out[7] = uint8_t(out[7] + 1);
+            break;
+        case Reply::Truncated: {
+            // A shorter frame that is still well formed: LEN and footer follow the new size.
+            const size_t keep = r.truncateTo < out.size() - 1 ? r.truncateTo : out.size() - 1;
+            out.resize(keep);
+            const size_t len = keep - 8;
+            out[5] = uint8_t(len);
+            out[6] = uint8_t(len >> 8);
+            out[7] = uint8_t(out[2] + out[3] + out[4] + out[5] + out[6]);
+            out.push_back('\n');
+            break;
+        }
+        case Reply::Refuse:
+            out[8] = r.status;
+            break;
+    }
+    while (out.size() % 4 != 0) out.push_back(0);
+    writeAll(out.data(), out.size());
+}
+
+}  // namespace gnsssim

@@ -1,0 +1,126 @@
+#pragma once
+// Simulated GNSS chip on the master side of a pseudo-terminal. The chip link opens the slave as
+// its serial device; the simulator parses the host's Zx frames and answers as a chip of the
+// chosen family would, padding every frame it sends to a multiple of 4 bytes. Replies can be
+// scripted per command letter: silence, a late answer, garbage in front, a bad header checksum,
+// a truncated frame, or a refusing status.
+#include <pthread.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace gnsssim {
+
+enum class ChipFamily {
+    TesselPG1,   // product 5, P major 1, Tessel layout (35-byte replies)
+    TesselPG2,   // product 5, P major 2, Tessel layout (60-byte replies)
+    Brindle,     // product 256, short layout (62 bytes)
+    Cobblerun,   // product 512, short layout
+    BrindleES2,  // product 256, long layout (107 bytes)
+    Vanta88,     // product 3431, long layout
+};
+
+struct ChipModel {
+    ChipFamily family;
+    uint16_t productId;
+    uint8_t pMajor, pMinor, mMajor, mMinor;
+    uint8_t extProductId;  // Tessel PG2: bit 0 of byte 11
+    uint8_t pFlags12;      // long layout 'P' byte 12 high bits (secure-boot key, OTP)
+    uint8_t mFlags12;      // long layout 'M' byte 12 high bits (LNA, XO, removable, OTP)
+    std::string fw, patch, date, time;  // 7, 7, 9 and 9 characters
+};
+
+ChipModel DefaultModel(ChipFamily family);
+
+// How the chip answers one command.
+struct Reply {
+    enum Kind { Answer, Silent, Late, Garbage, BadHeaderSum, Truncated, Refuse } kind = Answer;
+    uint32_t delayMs = 0;     // Late: wait before answering
+    uint16_t truncateTo = 0;  // Truncated: frame length (without line feed) to send
+    uint8_t status = 'E';     // Refuse: status byte sent instead of ' '
+    bool once = true;         // applies to the next command only
+    int32_t onlyBlock = -1;   // patch blocks: applies to this block id only
+};
+
+struct HostFrame {
+    uint8_t mc, mid, midex;
+    std::vector<uint8_t> bytes;  // the whole frame
+};
+
+class GnssChipSim {
+public:
+    explicit GnssChipSim(const ChipModel& model);
+    ~GnssChipSim();
+    GnssChipSim(const GnssChipSim&) = delete;
+    GnssChipSim& operator=(const GnssChipSim&) = delete;
+
+    bool ok() const { return m_master >= 0; }
+    const std::string& slaveName() const { return m_slaveName; }
+
+    // Scripts the reply to host commands of class 'B' with this (lower-case) message letter.
+    void script(uint8_t mid, const Reply& reply);
+
+    // Sends one frame (header, payload, line feed) padded to a multiple of 4.
+    void sendFrame(uint8_t mc, uint8_t mid, uint8_t midex, const std::vector<uint8_t>& payload);
+    void sendRaw(const std::vector<uint8_t>& bytes);
+    static std::vector<uint8_t> buildFrame(uint8_t mc, uint8_t mid, uint8_t midex,
+                                           const std::vector<uint8_t>& payload, bool pad);
+
+    std::vector<HostFrame> received() const;
+    // Host frames that are not class 'B' commands (what the manager sent through ring 1).
+    std::vector<uint8_t> dataBytes() const;
+    // Waits until at least count frames were received.
+    bool waitFrames(size_t count, uint32_t timeoutMs) const;
+    uint32_t baud() const { return m_baud.load(); }
+
+    // Receive buffers reported to the chip-buffers query.
+    void setBuffers(uint8_t buffers) { m_buffers.store(buffers); }
+    // Takes host bytes no faster than a line at the current baud rate would carry them.
+    void setThrottle(bool on) { m_throttle.store(on); }
+    // The file reassembled from the patch blocks of (cpu, letter): blocks in id order, the last
+    // transfer of each block winning.
+    std::vector<uint8_t> patchFile(uint8_t cpu, uint8_t letter) const;
+    // Blocks received for (cpu, letter), retries included.
+    size_t patchBlocks(uint8_t cpu, uint8_t letter) const;
+    void clearPatches();
+
+    // The reply frame the simulator would send for a revision request of this CPU.
+    std::vector<uint8_t> revisionReply(uint8_t cpu) const;
+
+private:
+    static void* ThreadEntry(void* self);
+    void run();
+    void handle(const HostFrame& f);
+    void answer(uint8_t mid, const std::vector<uint8_t>& frame, int32_t block = -1);
+    void handlePatch(const HostFrame& f);
+    void writeAll(const uint8_t* p, size_t n);
+
+    ChipModel m_model;
+    int m_master = -1;
+    int m_slaveKeep = -1;  // keeps the line open while the chip link closes and reopens it
+    int m_stopPipe[2] = {-1, -1};
+    std::string m_slaveName;
+    pthread_t m_thread;
+    bool m_threadStarted = false;
+    std::atomic<uint32_t> m_baud{115200};
+    std::atomic<uint8_t> m_buffers{9};
+    std::atomic<bool> m_throttle{false};
+    struct PatchRecord {
+        std::map<uint16_t, std::vector<uint8_t>> blocks;
+        size_t received = 0;
+    };
+    std::map<uint16_t, PatchRecord> m_patches;  // by cpu << 8 | letter
+
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_cv;
+    std::vector<HostFrame> m_frames;
+    std::map<uint8_t, Reply> m_script;
+    std::mutex m_writeMutex;
+};
+
+}  // namespace gnsssim
