@@ -446,8 +446,12 @@ TEST_F(CheckSignaturesTest, UnsignedImageHasNothingToCheck) {
 TEST_F(CheckSignaturesTest, SignatureStartingWithZeroIsStillVerified) {
     // The first stored byte of signature 1 cleared: the check runs and the digest no longer
     // matches, instead of the check being skipped.
-    image = SampleHexImage(0x300, 0x1003, 21);
-    Signature s1 = authorityKey().sign(DataDigest(image));
+    // The key is generated per run: pick an image whose signature does not start with 0 already.
+    Signature s1{};
+    for (int seed = 21; s1[0] == 0; ++seed) {
+        image = SampleHexImage(0x300, 0x1003, seed);
+        s1 = authorityKey().sign(DataDigest(image));
+    }
     const Signature s2 = authorityKey().sign(CodeDigest(image));
     s1[0] = 0;
     const std::string path =
