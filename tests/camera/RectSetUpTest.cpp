@@ -93,7 +93,7 @@ double recordDouble(const uint8_t* record, size_t firstWord) {
 class RectSetUpTest : public FileSystemTest {
 protected:
     // Runs the set-up; the text of what it threw, or "" when it completed.
-    std::string SetUp(const QXCalibRectParameters& cal) {
+    std::string RunSetUp(const QXCalibRectParameters& cal) {
         CalibParamTolvar tolvar(&fs, nullptr);
         try {
             tolvar.setUpRectification(cal, 3);
@@ -135,7 +135,7 @@ TEST_F(RectSetUpTest, StoresThreeRoutinesAndTheDeviceRecord) {
     const QXCalibRectParameters cal = threeModes();
     ASSERT_TRUE(CalibParamTolvar::isCalibrationValid(cal));
 
-    ASSERT_EQ(SetUp(cal), "");
+    ASSERT_EQ(RunSetUp(cal), "");
     EXPECT_EQ(flash->Count().programErrors, 0u);
     // The table reached the flash without a close.
     EXPECT_FALSE(fs.TableDirty());
@@ -162,7 +162,7 @@ TEST_F(RectSetUpTest, ModesWithoutARoutineKeepWhatTheFlashHeld) {
     QXCalibRectParameters cal = threeModes();
     cal.numRectifiedModesLR = 4;
     cal.modesLR[0][3] = cal.modesLR[0][0];
-    ASSERT_EQ(SetUp(cal), "");
+    ASSERT_EQ(RunSetUp(cal), "");
     for (int mode = 0; mode < 3; ++mode) ExpectRoutine(11 + uint32_t(mode), mode);
     EXPECT_TRUE(StoredFile(14).empty());
 
@@ -171,7 +171,7 @@ TEST_F(RectSetUpTest, ModesWithoutARoutineKeepWhatTheFlashHeld) {
     const std::vector<uint32_t> routine12 = StoredFile(12);
     cal.numRectifiedModesLR = 1;
     cal.modesLR[0][0].rfx = 513;
-    ASSERT_EQ(SetUp(cal), "");
+    ASSERT_EQ(RunSetUp(cal), "");
     EXPECT_EQ(StoredFile(12), routine12);
     EXPECT_EQ(StoredFile(11)[1], 0xC0100004u);
     EXPECT_NE(StoredFile(11)[2], kParameters[0][0][0]);
@@ -229,7 +229,7 @@ TEST_F(RectSetUpTest, RefusedCalibrationsLeaveTheFlashUntouched) {
         EXPECT_EQ(CalibParamTolvar::isCalibrationValid(cal),
                   std::string(c.error) != "Invalid calib rect parameters");
         const std::vector<uint8_t> image = Image();
-        EXPECT_EQ(SetUp(cal), c.error);
+        EXPECT_EQ(RunSetUp(cal), c.error);
         EXPECT_TRUE(Image() == image);
         EXPECT_EQ(flash->Count().pagePrograms, 0u);
         EXPECT_EQ(flash->Count().sectorErases, 0u);
@@ -241,7 +241,7 @@ TEST_F(RectSetUpTest, AnUnreadableDeviceRecordWritesNothing) {
     MountFormatted();
     const std::vector<uint8_t> image = Image();
     flash->FailPageReadsFrom(1);
-    EXPECT_EQ(SetUp(threeModes()), "Failed to read the device record");
+    EXPECT_EQ(RunSetUp(threeModes()), "Failed to read the device record");
     flash->ClearFaults();
     EXPECT_TRUE(Image() == image);
     EXPECT_EQ(flash->Count().pagePrograms, 0u);
@@ -262,7 +262,7 @@ TEST_F(RectSetUpTest, FailedFlashWritesNeverLeaveHalfARoutine) {
         const std::vector<uint8_t> slot(before.begin() + kDeviceSlot,
                                         before.begin() + kDeviceSlot + 0x1000);
         flash->FailPageWritesFrom(nth);
-        const std::string error = SetUp(cal);
+        const std::string error = RunSetUp(cal);
         flash->ClearFaults();
         completed = error.empty();
         if (!completed && error != "Failed to write the device record") {
