@@ -183,6 +183,45 @@ TEST_F(RectSetUpTest, ModesWithoutARoutineKeepWhatTheFlashHeld) {
     for (size_t i = 7; i < 256; ++i) EXPECT_EQ(recordWord(record.data(), i), 0x5A5A5A5Au) << i;
 }
 
+// The words the set-up does not write come from the record the slot holds; a slot without a
+// trustworthy record gives erased words, never bytes from around the slot.
+TEST_F(RectSetUpTest, TheDeviceRecordStartsFromWhatTheSlotHolds) {
+    struct Case {
+        const char* name;
+        uint32_t bitmap;  // 0: leave the slot as formatted
+        uint32_t kept;
+    } cases[] = {
+        {"blank slot", 0, 0xFFFFFFFF},
+        {"gaps in the record bitmap", 0xFFFFFFF5, 0xFFFFFFFF},
+        {"more records than the slot holds", 0xFFFFFFF0, 0xFFFFFFFF},
+        {"one record", 0xFFFFFFFE, 0x33333333},
+        {"three records", 0xFFFFFFF8, 0x33333333},
+    };
+    QXCalibRectParameters cal = threeModes();
+    cal.numRectifiedModesLR = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MountFormatted();
+        if (c.bitmap) {
+            // Older records hold 0x22, the last one 0x33; unused room is erased.
+            std::vector<uint8_t> records(3 * 1024, 0xFF);
+            const bool three = c.bitmap == 0xFFFFFFF8;
+            std::memset(records.data(), 0x22, three ? 2048 : 1024);
+            std::memset(records.data() + (three ? 2048 : 0), 0x33, 1024);
+            flash->Poke(kDeviceSlot, records.data(), records.size());
+            flash->PokeWord(kDeviceSlot + 4088, c.bitmap);
+        }
+        std::vector<uint8_t> before(0x400, 0x77);
+        flash->Poke(kDeviceSlot - 0x400, before.data(), before.size());
+        ASSERT_EQ(RunSetUp(cal), "");
+        const std::vector<uint8_t> record = Record();
+        EXPECT_EQ(recordWord(record.data(), 0), c.kept);
+        EXPECT_EQ(recordWord(record.data(), 1), 1000u);
+        for (size_t i = 7; i < 256; ++i) EXPECT_EQ(recordWord(record.data(), i), c.kept) << i;
+        fs.Close();
+    }
+}
+
 TEST_F(RectSetUpTest, RefusedCalibrationsLeaveTheFlashUntouched) {
     const QXCalibRectParameters good = threeModes();
     struct Case {
