@@ -45,7 +45,8 @@ public:
                                                RoutineBuilder* builder, int32_t yOffset);
 
     // H = R K^-1 (rectified pixel to camera ray) of the left or right camera of mode m of set
-    // s, and the raw camera's distortion, focal lengths and principal point.
+    // s, and the raw camera's distortion, focal lengths and principal point. Throws
+    // std::out_of_range for a set above 1 or a mode above 3.
     static void getRectificationTransform(const QXCalibRectParameters& cal, int32_t s, int32_t m,
                                           bool left, double H[9], double distortion[5],
                                           double focal[2], double principal[2]);
