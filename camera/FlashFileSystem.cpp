@@ -389,6 +389,22 @@ bool CFlashFileSystem::ReadSlotRecord(void* destination) {
     return ReadRecord(kDeviceSlot, 0, destination, kDeviceSlot.recordSize);
 }
 
+bool CFlashFileSystem::ReadSlotRecord(void* destination, bool* found) {
+    if (!destination || !found) return false;
+    uint8_t tail[kPageSize];
+    if (!ReadSlotTail(kDeviceSlot, tail)) return false;
+    const int32_t n = RecordCount(load32(tail + 248), kDeviceSlot.capacity);
+    if (n < 0) printf("Invalid record count in slot %u\n", kDeviceSlot.number);
+    *found = n > 0;
+    if (n <= 0) {
+        // The next append starts the slot afresh, so there is nothing to keep.
+        std::memset(destination, 0xFF, kDeviceSlot.recordSize);
+        return true;
+    }
+    return ReadBytes(kDeviceSlot.address + kDeviceSlot.recordSize * uint32_t(n - 1), destination,
+                     kDeviceSlot.recordSize);
+}
+
 bool CFlashFileSystem::WriteSlotRecord(const void* source) {
     if (!source) return false;
     return AppendRecord(kDeviceSlot, static_cast<const uint8_t*>(source));
@@ -777,6 +793,11 @@ bool CFlashFileSystem::DeleteFile(uint32_t file, bool flush) {
     }
     if (flush && m_tableDirty) ok = FlushFileTable() && ok;
     return ok;
+}
+
+bool CFlashFileSystem::FlushTable() {
+    if (!m_openForWrite) return false;
+    return !m_tableDirty || FlushFileTable();
 }
 
 bool CFlashFileSystem::FileExists(uint16_t file) const {

@@ -69,6 +69,9 @@ public:
 
     // The 1024-byte device record of slot 2.
     bool ReadSlotRecord(void* destination);
+    // The same, telling a slot without a record (found false, the record all 0xFF, as an erased
+    // one) from a read that failed (false).
+    bool ReadSlotRecord(void* destination, bool* found);
     bool WriteSlotRecord(const void* source);
 
     bool ReadOldTolvarVersion(uint32_t* version);
@@ -87,6 +90,8 @@ public:
     int32_t ReadFile(uint32_t file, void* destination, uint32_t capacityWords);
     bool WriteFile(uint32_t file, const void* source, uint32_t words, bool flush);
     bool DeleteFile(uint32_t file, bool flush);
+    // Writes the file table when files changed since it was last written.
+    bool FlushTable();
     bool FileExists(uint16_t file) const;
     uint16_t GetFileEntry(uint32_t file) const;
     uint32_t ReadFileTag(uint32_t file);
