@@ -29,7 +29,13 @@ public:
     IspPhase(std::shared_ptr<SimIspFlash> flash, bool write, uint32_t address, uint32_t pages)
         : m_flash(std::move(flash)), m_write(write), m_address(address), m_left(pages) {}
     bool WritePage(const uint8_t* page) override {
-        if (!m_write || m_left == 0 || !m_flash->ProgramPage(m_address, page)) return false;
+        if (!m_write || m_left == 0) return false;
+        if (!m_flash->ProgramPage(m_address, page)) {
+            m_failed = true;
+            std::memcpy(m_failedPage, page, sizeof m_failedPage);
+            return false;
+        }
+        m_failed = false;
         Advance();
         return true;
     }
@@ -39,7 +45,10 @@ public:
         return true;
     }
     bool Complete() const override { return m_left == 0; }
-    bool TakesWrite(const uint8_t*) const override { return m_write; }
+    // After a refused page only a retry of that page belongs to the transfer.
+    bool TakesWrite(const uint8_t* data) const override {
+        return m_write && (!m_failed || std::memcmp(data, m_failedPage, sizeof m_failedPage) == 0);
+    }
 
 private:
     void Advance() {
@@ -50,6 +59,8 @@ private:
     bool m_write;
     uint32_t m_address;
     uint32_t m_left;
+    bool m_failed = false;
+    uint8_t m_failedPage[SimIspFlash::kPageSize] = {};
 };
 
 }  // namespace
