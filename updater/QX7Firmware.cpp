@@ -206,10 +206,17 @@ int CQX7Firmware::WriteImage(const uint8_t* expectedDataDigest, const uint8_t* e
     const uint32_t pages = (size + kPage - 1) / kPage;
     m_flash->SetWriteLatch(true);
     m_manifest = nullptr;
+    // Every page of the write shows as progress, whatever the caller had chosen.
+    const bool progress = m_flash->Progress();
+    m_flash->SetProgress(true);
+    const auto finish = [&](int result) {
+        m_flash->ClearWriteLatch();
+        m_flash->SetProgress(progress);
+        return result;
+    };
 
     if ((recoveryImage || (withSignatures && !m_safeFirmware)) && !PlaceKeyBlock()) {
-        m_flash->ClearWriteLatch();
-        return kWriteFailed;
+        return finish(kWriteFailed);
     }
 
     // Safe firmware erases the partition itself as the pages arrive.
@@ -217,8 +224,7 @@ int CQX7Firmware::WriteImage(const uint8_t* expectedDataDigest, const uint8_t* e
         for (uint32_t i = 0; i < sectors; ++i) {
             Tick();
             if (!m_flash->EraseSector(m_partitionAddress + i * kSector)) {
-                m_flash->ClearWriteLatch();
-                return kEraseFailed;
+                return finish(kEraseFailed);
             }
         }
     }
@@ -237,8 +243,7 @@ int CQX7Firmware::WriteImage(const uint8_t* expectedDataDigest, const uint8_t* e
     if (written && withSignatures && m_package && m_package->SignaturesPresent()) {
         signaturesWritten = WriteSignatures();
     }
-    m_flash->ClearWriteLatch();
-    return written && signaturesWritten ? kWritten : kWriteFailed;
+    return finish(written && signaturesWritten ? kWritten : kWriteFailed);
 }
 
 bool CQX7Firmware::VerifyImage() {

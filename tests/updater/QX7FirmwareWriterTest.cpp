@@ -86,7 +86,11 @@ TEST_F(FirmwareWriter, PlainRoadWritesHeaderSectionsAndBootIdentifier) {
     EXPECT_FALSE(writer.SafeFirmware());
     const uint8_t zero[32] = {};
     ASSERT_EQ(3, writer.LoadHexFile(plainPath.c_str(), 3, 4, true, false));
+    ticks.ticks = 0;
     ASSERT_EQ(3, writer.WriteImage(zero, zero, 1, false, false));
+    // One tick per partition sector erased (2), per page written (22) and one at the end.
+    EXPECT_EQ(2 + 22 + 1, ticks.ticks);
+    EXPECT_FALSE(access->Progress());
     EXPECT_FALSE(FlashHeader(0).Committed());
     ASSERT_TRUE(writer.VerifyImage());
     ASSERT_TRUE(writer.CommitBootManifest());
