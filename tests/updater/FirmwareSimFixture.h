@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,7 +40,8 @@ public:
         if (mkdtemp(name)) m_path = name;
     }
     ~TempDir() {
-        if (!m_path.empty()) std::system(("rm -rf " + m_path).c_str());
+        std::error_code ignored;
+        if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
     }
     std::string File(const std::string& name, const std::string& text) const {
         const std::string path = m_path + "/" + name;
