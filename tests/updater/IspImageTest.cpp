@@ -150,3 +150,21 @@ TEST_F(IspUpdate, ImageLoading) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SimIspFlashState, SavedImageLoadsBackAndWrongSizesAreRefused) {
+    fwtest::TempDir dir;
+    qxsim::SimIspFlash flash;
+    const fixtures::Bytes image = fixtures::IspImage(3, 4, 8);
+    flash.Poke(0, image.data(), image.size());
+    const std::string path = dir.Path() + "/isp.img";
+    ASSERT_TRUE(flash.Save(path));
+    qxsim::SimIspFlash other;
+    ASSERT_TRUE(other.Load(path));
+    EXPECT_TRUE(other.Image() == image);
+    EXPECT_FALSE(other.Load(dir.File("short.img", fixtures::Bytes(100, 0))));
+    EXPECT_TRUE(other.Image() == image);
+}
+
+}  // namespace
