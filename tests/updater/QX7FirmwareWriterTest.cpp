@@ -93,7 +93,14 @@ TEST_F(FirmwareWriter, PlainRoadWritesHeaderSectionsAndBootIdentifier) {
     EXPECT_FALSE(access->Progress());
     EXPECT_FALSE(FlashHeader(0).Committed());
     ASSERT_TRUE(writer.VerifyImage());
+    Mark();
     ASSERT_TRUE(writer.CommitBootManifest());
+    // The page that holds the boot identifier is the last one programmed.
+    const auto& operations = flash->Operations();
+    ASSERT_EQ(17u, operations.size());
+    EXPECT_EQ(SimSpiFlash::Operation::Erase, operations.front().kind);
+    EXPECT_EQ(SimSpiFlash::Operation::Program, operations.back().kind);
+    EXPECT_EQ(0u, operations.back().address);
 
     const FirmwareImageHeader h = FlashHeader(0);
     EXPECT_EQ(4u, h.spiSpeed);
