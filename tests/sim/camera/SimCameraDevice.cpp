@@ -19,6 +19,7 @@ void SimCameraDevice::SetVersions(const std::string& text, uint32_t isp) {
 void SimCameraDevice::Reset() {
     ++m_generation;
     m_channel.Reset();
+    Boot();
 }
 
 }  // namespace qxsim

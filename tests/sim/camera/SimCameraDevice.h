@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -42,6 +43,14 @@ public:
     uint32_t Generation() const { return m_generation; }
     void CountRestart() { ++m_restarts; }
     uint32_t Restarts() const { return m_restarts; }
+    // The camera starts its firmware again (reset or restart command): the boot handler, when
+    // one is installed, decides what runs.
+    void SetBootHandler(std::function<void(SimCameraDevice&)> handler) {
+        m_bootHandler = std::move(handler);
+    }
+    void Boot() {
+        if (m_bootHandler) m_bootHandler(*this);
+    }
 
 private:
     qx::CameraModel m_model;
@@ -55,6 +64,7 @@ private:
     std::atomic<uint32_t> m_clockTicks{0};
     uint32_t m_generation = 0;
     uint32_t m_restarts = 0;
+    std::function<void(SimCameraDevice&)> m_bootHandler;
 };
 
 }  // namespace qxsim

@@ -28,6 +28,11 @@ void SimCommandChannel::SetHandler(uint32_t opcode, Handler handler) {
     }
 }
 
+SimCommandChannel::Handler SimCommandChannel::GetHandler(uint32_t opcode) const {
+    auto it = m_handlers.find(opcode);
+    return it == m_handlers.end() ? Handler() : it->second;
+}
+
 bool SimCommandChannel::Write(SimCameraDevice& device, const uint8_t* data, bool* isCommand) {
     *isCommand = false;
     if (m_state == State::DataPhase && !m_dataPhase->TakesWrite(data)) {

@@ -57,6 +57,8 @@ public:
 
     // Replaces (or, with an empty handler, removes) the handler of an opcode.
     void SetHandler(uint32_t opcode, Handler handler);
+    // The handler of an opcode (empty when none), so that a device model can chain to it.
+    Handler GetHandler(uint32_t opcode) const;
 
     // Selector-1 transfers. isCommand tells whether a write was taken as a new request.
     bool Write(SimCameraDevice& device, const uint8_t* data, bool* isCommand);

@@ -38,6 +38,7 @@ void writeRegister(SimCameraDevice& d, SimCommandChannel::Exchange& x) {
 
 void restart(SimCameraDevice& d, SimCommandChannel::Exchange&) {
     d.CountRestart();
+    d.Boot();
 }
 
 void getVersions(SimCameraDevice& d, SimCommandChannel::Exchange& x) {

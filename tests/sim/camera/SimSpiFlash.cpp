@@ -55,6 +55,12 @@ public:
         : m_flash(std::move(flash)), m_address(address), m_left(pages) {}
     bool WritePage(const uint8_t* page) override {
         if (m_left == 0) return false;
+        const uint32_t sector = m_address & ~(SimSpiFlash::kSectorSize - 1);
+        if (m_address < m_flash->SelfErasingLimit() && (!m_erasedAny || sector != m_erased)) {
+            if (!m_flash->DeviceEraseSector(sector)) return false;
+            m_erasedAny = true;
+            m_erased = sector;
+        }
         if (!m_flash->ProgramPage(m_address, page)) {
             m_failed = true;
             std::memcpy(m_failedPage, page, sizeof m_failedPage);
@@ -76,6 +82,8 @@ private:
     uint32_t m_address;
     uint32_t m_left;
     bool m_failed = false;
+    bool m_erasedAny = false;
+    uint32_t m_erased = 0;
     uint8_t m_failedPage[SimSpiFlash::kPageSize] = {};
 };
 
@@ -290,6 +298,15 @@ bool SimSpiFlash::EraseSector(uint32_t address) {
     std::fill_n(m_image.begin() + start, kSectorSize, 0xFF);
     ++m_counts.sectorErases;
     m_operations.push_back({Operation::Erase, start});
+    return true;
+}
+
+bool SimSpiFlash::DeviceEraseSector(uint32_t address) {
+    if (address >= kSize || m_poweredOff || !Write()) return false;
+    const uint32_t start = address & ~(kSectorSize - 1);
+    std::fill_n(m_image.begin() + start, kSectorSize, 0xFF);
+    ++m_counts.deviceErases;
+    m_operations.push_back({Operation::DeviceErase, start});
     return true;
 }
 

@@ -30,10 +30,12 @@ public:
         uint32_t chipErases = 0;
         uint32_t programErrors = 0;   // programs that tried to set a bit
         uint32_t unframedWrites = 0;  // programs and erases outside an access-begin/end frame
+        uint32_t deviceErases = 0;    // sectors the camera erased by itself during a write
     };
 
     struct Operation {
-        enum Kind { Program, Erase, ChipErase } kind;
+        // DeviceErase: a sector the camera erased by itself (self-erasing range).
+        enum Kind { Program, Erase, ChipErase, DeviceErase } kind;
         uint32_t address;
     };
 
@@ -75,6 +77,13 @@ public:
     bool PoweredOff() const { return m_poweredOff; }
     void ClearFaults();
 
+    // Firmware that erases by itself: a page write command below limit erases each sector that
+    // its pages enter, just before the first page programmed there (0: off).
+    void SetSelfErasingBelow(uint32_t limit) { m_selfErasingLimit = limit; }
+    uint32_t SelfErasingLimit() const { return m_selfErasingLimit; }
+    // The sector erase that a self-erasing write does; false once the power is off.
+    bool DeviceEraseSector(uint32_t address);
+
     // The command handlers and their page transfers.
     bool BeginRead(uint32_t address, uint32_t byteCount);
     bool BeginWrite(uint32_t address, uint32_t byteCount);
@@ -102,6 +111,7 @@ private:
     uint32_t m_writesBeforeCut = 0;
     bool m_poweredOff = false;
     bool m_accessOpen = false;
+    uint32_t m_selfErasingLimit = 0;
 };
 
 }  // namespace qxsim

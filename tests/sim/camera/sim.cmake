@@ -3,4 +3,5 @@
 file(GLOB QXSIM_CAMERA_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
 add_library(qxsim_camera STATIC ${QXSIM_CAMERA_SOURCES})
 target_include_directories(qxsim_camera PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(qxsim_camera PUBLIC qxcamera)
+# The boot loader model checks partition digests with libcrypto's SHA-256.
+target_link_libraries(qxsim_camera PUBLIC qxcamera OpenSSL::Crypto)
