@@ -1,0 +1,5 @@
+# The device API: construction, stream configuration, depth-processing and imaging controls,
+# against the simulated camera through the real transport.
+qx_add_gtest(camera_qxdev_test LABELS sim
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/QXDeviceCoreTest.cpp
+  LIBS qxsim_camera qxcamera qxtest_support)
