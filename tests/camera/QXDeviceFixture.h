@@ -93,7 +93,7 @@ class QXDeviceTest : public TransportTest {
 protected:
     static constexpr uint32_t kSerial = 0x00A1B2C3;
     static constexpr uint32_t kRegion0 = 0xA1000;
-    static constexpr uint32_t kRegion7 = 0xA8000;
+    static constexpr uint32_t kRegion7 = 0xA6000;
 
     QXDeviceTest() : flash(qxsim::SimSpiFlash::Install(*camera)) {
         flash->FormatWithSerial(kSerial);
