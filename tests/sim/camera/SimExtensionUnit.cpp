@@ -40,6 +40,14 @@ SimExtensionUnit::SimExtensionUnit(bool extendedExposure) {
     }
 }
 
+void SimExtensionUnit::ReportAfterWrites(uint8_t selector, uint8_t code, uint32_t count) {
+    m_reports[selector] = {code, count};
+}
+
+void SimExtensionUnit::FailReads(uint8_t selector, uint32_t count) {
+    m_readFailures[selector] = count;
+}
+
 SimExtensionUnit::Selector* SimExtensionUnit::Find(uint8_t selector) {
     auto it = m_selectors.find(selector);
     return it == m_selectors.end() ? nullptr : &it->second;
@@ -69,6 +77,11 @@ int SimExtensionUnit::Query(SimCameraDevice& device, uint8_t selector, uint8_t q
             return EPIPE;
         }
         m_lastError = 0;
+        auto report = m_reports.find(selector);
+        if (report != m_reports.end() && report->second.remaining > 0) {
+            m_lastError = report->second.code;
+            if (--report->second.remaining == 0) m_reports.erase(report);
+        }
         if (selector == kCommand) {
             return device.Channel().Write(device, data, isCommand) ? 0 : EPIPE;
         }
@@ -77,6 +90,11 @@ int SimExtensionUnit::Query(SimCameraDevice& device, uint8_t selector, uint8_t q
         return 0;
     }
 
+    auto failure = m_readFailures.find(selector);
+    if (failure != m_readFailures.end() && failure->second > 0) {
+        if (--failure->second == 0) m_readFailures.erase(failure);
+        return EPIPE;
+    }
     switch (selector) {
         case kCommand:
             return device.Channel().Read(data) ? 0 : EPIPE;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -35,6 +36,11 @@ public:
 
     // The camera refuses the next count writes of the selector and reports code in selector 12.
     void RefuseWrites(uint8_t selector, uint8_t code, uint32_t count = 1);
+    // The camera takes the next count writes of the selector but reports code in selector 12,
+    // as it does for a value it accepted and then found out of range.
+    void ReportAfterWrites(uint8_t selector, uint8_t code, uint32_t count = 1);
+    // The next count reads of the selector fail.
+    void FailReads(uint8_t selector, uint32_t count = UINT32_MAX);
 
     Selector* Find(uint8_t selector);
     uint8_t LastError() const { return m_lastError; }
@@ -48,6 +54,8 @@ private:
 
     std::map<uint8_t, Selector> m_selectors;
     std::map<uint8_t, Refusal> m_refusals;
+    std::map<uint8_t, Refusal> m_reports;
+    std::map<uint8_t, uint32_t> m_readFailures;
     uint8_t m_lastError = 0;
 };
 

@@ -1,0 +1,223 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "QXCalibRectParameters.h"
+
+class QXUVC;
+class CFlashAccess;
+class CFlashFileSystem;
+class FrameGrabber;
+
+// One opened depth camera: its transport, SPI-flash access and flash file system, the stream
+// configuration, the resolution-mode lists, the capture state and the firmware feature flags.
+// Operations report failures by standard exceptions whose texts name the operation; the
+// members of each family live in their own source file (QXDevice*.cpp).
+class QXDevice {
+public:
+    static constexpr uint32_t kMaxModes = 48;
+    static constexpr size_t kFirmwareVersionSize = 1024;
+    // The sensor selector of the Third (colour) camera.
+    static constexpr int32_t kSensorThird = 16;
+    // Calibration regions: the calibration block in the first half, extra data in the second.
+    static constexpr int32_t kCalibRegionSize = 4096;
+    static constexpr int32_t kCalibExtraOffset = 2048;
+    static constexpr int32_t kCalibExtraSize = kCalibRegionSize - kCalibExtraOffset;
+
+    struct LRZModeEntry {
+        int32_t zWidth;
+        int32_t zHeight;
+        int32_t zFormat;
+        int32_t lrWidth;
+        int32_t lrHeight;
+        int32_t lrFormat;
+        int32_t frameRate;
+    };
+    struct ThirdModeEntry {
+        int32_t width;
+        int32_t height;
+        int32_t frameRate;
+        int32_t format;
+    };
+
+    // On a given transport (owned only when null was given and one is created here).
+    QXDevice(QXUVC* transport, bool noSync, bool lrOnly);
+    // On the camera with the serial number; everything is created and owned.
+    QXDevice(int32_t serialNumber, bool noSync, bool withFlash, bool lrOnly);
+    // On the caller's flash objects, which must outlive this object; only the grabber is owned.
+    QXDevice(CFlashAccess* flashAccess, CFlashFileSystem* fileSystem, int32_t serialNumber,
+             bool lrOnly);
+    ~QXDevice();
+    QXDevice(const QXDevice&) = delete;
+    QXDevice& operator=(const QXDevice&) = delete;
+
+    // Mode lists.
+    uint32_t getLRZModeCount();
+    uint32_t getThirdModeCount();
+
+    // Stream configuration.
+    bool enableZ(bool enable);
+    bool enableLR(bool enable);
+    bool enableThird(bool enable);
+    bool setLRPixelFormat(uint32_t format);
+    int32_t getLRPixelFormat() const { return m_lrFormat; }
+    bool setThirdPixelFormat(uint32_t format);
+    int32_t getThirdPixelFormat() const { return m_thirdFormat; }
+    bool setLRZResolutionMode(int32_t zWidth, int32_t zHeight, int32_t frameRate);
+    bool setThirdResolutionMode(int32_t width, int32_t height, int32_t frameRate);
+    bool getLRZResolutionMode(int32_t index, int32_t& zWidth, int32_t& zHeight, int32_t& zFormat,
+                              int32_t& lrWidth, int32_t& lrHeight, int32_t& lrFormat,
+                              int32_t& frameRate) const;
+    bool getThirdResolutionMode(int32_t index, int32_t& width, int32_t& height, int32_t& frameRate,
+                                int32_t& format) const;
+    const char* getFirmwareVersion();
+    uint32_t getIspVersion();
+
+    // Depth-processing controls.
+    bool setLRRectification(bool on);
+    bool getLRRectification(bool& on);
+    bool setZUnits(uint32_t units);
+    bool getZUnits(uint32_t& units);
+    bool setDisparityOutputMode(bool on, double multiplier);
+    bool getDisparityOutputMode(bool& on, double& multiplier);
+    bool setMinMaxZ(uint16_t minimum, uint16_t maximum);
+    bool getMinMaxZ(uint16_t& minimum, uint16_t& maximum);
+    bool setTOLVARConstant(uint32_t id, uint32_t value);
+    bool getTOLVARConstant(uint32_t id, uint32_t& value);
+    bool setUseEmbeddedFrameCountsThird(bool on);
+    bool getUseEmbeddedFrameCountsThird(bool& on);
+    bool setDepth(const int32_t (&parameters)[10]);
+    bool getDepth(int32_t (&parameters)[10]);
+    bool Reset();
+    bool setRecParameters(uint32_t first, const double (&groupB)[9], const double (&groupC)[5],
+                          const double (&groupD)[2], const double (&groupE)[2], double groupF);
+    bool getRecParameters(uint32_t& first, double (&groupB)[9], double (&groupC)[5],
+                          double (&groupD)[2], double (&groupE)[2], double& groupF);
+    bool setDisparityRT(uint8_t value);
+    bool getDisparityRT(uint8_t& value);
+    bool readCalibRectParameters(QXCalibRectParameters& parameters, bool second);
+    bool readCalibExtraData(uint8_t* buffer, int32_t length, bool second);
+    bool writeCalibExtraData(const uint8_t* buffer, int32_t length, bool second);
+
+    // Imaging controls of the Third camera: (value, sensor), (out value, sensor) and
+    // (out minimum, maximum, step, default, sensor).
+    bool setBrightness(int32_t value, int32_t sensor);
+    bool getBrightness(int32_t& value, int32_t sensor);
+    bool getMinMaxBrightness(int32_t& minimum, int32_t& maximum, int32_t& step,
+                             int32_t& defaultValue, int32_t sensor);
+    bool setContrast(int32_t value, int32_t sensor);
+    bool getContrast(int32_t& value, int32_t sensor);
+    bool getMinMaxContrast(int32_t& minimum, int32_t& maximum, int32_t& step, int32_t& defaultValue,
+                           int32_t sensor);
+    bool setSaturation(int32_t value, int32_t sensor);
+    bool getSaturation(int32_t& value, int32_t sensor);
+    bool getMinMaxSaturation(int32_t& minimum, int32_t& maximum, int32_t& step,
+                             int32_t& defaultValue, int32_t sensor);
+    bool setHue(int32_t value, int32_t sensor);
+    bool getHue(int32_t& value, int32_t sensor);
+    bool getMinMaxHue(int32_t& minimum, int32_t& maximum, int32_t& step, int32_t& defaultValue,
+                      int32_t sensor);
+    bool setGamma(int32_t value, int32_t sensor);
+    bool getGamma(int32_t& value, int32_t sensor);
+    bool getMinMaxGamma(int32_t& minimum, int32_t& maximum, int32_t& step, int32_t& defaultValue,
+                        int32_t sensor);
+    bool setWhiteBalance(int32_t value, int32_t sensor);
+    bool getWhiteBalance(int32_t& value, int32_t sensor);
+    bool getMinMaxWhiteBalance(int32_t& minimum, int32_t& maximum, int32_t& step,
+                               int32_t& defaultValue, int32_t sensor);
+    bool setSharpness(int32_t value, int32_t sensor);
+    bool getSharpness(int32_t& value, int32_t sensor);
+    bool getMinMaxSharpness(int32_t& minimum, int32_t& maximum, int32_t& step,
+                            int32_t& defaultValue, int32_t sensor);
+    bool setBacklightCompensation(int32_t value, int32_t sensor);
+    bool getBacklightCompensation(int32_t& value, int32_t sensor);
+    bool getMinMaxBacklightCompensation(int32_t& minimum, int32_t& maximum, int32_t& step,
+                                        int32_t& defaultValue, int32_t sensor);
+    bool setThirdPowerLineFrequency(int32_t frequency, int32_t sensor);
+    int32_t getPowerLineFrequency(int32_t sensor);
+    bool getDefaultPowerLineFrequency(int32_t& minimum, int32_t& maximum, int32_t& defaultValue,
+                                      int32_t sensor);
+    bool setUseAutoWhiteBalance(bool on, int32_t sensor);
+    bool getUseAutoWhiteBalance(bool& on, int32_t sensor);
+    bool setAutoExposureParameters(float p0, float p1, float p2, float p3, float p4, uint16_t top,
+                                   uint16_t bottom, uint16_t left, uint16_t right);
+    bool getAutoExposureParameters(float& p0, float& p1, float& p2, float& p3, float& p4,
+                                   uint16_t& top, uint16_t& bottom, uint16_t& left,
+                                   uint16_t& right);
+    bool readTemperature(uint8_t& t0, uint8_t& t1, uint8_t& t2, uint8_t& t3);
+    bool resetTemperatureMinMax();
+    bool getLastError(uint8_t& code);
+
+    // Capture, registers and commands, stream intent, flash-stored data, exposure and gain are
+    // further members of this class, each family in its own source file.
+
+private:
+    friend struct QXDeviceTestPeer;
+
+    void lookUpVideoNodes();
+    void parseFirmwareVersion();
+    void buildLRZModeList();
+    void buildThirdModeList();
+    // Creates the flash access and file system on m_uvc and reads the versions.
+    void setUpFlash();
+    // Reads command 0x21 into the version caches; false leaves them as they were.
+    bool readVersions();
+
+    // Throws the before-capture std::logic_error of the named operation while capturing.
+    void requireBeforeCapture(const char* operation) const;
+    // Extension-unit transfers of exactly size bytes; a failure throws std::runtime_error with
+    // the message. Without a transport every transfer fails.
+    void xuWrite(uint32_t selector, const void* payload, int32_t size, const char* message);
+    void xuRead(uint32_t selector, void* payload, int32_t size, const char* message);
+    bool tryXURead(uint32_t selector, void* payload, int32_t size);
+    // The calibration region (7 when second, else 0) into a 4096-byte buffer.
+    bool readCalibRegion(uint8_t* region, bool second);
+
+    // The V4L2 imaging family on the Third node; the sensor is checked by the caller.
+    bool setThirdControl(int32_t type, int32_t value);
+    bool getThirdControl(int32_t type, int32_t& value);
+    bool queryThirdControl(int32_t type, int32_t& minimum, int32_t& maximum, int32_t& step,
+                           int32_t& defaultValue);
+
+    QXUVC* m_uvc = nullptr;
+    bool m_ownsUvc = false;
+    bool m_isOpen = false;
+    char m_firmwareVersion[kFirmwareVersionSize] = {};
+    bool m_beforeCapture = true;
+    uint32_t m_streamMask = 0;
+    int32_t m_lrFormat = 4;
+    int32_t m_lrzWidth = 628;
+    int32_t m_lrzHeight = 468;
+    int32_t m_lrzFps = 30;
+    int32_t m_thirdFormat = 21;
+    int32_t m_thirdWidth = 640;
+    int32_t m_thirdHeight = 480;
+    int32_t m_thirdFps = 15;
+    CFlashAccess* m_flashAccess = nullptr;
+    CFlashFileSystem* m_fileSystem = nullptr;
+    uint8_t* m_lrImage = nullptr;
+    uint8_t* m_zImage = nullptr;
+    uint8_t* m_thirdImage = nullptr;
+    uint32_t m_lrzFrameNumber = 0;
+    uint32_t m_thirdFrameNumber = 0;
+    uint32_t m_lrzModeCount = 0;
+    LRZModeEntry m_lrzModes[kMaxModes] = {};
+    uint32_t m_thirdModeCount = 0;
+    ThirdModeEntry m_thirdModes[kMaxModes] = {};
+    FrameGrabber* m_frameGrabber = nullptr;
+    bool m_syncFrames = true;
+    bool m_noSync = false;
+    bool m_ownsFlash = false;
+    bool m_fwPackedRaw10 = false;
+    bool m_fwDiscovery = false;
+    bool m_fwPowerLine = false;
+    int32_t m_serialNumber = -1;
+    int32_t m_depthNode = -1;
+    int32_t m_lrNode = -1;
+    int32_t m_thirdNode = -1;
+    double m_zTime = -1.0;
+    double m_zTime2 = -1.0;
+    double m_thirdSyncTime = -1.0;
+    uint32_t m_ispVersion = 0;
+};
