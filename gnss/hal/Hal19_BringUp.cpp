@@ -168,9 +168,9 @@ int32_t RunSteps(const HalBringUpFamily* fam, const HalBringUpStep* steps, size_
             case STEP_RESET:
                 rc = Hal17_SoftReset(s->u8_Cpu, s->u8_Letter);
                 if (lastReset != nullptr) *lastReset = rc;
+                if (!fam->b_StopAndWait) Note(rc);
                 if (fam->b_StopAndWait ? rc < 0 : rc != HAL_SUCCESS)
                     return Fail(fam, s, rc, initCode);
-                if (!fam->b_StopAndWait) Note(rc);
                 HAL_INFO("%s", s->p_Ok);
                 continue;
             default:

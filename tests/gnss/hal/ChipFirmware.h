@@ -32,8 +32,8 @@ inline void ClearChipFiles() {
 
 // Writes n bytes (a pattern that depends on the file) as the file of (cpu, letter) and returns
 // them; an empty vector when the chip has no such file.
-inline std::vector<uint8_t> WriteChipFile(const gnsssim::ChipModel& m, uint8_t cpu,
-                                          uint8_t letter, size_t n) {
+inline std::vector<uint8_t> WriteChipFile(const gnsssim::ChipModel& m, uint8_t cpu, uint8_t letter,
+                                          size_t n) {
     const std::string name = ChipFileName(m, cpu, letter);
     if (name.empty() || name == HAL_PATCH_INPUT_ERROR) return {};
     std::vector<uint8_t> b(n);
