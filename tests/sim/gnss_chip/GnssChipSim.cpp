@@ -186,6 +186,7 @@ void GnssChipSim::script(uint8_t mid, const Reply& reply) {
 
 void GnssChipSim::writeAll(const uint8_t* p, size_t n) {
     std::lock_guard<std::mutex> lock(m_writeMutex);
+    m_lineNs.fetch_add(uint64_t(n) * 10u * 1000000000u / m_baud.load());
     while (n > 0) {
         const ssize_t w = write(m_master, p, n);
         if (w < 0) {
@@ -244,6 +245,7 @@ void GnssChipSim::run() {
         }
         const ssize_t r = read(m_master, chunk, sizeof chunk);
         if (r <= 0) continue;
+        m_lineNs.fetch_add(uint64_t(r) * 10u * 1000000000u / m_baud.load());
         if (m_throttle.load()) {
             // Ten bits per byte on the line.
             const uint64_t us = uint64_t(r) * 10u * 1000000u / m_baud.load();

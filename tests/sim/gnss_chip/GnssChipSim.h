@@ -88,6 +88,10 @@ public:
     void setBuffers(uint8_t buffers) { m_buffers.store(buffers); }
     // Takes host bytes no faster than a line at the current baud rate would carry them.
     void setThrottle(bool on) { m_throttle.store(on); }
+    // Time a serial line at the rate in effect would take for every byte exchanged in either
+    // direction (ten bits a byte), since the start or the last reset.
+    double lineSeconds() const { return double(m_lineNs.load()) / 1e9; }
+    void resetLineTime() { m_lineNs.store(0); }
     // The file reassembled from the patch blocks of (cpu, letter): blocks in id order, the last
     // transfer of each block winning.
     std::vector<uint8_t> patchFile(uint8_t cpu, uint8_t letter) const;
@@ -119,6 +123,7 @@ private:
     std::atomic<uint32_t> m_baud{115200};
     std::atomic<uint8_t> m_buffers{9};
     std::atomic<bool> m_throttle{false};
+    std::atomic<uint64_t> m_lineNs{0};
     bool m_calibrated = false;  // reader thread only; cleared by each baud change
     struct PatchRecord {
         std::map<uint16_t, std::vector<uint8_t>> blocks;
