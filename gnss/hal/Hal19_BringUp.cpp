@@ -384,9 +384,10 @@ const HalBringUpFamily kVanta = {
 int32_t Pg2SettingsUpdate(int32_t* initCode) {
     uint32_t index = 0;
     const uint8_t* block = Hal14_GetGnssHWSettings(&index);
+    // One result is recorded for the step (the update's), so that the second half's steps keep
+    // their positions in the summary.
     if (block == nullptr || index != 0) {
         HAL_INFO(" There are no updates to SSF settings, Sending empty update command");
-        Note(HAL_ERR_NO_ACTION);
         block = nullptr;
     } else if ((block[0] | block[1]) != 0) {
         HAL_INFO(" Updating SSF settings from host command");

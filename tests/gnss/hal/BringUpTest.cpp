@@ -298,6 +298,10 @@ TEST_F(BringUpTest, TesselPG2Revision22SendsTheSettingsUpdateAndFailsWith120When
     ASSERT_EQ(1u, updates.size());
     EXPECT_EQ((Bytes{'z', 'x', 'B', 'n', 'P', 4, 0, 4, 0, 0, 0, 0, '\n'}), updates[0]);
     EXPECT_TRUE(Traced(" There are no updates to SSF settings, Sending empty update command"));
+    // Both halves in one summary, each step at its own position.
+    EXPECT_TRUE(Traced(" Initialization Step  --  Success -- CP CPU SSF update"));
+    EXPECT_TRUE(Traced(" Initialization Step  --  Success -- Soft reset ME cpu patches"));
+    EXPECT_TRUE(Traced(" Initialization Step  --  Success -- Soft reset code"));
 
     Reply refuse;
     refuse.kind = Reply::Refuse;
