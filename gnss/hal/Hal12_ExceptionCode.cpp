@@ -42,11 +42,14 @@ void Hal12_ExceptionCodeReadon(uint8_t vector, uint8_t cause) {
                 next = 0x18;
                 break;
             case 0x18: {
+                // One text a line: the long one is kept whole.
+                static const char kWrite[] =
+                    "EV_ProtV : Data TLB violation or Memory Write errors (further details in ECR "
+                    "register)";
                 static const char* const kTexts[] = {
                     "EV_ProtV : Instruction Fetch Protection Violation",
                     "EV_ProtV : Memory Read errors (further details in ECR register)",
-                    "EV_ProtV : Data TLB violation or Memory Write errors (further details in ECR "
-                    "register)",
+                    kWrite,
                     "EV_ProtV : Data TLB protection violation or Memory RMW error ",
                 };
                 if (cause < 4) text = kTexts[cause];
