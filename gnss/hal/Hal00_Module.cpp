@@ -17,6 +17,7 @@ const AgpsFsmStateRow aHalState[] = {
     {HAL_DEINIT_REQ, Hal01_02HandleDeInitReq, 0},
     {HAL_HOST_STATE_REQ, Hal01_HandleHostStateReq, 0},
     {HAL_RESET_REQ, Hal01_HandleSoftResetReq, 0},
+    {HAL_CALIB_TIMER, Hal01_HandleCalibTimeout, 0},
     {AGPS_FSM_END_ROW_ID, nullptr, 0},
     {AGPS_FSM_DEFAULT_ROW_ID, Hal00_03DefaultMsgHandler, 0},
 };

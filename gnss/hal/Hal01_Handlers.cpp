@@ -14,6 +14,15 @@
 uint8_t g_IsFSMDeInit;
 
 namespace {
+// Set while a Tessel PG2 start has run its first half and waits for the calibration-complete
+// event; only then is a resume request taken. Read and written on the HAL thread only.
+bool s_resumePending = false;
+
+void EndResumeWait() {
+    s_resumePending = false;
+    AgpsFsmStopTimer(HAL_CALIB_TIMER);
+}
+
 void Report(HalStartCb cb, uint32_t type, void* record) {
     if (cb != nullptr) cb(type, record);
 }
@@ -64,6 +73,7 @@ const AgpsFsmStateRow* Hal01_01HandleInitReq(AgpsFsmObject* obj) {
     }
     const HalInitReqMsg* msg = static_cast<const HalInitReqMsg*>(obj->p_MsgData);
     g_IsFSMDeInit = 0;
+    EndResumeWait();
     Hal01_SetGnmCallback(msg->p_StartCb);
     const HalCommConfig* comm = Hal14_GetCommConfiguration();
     HAL_INFO("Hal01_01HandleInitReq : GNSS HW initialization invoked");
@@ -91,10 +101,19 @@ const AgpsFsmStateRow* Hal01_01HandleInitReq(AgpsFsmObject* obj) {
             Report(cb, HAL_CB_START_RESULT, result);
         } else {
             result->u32_Result = HAL_START_OK;
-            if (Hal15_IsTesselPG2())
+            if (Hal15_IsTesselPG2()) {
                 HAL_INFO("Hal01_01HandleInitReq : After Calib complete event, Init will continue");
-            else
+                s_resumePending = true;
+                if (AgpsFsmStartTimer(HAL_CALIB_TIMER, HAL_CALIB_WAIT_MS) == 0) {
+                    // Without the time-out the start could wait for ever: fail it now.
+                    s_resumePending = false;
+                    HAL_ERR("%s : GNSS INIT failed", "Hal01_01HandleInitReq");
+                    result->u32_Result = HAL_START_FAILED;
+                    Report(cb, HAL_CB_START_RESULT, result);
+                }
+            } else {
                 Report(cb, HAL_CB_START_RESULT, result);
+            }
         }
     }
     free(result);
@@ -103,6 +122,12 @@ const AgpsFsmStateRow* Hal01_01HandleInitReq(AgpsFsmObject* obj) {
 
 const AgpsFsmStateRow* Hal01_01HandleResumeInit(AgpsFsmObject* obj) {
     if (obj == nullptr) HAL_ERR("Hal01_01HandleResumeInit : p_FsmObject is NULL");
+    if (!s_resumePending) {
+        // A calibration-complete event outside a start (or after its time-out) resumes nothing.
+        HAL_WARN("Hal01_01HandleResumeInit : No start waiting for the calibration, ignored");
+        return nullptr;
+    }
+    EndResumeWait();
     HalStartResult* result =
         static_cast<HalStartResult*>(PORTICO_CALLOC(1, sizeof(HalStartResult)));
     if (result == nullptr) return nullptr;
@@ -123,6 +148,15 @@ const AgpsFsmStateRow* Hal01_01HandleResumeInit(AgpsFsmObject* obj) {
     return nullptr;
 }
 
+const AgpsFsmStateRow* Hal01_HandleCalibTimeout(AgpsFsmObject*) {
+    if (!s_resumePending) return nullptr;
+    s_resumePending = false;
+    HAL_ERR("Hal01_HandleCalibTimeout : Calib complete event not received, GNSS INIT failed");
+    HalStartResult result = {HAL_START_FAILED, HAL_INIT_CODE_OK};
+    Report(g_HalCallbacks.p_StartCb, HAL_CB_START_RESULT, &result);
+    return nullptr;
+}
+
 const AgpsFsmStateRow* Hal01_02HandleDeInitReq(AgpsFsmObject* obj) {
     HAL_INFO("%s : Gnss HW De-Initialization invoked", "Hal01_02HandleDeInitReq");
     if (obj == nullptr || obj->p_MsgData == nullptr) {
@@ -131,6 +165,7 @@ const AgpsFsmStateRow* Hal01_02HandleDeInitReq(AgpsFsmObject* obj) {
     }
     const HalDeInitReqMsg* msg = static_cast<const HalDeInitReqMsg*>(obj->p_MsgData);
     g_IsFSMDeInit = 1;
+    EndResumeWait();
     HalStopResult* result = static_cast<HalStopResult*>(PORTICO_CALLOC(1, sizeof(HalStopResult)));
     if (result == nullptr) return nullptr;
     result->u32_Result = HAL_STOP_RESULT_VALUE;

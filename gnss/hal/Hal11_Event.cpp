@@ -5,6 +5,7 @@
 #include "Hal15_Revision.h"
 #include "HalCommand.h"
 #include "HalCommsItf.h"
+#include "HalFaultReport.h"
 #include "HalModule.h"
 #include "HalTrace.h"
 #include "PorticoMem.h"
@@ -78,9 +79,11 @@ void HandleStatusMsg(const uint8_t* frame, uint16_t length) {
 }
 }  // namespace
 
-void Hal02_HandlePtcChkSumErr(const uint8_t*, uint16_t) {
-    // The family fault reports come with the chip fault handling.
-    HAL_ERR("Hal02_HandlePtcChkSumErr : patch checksum error reported by the chip");
+void Hal02_HandlePtcChkSumErr(const uint8_t* frame, uint16_t length) {
+    if (Hal15_IsTessel())
+        Hal13_TesselPtcChkSumErr(frame, length);
+    else if (Hal15_IsBrindle() || Hal15_IsCbn())
+        Hal12_BrindlePatchCheckSumErr(frame, length);
 }
 
 void Hal21_HandleHostStateEvnt(const uint8_t*, uint16_t) {
@@ -100,14 +103,14 @@ bool Hal11_HandleEvent(uint8_t mid, const uint8_t* frame, uint16_t length) {
             return true;
         case 'J':
             if (!tessel) break;
-            HAL_ERR("Hal11_HandleEvent : stack dump reported by the chip");
+            HAL13_TesselStackDumpHandler(frame, length);
             return true;
         case 'K':
             Hal02_HandlePtcChkSumErr(frame, length);
             return true;
         case 'N':
             if (!(Hal15_IsBrindle() || Hal15_IsCbn())) break;
-            HAL_ERR("Hal11_HandleEvent : stack dump reported by the chip");
+            HAL12_BrindleStackDumpHandler(frame, length);
             return true;
         case 'Q':
             if (tessel)

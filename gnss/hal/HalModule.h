@@ -14,6 +14,10 @@
 #define HAL_RESET_REQ 0x810300u
 #define HAL_WRITE_DATA_REQ 0x810500u
 #define HAL_HOST_STATE_REQ 0x810900u
+// Expiry of the wait for a Tessel PG2 chip's calibration-complete event after the first half of
+// its bring-up; a start that never sees the event then fails instead of waiting for ever.
+#define HAL_CALIB_TIMER 0x810A06u
+#define HAL_CALIB_WAIT_MS 5000u
 
 typedef struct HalInitReqMsg {
     AgpsFsmMsgHdr hdr;
@@ -70,4 +74,5 @@ const AgpsFsmStateRow* Hal01_03WriteDataToChip(AgpsFsmObject* obj);
 const AgpsFsmStateRow* Hal01_02HandleDeInitReq(AgpsFsmObject* obj);
 const AgpsFsmStateRow* Hal01_HandleHostStateReq(AgpsFsmObject* obj);
 const AgpsFsmStateRow* Hal01_HandleSoftResetReq(AgpsFsmObject* obj);
+const AgpsFsmStateRow* Hal01_HandleCalibTimeout(AgpsFsmObject* obj);
 const AgpsFsmStateRow* Hal00_03DefaultMsgHandler(AgpsFsmObject* obj);

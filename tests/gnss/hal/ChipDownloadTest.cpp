@@ -41,8 +41,12 @@ protected:
         for (size_t i = 0; i < n; ++i) b[i] = uint8_t(i * 7 + i / 251);
         return b;
     }
+    // A Tessel PG2 chip is left waiting for the calibration-complete event, which the test
+    // sends itself.
     GnssChipSim& Started(ChipFamily family) {
-        GnssChipSim& chip = Chip(DefaultModel(family));
+        ChipModel model = DefaultModel(family);
+        model.calibEvent = family != ChipFamily::TesselPG2;
+        GnssChipSim& chip = Chip(model);
         EXPECT_EQ(family == ChipFamily::TesselPG2 ? 1u : 2u,
                   Start(family == ChipFamily::TesselPG2 ? 1 : 2).size());
         return chip;
@@ -124,6 +128,7 @@ TEST_F(ChipDownloadTest, FastDownloadRetriesARefusedBlockThreeTimes) {
     refuse.once = false;
     refuse.onlyBlock = 2;
     chip.script('o', refuse);
+    chip.clearPatches();  // the start has loaded the configuration file already
     EXPECT_EQ(HAL_ERR_PATCH_DOWNLOAD,
               Hal08_FastPatchDnld(File(Content(3 * 2034)).c_str(), 'P', 'o'));
     EXPECT_EQ(9u, chip.patchBlocks('P', 'o'));
@@ -142,7 +147,7 @@ TEST_F(ChipDownloadTest, FastDownloadOfMissingFileOrWithoutBuffersSendsNothing) 
 TEST_F(ChipDownloadTest, FilesAreFoundByNameAndPlaceholderNamesAreNeverOpened) {
     GnssChipSim& chip = Started(ChipFamily::Vanta88);
     ASSERT_EQ(0, Hal19_GetChiBuffers());
-    ASSERT_EQ(0, mkdir("/etc/gnss/firmware", 0755));
+    ClearChipFiles();
     const Bytes content = Content(5000);
     {
         std::ofstream("/etc/gnss/firmware/CPCPU_SOCFW_0xD67_GNSS_1.0.ptc", std::ios::binary)

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "ChipFirmware.h"
 #include "GnssChipSim.h"
 #include "GnssSandbox.h"
 #include "Hal15_Revision.h"
@@ -50,6 +51,7 @@ protected:
         memset(&g_RevisionCntxt, 0, sizeof g_RevisionCntxt);
         HalPltHWSettings none{};
         Hal_SetConfigurations(&none);
+        ClearChipFiles();
         m_gpio = std::make_unique<gnsssim::GpioRecorder>();
         ASSERT_TRUE(ToyGnm::SpawnHal());
         m_spawned = true;
@@ -60,7 +62,10 @@ protected:
         m_sim.reset();
         RingDrain::Uninstall();
     }
-    GnssChipSim& Chip(const ChipModel& model) {
+    // The configuration file is the one file without which a Brindle, Cobblerun or Vanta88 chip
+    // does not start; withConfig false leaves the firmware directory empty.
+    GnssChipSim& Chip(const ChipModel& model, bool withConfig = true) {
+        if (withConfig) WriteChipFile(model, 'P', 'o', 100);
         m_sim = std::make_unique<GnssChipSim>(model);
         EXPECT_TRUE(m_sim->ok());
         EXPECT_TRUE(gnsssim::WriteHalConfig(m_sim->slaveName()));

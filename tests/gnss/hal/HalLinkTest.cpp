@@ -30,8 +30,9 @@ TEST_P(HalLinkFamilyTest, StartPowersIdentifiesAndSwitchesBaud) {
     const ChipModel model = DefaultModel(GetParam());
     GnssChipSim& chip = Chip(model);
     const bool pg2 = GetParam() == ChipFamily::TesselPG2;
-    auto calls = Start(pg2 ? 1 : 2);
-    ASSERT_GE(calls.size(), 1u);
+    // A Tessel PG2 start reports the revision again after its calibration-complete event.
+    auto calls = Start(pg2 ? 3 : 2);
+    ASSERT_EQ(pg2 ? 3u : 2u, calls.size());
     ASSERT_TRUE(calls[0].isRevision);
     EXPECT_EQ(0u, calls[0].type);
     EXPECT_EQ(model.productId, calls[0].rev.u32_ProductId);
@@ -41,20 +42,17 @@ TEST_P(HalLinkFamilyTest, StartPowersIdentifiesAndSwitchesBaud) {
         EXPECT_STREQ("FW1.2.3", calls[0].rev.a_PFwVersion);
     }
     if (pg2) {
-        // The start completes only after the chip's calibration-complete event.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        EXPECT_EQ(1u, ToyGnm::Get().waitStarts(0, 0).size());
-    } else {
-        ASSERT_EQ(2u, calls.size());
-        EXPECT_EQ(2u, calls[1].type);
-        EXPECT_EQ(1u, calls[1].result.u32_Result);
-        EXPECT_EQ(101, calls[1].result.i32_InitCode);
+        EXPECT_EQ(1u, calls[1].type);
+        EXPECT_TRUE(calls[1].isRevision);
     }
+    EXPECT_EQ(2u, calls.back().type);
+    EXPECT_EQ(1u, calls.back().result.u32_Result);
+    EXPECT_EQ(101, calls.back().result.i32_InitCode);
     const auto gpio = m_gpio->values();
     ASSERT_GE(gpio.size(), 2u);
     EXPECT_EQ("0", gpio[0]);
     EXPECT_EQ("1", gpio[1]);
-    EXPECT_EQ("vP vM u  vP ", Cmds(chip.received()));
+    EXPECT_EQ(0u, Cmds(chip.received()).rfind("vP vM u  vP ", 0));
     EXPECT_EQ(3000000u, chip.baud());
     Stop();
     EXPECT_EQ("0", LastGpio("0"));
@@ -188,7 +186,9 @@ TEST_F(HalLinkTest, StartWhileUpRestartsTheLinkAndStopIsRepeatable) {
     auto calls = Start(2);
     ASSERT_EQ(4u, calls.size());
     EXPECT_EQ(1u, calls[3].result.u32_Result);
-    EXPECT_EQ("vP vM u  vP vP vM u  vP ", Cmds(chip.received()));
+    const std::string cmds = Cmds(chip.received());
+    EXPECT_EQ(0u, cmds.rfind("vP vM u  vP ", 0));
+    EXPECT_NE(std::string::npos, cmds.find("vP vM u  vP ", 12));
     // Off at the tear-down, off and on at the bring-up (the recorder may merge the two offs).
     auto gpio = m_gpio->values();
     gpio.erase(std::unique(gpio.begin(), gpio.end()), gpio.end());

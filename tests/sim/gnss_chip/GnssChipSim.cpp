@@ -186,6 +186,7 @@ void GnssChipSim::script(uint8_t mid, const Reply& reply) {
 
 void GnssChipSim::writeAll(const uint8_t* p, size_t n) {
     std::lock_guard<std::mutex> lock(m_writeMutex);
+    m_lineNs.fetch_add(uint64_t(n) * 10u * 1000000000u / m_baud.load());
     while (n > 0) {
         const ssize_t w = write(m_master, p, n);
         if (w < 0) {
@@ -244,6 +245,7 @@ void GnssChipSim::run() {
         }
         const ssize_t r = read(m_master, chunk, sizeof chunk);
         if (r <= 0) continue;
+        m_lineNs.fetch_add(uint64_t(r) * 10u * 1000000000u / m_baud.load());
         if (m_throttle.load()) {
             // Ten bits per byte on the line.
             const uint64_t us = uint64_t(r) * 10u * 1000000u / m_baud.load();
@@ -326,7 +328,7 @@ void GnssChipSim::handlePatch(const HostFrame& f) {
         pl = {uint8_t(sumOk ? ' ' : 'C'), uint8_t(id)};
     else
         pl = {uint8_t(sumOk ? ' ' : 'C'), 0, uint8_t(id), uint8_t(id >> 8)};
-    answer(f.mid, buildFrame('B', upper, f.midex, pl, false), id);
+    answer(f.mid, buildFrame('B', upper, f.midex, pl, false), id, f.midex);
 }
 
 void GnssChipSim::handle(const HostFrame& f) {
@@ -353,6 +355,7 @@ void GnssChipSim::handle(const HostFrame& f) {
             pl.push_back(uint8_t(s >> 8));
             answer('u', buildFrame('B', 'U', ' ', pl, false));
             if (rate != 0) m_baud.store(rate);
+            m_calibrated = false;  // every start changes the rate before its bring-up
             break;
         }
         case 'r': {
@@ -361,7 +364,12 @@ void GnssChipSim::handle(const HostFrame& f) {
             const uint16_t s = Sum16(pl.data(), pl.size());
             pl.push_back(uint8_t(s));
             pl.push_back(uint8_t(s >> 8));
-            answer('r', buildFrame('B', 'R', f.midex, pl, false));
+            const Reply::Kind kind =
+                answer('r', buildFrame('B', 'R', f.midex, pl, false), -1, f.midex, b[8]);
+            if (kind == Reply::Answer && calibratesAfterReset(f.midex, b[8])) {
+                m_calibrated = true;
+                sendFrame('B', 'T', ' ', {'A', 0});
+            }
             break;
         }
         case 'b':
@@ -375,19 +383,39 @@ void GnssChipSim::handle(const HostFrame& f) {
             break;
         case 'j':
         case 'n':
-            answer(f.mid, buildFrame('B', uint8_t(f.mid - 'a' + 'A'), f.midex, {' ', 0}, false));
+            answer(f.mid, buildFrame('B', uint8_t(f.mid - 'a' + 'A'), f.midex, {' ', 0}, false), -1,
+                   f.midex);
             break;
         default:
             break;
     }
 }
 
-void GnssChipSim::answer(uint8_t mid, const std::vector<uint8_t>& frame, int32_t block) {
+bool GnssChipSim::calibratesAfterReset(uint8_t cpu, uint8_t letter) const {
+    if (!m_model.calibEvent || letter != ' ') return false;
+    switch (m_model.family) {
+        case ChipFamily::TesselPG2:
+            return cpu == 'P';
+        case ChipFamily::Vanta88:
+            return cpu == 'M' && !m_calibrated;
+        case ChipFamily::Brindle:
+        case ChipFamily::Cobblerun:
+        case ChipFamily::BrindleES2:
+            return cpu == 'M' && !m_calibrated && m_model.pMajor == 2;
+        default:
+            return false;
+    }
+}
+
+Reply::Kind GnssChipSim::answer(uint8_t mid, const std::vector<uint8_t>& frame, int32_t block,
+                                uint8_t cpu, int32_t arg) {
     Reply r;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto it = m_script.find(mid);
-        if (it != m_script.end() && (it->second.onlyBlock < 0 || it->second.onlyBlock == block)) {
+        if (it != m_script.end() && (it->second.onlyBlock < 0 || it->second.onlyBlock == block) &&
+            (it->second.onlyCpu == 0 || it->second.onlyCpu == cpu) &&
+            (it->second.onlyArg < 0 || it->second.onlyArg == arg)) {
             r = it->second;
             if (r.once) m_script.erase(it);
         }
@@ -397,7 +425,7 @@ void GnssChipSim::answer(uint8_t mid, const std::vector<uint8_t>& frame, int32_t
         case Reply::Answer:
             break;
         case Reply::Silent:
-            return;
+            return r.kind;
         case Reply::Late: {
             std::lock_guard<std::mutex> lock(g_lateMutex);
             g_late.emplace_back([this, out, r] {
@@ -406,7 +434,7 @@ void GnssChipSim::answer(uint8_t mid, const std::vector<uint8_t>& frame, int32_t
                 while (padded.size() % 4 != 0) padded.push_back(0);
                 writeAll(padded.data(), padded.size());
             });
-            return;
+            return r.kind;
         }
         case Reply::Garbage:
             out.insert(out.begin(), {0x00, 'z', 0x55});
@@ -431,6 +459,7 @@ void GnssChipSim::answer(uint8_t mid, const std::vector<uint8_t>& frame, int32_t
     }
     while (out.size() % 4 != 0) out.push_back(0);
     writeAll(out.data(), out.size());
+    return r.kind;
 }
 
 }  // namespace gnsssim

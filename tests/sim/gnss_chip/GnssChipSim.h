@@ -33,6 +33,10 @@ struct ChipModel {
     uint8_t pFlags12;      // long layout 'P' byte 12 high bits (secure-boot key, OTP)
     uint8_t mFlags12;      // long layout 'M' byte 12 high bits (LNA, XO, removable, OTP)
     std::string fw, patch, date, time;  // 7, 7, 9 and 9 characters
+    // Sends the calibration-complete status ('B' 'T' 'A') where the family calibrates during its
+    // bring-up: a Tessel PG2 chip after each 'P' reset with code ' ', a Brindle or Cobblerun B0
+    // and a Vanta88 chip after the first 'M' reset with code ' ' of each start.
+    bool calibEvent = true;
 };
 
 ChipModel DefaultModel(ChipFamily family);
@@ -45,6 +49,8 @@ struct Reply {
     uint8_t status = 'E';     // Refuse: status byte sent instead of ' '
     bool once = true;         // applies to the next command only
     int32_t onlyBlock = -1;   // patch blocks: applies to this block id only
+    uint8_t onlyCpu = 0;      // applies to commands for this CPU letter only (0: any)
+    int32_t onlyArg = -1;     // resets: applies to this reset letter only
 };
 
 struct HostFrame {
@@ -82,6 +88,10 @@ public:
     void setBuffers(uint8_t buffers) { m_buffers.store(buffers); }
     // Takes host bytes no faster than a line at the current baud rate would carry them.
     void setThrottle(bool on) { m_throttle.store(on); }
+    // Time a serial line at the rate in effect would take for every byte exchanged in either
+    // direction (ten bits a byte), since the start or the last reset.
+    double lineSeconds() const { return double(m_lineNs.load()) / 1e9; }
+    void resetLineTime() { m_lineNs.store(0); }
     // The file reassembled from the patch blocks of (cpu, letter): blocks in id order, the last
     // transfer of each block winning.
     std::vector<uint8_t> patchFile(uint8_t cpu, uint8_t letter) const;
@@ -96,7 +106,10 @@ private:
     static void* ThreadEntry(void* self);
     void run();
     void handle(const HostFrame& f);
-    void answer(uint8_t mid, const std::vector<uint8_t>& frame, int32_t block = -1);
+    // The kind of reply that was given (Answer when no script applied).
+    Reply::Kind answer(uint8_t mid, const std::vector<uint8_t>& frame, int32_t block = -1,
+                       uint8_t cpu = 0, int32_t arg = -1);
+    bool calibratesAfterReset(uint8_t cpu, uint8_t letter) const;
     void handlePatch(const HostFrame& f);
     void writeAll(const uint8_t* p, size_t n);
 
@@ -110,6 +123,8 @@ private:
     std::atomic<uint32_t> m_baud{115200};
     std::atomic<uint8_t> m_buffers{9};
     std::atomic<bool> m_throttle{false};
+    std::atomic<uint64_t> m_lineNs{0};
+    bool m_calibrated = false;  // reader thread only; cleared by each baud change
     struct PatchRecord {
         std::map<uint16_t, std::vector<uint8_t>> blocks;
         size_t received = 0;
