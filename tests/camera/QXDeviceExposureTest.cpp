@@ -43,8 +43,7 @@ TEST_F(ExposureTest, LeftRightValuesOnTheWire) {
         Bytes payload;
     } rows[] = {
         {true, false, 30, 16.66f, Le32s({30, 167})},  // rounded to the nearest 0.1 ms
-        {false, false, 30, 16.66f, Le32s({167})},
-        {true, true, 30, 2.5f, Le32s({30, 250})},
+        {false, false, 30, 16.66f, Le32s({167})},    {true, true, 30, 2.5f, Le32s({30, 250})},
         {true, true, 30, 1.009f, Le32s({30, 100})},  // truncated
         {false, true, 60, 2.5f, Le32s({250})},
     };
@@ -338,8 +337,7 @@ TEST_F(ExposureTest, ThirdExposureIsCheckedAgainstTheControlRange) {
 
     // A range that cannot be queried refuses every value.
     Control(V4L2_CID_EXPOSURE_ABSOLUTE).flags = V4L2_CTRL_FLAG_DISABLED;
-    EXPECT_THROW_TEXT(d.setThirdExposure(10), std::runtime_error,
-                      "setThirdExposure: Out of Range");
+    EXPECT_THROW_TEXT(d.setThirdExposure(10), std::runtime_error, "setThirdExposure: Out of Range");
 }
 
 TEST_F(ExposureTest, ThirdGain) {
