@@ -126,7 +126,10 @@ protected:
     CaptureTest() { sim.Clock().SetScale(200); }
     ~CaptureTest() override {
         // The device closes its file system through the transport.
-        if (device) device->stopCapture();
+        try {
+            if (device) device->stopCapture();
+        } catch (const std::exception&) {
+        }
         device.reset();
     }
 
