@@ -152,7 +152,85 @@ public:
     // Capture, registers and commands, stream intent, flash-stored data, exposure and gain are
     // further members of this class, each family in its own source file.
 
+    // --- Capture (QXDeviceCapture.cpp) and exposure and gain (QXDeviceExposure.cpp).
+    // The sensor selector of the Left-Right pair for exposure and gain.
+    static constexpr int32_t kSensorLeftRight = 3;
+
+    // Opens the enabled streams, prepares the camera and starts streaming; throws on failure.
+    bool startCapture();
+    void initializeCamera();
+    static int32_t bitsPerPixel(int32_t format);
+    // True when the camera still reports a running stream after about one second of tries.
+    bool isStillStreaming();
+    // One matching set of frames of the enabled streams; throws when one is missing.
+    bool grabFrames();
+    uint8_t* getLRImage() const { return m_lrImage; }
+    uint8_t* getZImage() const { return m_zImage; }
+    uint8_t* getThirdImage() const { return m_thirdImage; }
+    uint32_t getLRZFrameNumber() const { return m_lrzFrameNumber; }
+    uint32_t getThirdFrameNumber() const { return m_thirdFrameNumber; }
+    // Host times of the last grabbed Z frame (real-time and monotonic based) and the Z time at
+    // the last grab that brought a new Third frame; -1.0 until a grab sets them.
+    double getZTime() const { return m_zTime; }
+    double getZTime2() const { return m_zTime2; }
+    double getThirdSyncTime() const { return m_thirdSyncTime; }
+    bool stopCapture();
+    bool SetIoctlRetry(int32_t count, int32_t delayMs);
+    bool GetIoctlRetry(int32_t* count, int32_t* delayMs);
+
+    // Exposure in milliseconds and gain as a factor; sensor 3 the Left-Right pair, 16 the Third
+    // camera. A frame rate of -1 stands for the configured Z/Left-Right rate while capturing.
+    bool setAutoExposure(bool enable, int32_t sensor);
+    bool getAutoExposure(bool& enable, int32_t sensor);
+    bool setExposure(int32_t sensor, float ms, int32_t frameRate);
+    bool getExposure(float& ms, int32_t sensor, int32_t frameRate);
+    bool getExposureRange(float& minimum, float& maximum, float& defaultValue, float& step,
+                          int32_t sensor, int32_t frameRate);
+    bool setGain(int32_t sensor, float gain, int32_t frameRate);
+    bool getGain(float& gain, int32_t sensor, int32_t frameRate);
+    bool getGainRange(float& minimum, float& maximum, float& defaultValue, float& step,
+                      int32_t sensor, int32_t frameRate);
+
+    bool setThirdAutoExposure(bool enable);
+    bool getThirdAutoExposure(bool& enable);
+    bool getThirdExposure(float& ms);
+    bool getThirdExposureRange(float& minimum, float& maximum, float& defaultValue, float& step);
+    bool setThirdExposure(float ms);
+    bool getThirdGain(int32_t& gain);
+    bool getThirdGainRange(int32_t& minimum, int32_t& maximum, int32_t& step,
+                           int32_t& defaultValue);
+    bool setThirdGainMS(int32_t gain);
+
+    bool setLRAutoExposure(uint8_t enable);
+    bool getLRAutoExposure(bool& enable);
+    bool setLRExposure(int32_t frameRate, float ms);
+    bool getLRExposure(float& ms, int32_t& frameRate);
+    bool setLRExposureDiscovery(int32_t frameRate);
+    bool getLRExposureDiscovery(int32_t& frameRate, float& minimum, float& maximum,
+                                float& defaultValue, float& step);
+    bool setLRGain(int32_t frameRate, float gain);
+    bool getLRGain(float& gain, int32_t& frameRate);
+    bool setLRGainDiscovery(int32_t frameRate);
+    bool getLRGainDiscovery(int32_t& frameRate, float& minimum, float& maximum, float& defaultValue,
+                            float& step);
+
 private:
+    friend struct QXDeviceCaptureTestPeer;
+    // The status word (selector 20) and the stream-intent write (selector 3) that the capture
+    // start and stop use, with the texts of the status and stream-intent operations.
+    void readCaptureStatus(uint32_t& status);
+    void writeCaptureStreamIntent(uint8_t intent);
+    // Left-Right exposure and gain share one shape: selector, wire value, texts.
+    struct LRValueTexts;
+    static const LRValueTexts kLRExposure;
+    static const LRValueTexts kLRGain;
+    bool setLRValue(const LRValueTexts& texts, int32_t frameRate, uint32_t value);
+    bool getLRValue(const LRValueTexts& texts, int32_t frameRate, uint32_t& value,
+                    int32_t& reportedRate);
+    bool setLRDiscovery(const LRValueTexts& texts, int32_t frameRate);
+    bool getLRDiscovery(const LRValueTexts& texts, int32_t& frameRate, uint32_t (&words)[5]);
+    // --- end of capture, exposure and gain.
+
     friend struct QXDeviceTestPeer;
 
     void lookUpVideoNodes();

@@ -336,12 +336,16 @@ TEST_F(QXDeviceTest, ExtensionUnitImagingTransfersThatFailThrowTheirOwnText) {
 
 TEST_F(QXDeviceTest, ImagingControlsWorkWhileCapturing) {
     QXDevice& d = Open();
-    Peer::SetCapturing(d, true);
+    sim.Clock().SetScale(200);
+    d.enableLR(true);
+    sim.Stream(kLR).Deliver(1);
+    ASSERT_TRUE(d.startCapture());
     EXPECT_TRUE(d.setSharpness(10, kThirdSensor));
     EXPECT_EQ(d.getPowerLineFrequency(kThirdSensor), 50);
     uint8_t code = 1;
     EXPECT_TRUE(d.getLastError(code));
     EXPECT_TRUE(d.setAutoExposureParameters(0, 0, 0, 0, 0, 0, 480, 0, 640));
+    EXPECT_TRUE(d.stopCapture());
 }
 
 }  // namespace

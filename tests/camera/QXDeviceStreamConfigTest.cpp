@@ -136,7 +136,10 @@ TEST_F(QXDeviceTest, GuardedOperationsRefuseWhileCapturing) {
     d.setLRPixelFormat(2);
     d.setThirdPixelFormat(21);
     d.enableZ(true);
-    Peer::SetCapturing(d, true);
+    // A real capture of the Z stream; the fast clock keeps the stop short.
+    sim.Clock().SetScale(200);
+    sim.Stream(kZ).Deliver(1);
+    ASSERT_TRUE(d.startCapture());
     Mark();
 
     bool b = false;
@@ -187,7 +190,7 @@ TEST_F(QXDeviceTest, GuardedOperationsRefuseWhileCapturing) {
     int32_t brightness = 0;
     EXPECT_TRUE(d.getBrightness(brightness, QXDevice::kSensorThird));
 
-    Peer::SetCapturing(d, false);
+    EXPECT_TRUE(d.stopCapture());
     EXPECT_TRUE(d.enableZ(false));
     EXPECT_EQ(Peer::StreamMask(d), 0u);
 }
