@@ -350,5 +350,21 @@ TEST_F(TolvarUpdateTest, PowerCutsAnywhereAreRepairedByTheNextRun) {
     EXPECT_EQ(restores, writes);
 }
 
+// The factory form keeps nothing of the camera's, but still reports what failed.
+TEST_F(TolvarUpdateTest, WholeRegionWriteKeepsNothing) {
+    CTolvarImage tolvar(access.get(), &ticks, kSerial, nullptr);
+    EXPECT_FALSE(tolvar.WriteWholeRegion()) << "nothing loaded";
+    ASSERT_TRUE(tolvar.LoadFromFile(ibinPath.c_str()));
+    EXPECT_TRUE(tolvar.WriteWholeRegion());
+    EXPECT_EQ(Bytes(flash->Image().begin() + 0xA0000, flash->Image().end()), image);
+    EXPECT_EQ(flash->Count().sectorErases, 96u);
+
+    flash->FailErasesFrom(10);
+    EXPECT_FALSE(tolvar.WriteWholeRegion());
+    flash->ClearFaults();
+    flash->FailPageWritesFrom(1);
+    EXPECT_FALSE(tolvar.WriteWholeRegion());
+}
+
 }  // namespace
 }  // namespace tolvartest
