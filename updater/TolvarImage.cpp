@@ -108,6 +108,8 @@ void CTolvarImage::Tick() {
 
 bool CTolvarImage::Update(bool rectify, bool skipFile204) {
     if (!m_loaded || !m_flash) return false;
+    // Mounting for writing turns progress off; the caller's choice is restored at the end.
+    const bool progress = m_flash->Progress();
     CFlashFileSystem fs(m_flash);
     bool ok;
     {
@@ -117,7 +119,7 @@ bool CTolvarImage::Update(bool rectify, bool skipFile204) {
     // Nothing is left to flush after a completed update; after a failed one the flash is
     // already inconsistent and the backup stays for the next run.
     fs.Close();
-    m_flash->SetProgress(false);
+    m_flash->SetProgress(progress);
     return ok;
 }
 

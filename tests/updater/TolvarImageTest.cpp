@@ -39,10 +39,15 @@ void ExpectNoProgramWithoutErase(const std::vector<qxsim::SimSpiFlash::Operation
 using TolvarUpdateTest = TolvarSimTest;
 
 TEST_F(TolvarUpdateTest, UpdateKeepsTheCameraDataAndTakesTheImage) {
+    access->SetProgress(true);
+    ticks.ticks = 0;
     testing::internal::CaptureStdout();
     const bool ok = RunUpdate(true, true);
     testing::internal::GetCapturedStdout();
     ASSERT_TRUE(ok);
+    // One tick per sector and one per page programmed, at least.
+    EXPECT_GE(ticks.ticks, int(96 + flash->Count().pagePrograms));
+    EXPECT_TRUE(access->Progress()) << "the caller's progress setting is kept";
     EXPECT_EQ(flash->Count().programErrors, 0u);
     ExpectNoProgramWithoutErase(flash->Operations());
     ExpectCameraDataKept();
