@@ -100,6 +100,50 @@ public:
     bool readCalibExtraData(uint8_t* buffer, int32_t length, bool second);
     bool writeCalibExtraData(const uint8_t* buffer, int32_t length, bool second);
 
+    // Status word, stream intent, emitter, disparity shift and module type (extension unit).
+    bool GetStatus(uint32_t& status);
+    bool setDisParityShift(uint32_t shift);
+    bool getDisParityShift(uint32_t& shift);
+    bool setEmitterControl(uint8_t value);
+    bool getEmitterControl(bool& on);
+    bool SetStreamIntent(uint8_t intent);
+    bool GetStreamIntent(uint8_t& intent);
+    // 0 also when the camera does not answer.
+    uint8_t getModuleType();
+
+    // Registers through the command channel. The Read* forms and the sensor command family
+    // return the transfer's result and never throw; the others throw on a failed transfer.
+    bool ReadRegister(uint32_t address, uint32_t& value);
+    bool WriteRegister(uint32_t address, uint32_t value);
+    // space: the register-space flag of the Third camera's commands.
+    bool ReadRegisterThird(uint32_t address, uint8_t& value, bool space);
+    bool ReadRegisterThird(uint32_t address, uint16_t& value, bool space);
+    bool ReadRegisterThird(uint32_t address, uint32_t& value, bool space);
+    bool WriteRegisterThird(uint32_t address, uint8_t value, bool space);
+    bool WriteRegisterThird(uint32_t address, uint16_t value, bool space);
+    bool WriteRegisterThird(uint32_t address, uint32_t value, bool space);
+    // Sensor selectors: 1, 2 the Left-Right imagers, 3 both, 16 the Third camera, 17 all three.
+    bool writeImagerReg(int32_t sensor, uint16_t reg, uint8_t value);
+    bool writeImagerReg(int32_t sensor, uint16_t reg, uint16_t value);
+    bool writeImagerReg(int32_t sensor, uint16_t reg, uint32_t value);
+    bool readImagerReg(int32_t sensor, uint16_t reg, uint8_t& value);
+    bool readImagerReg(int32_t sensor, uint16_t reg, uint16_t& value);
+    bool readImagerReg(int32_t sensor, uint16_t reg, uint32_t& value);
+    // Imagers 0 and 1; true when the camera reported the command done.
+    bool readSensorRegister(uint16_t imager, uint16_t reg, uint16_t& value);
+    bool writeSensorRegister(uint16_t imager, uint16_t reg, uint16_t value);
+    bool sensorCommand2(uint16_t imager, uint16_t argument);
+    bool sensorCommand3(uint16_t imager, uint16_t argument);
+    bool sensorCommand5(uint8_t argument);
+    bool sensorCommand6(uint8_t argument);
+
+    // Data stored in the flash file system; none of these throws.
+    // The calibration block into region 0 (then the rectification routines) or region 7.
+    bool writeCalibRectParamters(const QXCalibRectParameters& parameters, bool second);
+    bool setUpRectification(const QXCalibRectParameters& parameters, uint32_t value);
+    // The sensor register text file as the APGA routine, flash file 204.
+    bool setAptinaAPGA(const char* path);
+
     // Imaging controls of the Third camera: (value, sensor), (out value, sensor) and
     // (out minimum, maximum, step, default, sensor).
     bool setBrightness(int32_t value, int32_t sensor);

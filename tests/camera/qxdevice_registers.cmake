@@ -1,0 +1,7 @@
+# The device's registers, commands, stream intent and flash-stored data against the simulated
+# camera through the real transport.
+qx_add_gtest(camera_qxreg_test LABELS sim
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/QXDeviceRegistersTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/QXDeviceStatusControlsTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/QXDeviceFlashDataTest.cpp
+  LIBS qxsim_camera qxcamera qxtest_support)

@@ -1,0 +1,98 @@
+// The host-side backup of a depth-chip update: what it keeps, and that nothing but a complete,
+// intact record of the same camera is ever used.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "FirmwareSimFixture.h"
+#include "TolvarBackup.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+constexpr uint32_t kSerial = 4242;
+
+TolvarSavedData Sample() {
+    TolvarSavedData d;
+    d.serialNumber = kSerial;
+    for (size_t i = 0; i < sizeof d.deviceRecord; ++i) d.deviceRecord[i] = uint8_t(i * 3);
+    d.fileWords[0] = 40;
+    d.fileWords[1] = -1;
+    d.fileWords[2] = 0;
+    d.fileWords[3] = 1023;
+    for (uint32_t f = 0; f < TolvarSavedData::kFiles; ++f) {
+        for (size_t i = 0; i < TolvarSavedData::kFileBytes; ++i) d.files[f][i] = uint8_t(f + i);
+    }
+    for (size_t i = 0; i < sizeof d.savedSector; ++i) d.savedSector[i] = uint8_t(~i);
+    return d;
+}
+
+bool Same(const TolvarSavedData& a, const TolvarSavedData& b) {
+    return a.serialNumber == b.serialNumber &&
+           std::memcmp(a.deviceRecord, b.deviceRecord, sizeof a.deviceRecord) == 0 &&
+           std::memcmp(a.fileWords, b.fileWords, sizeof a.fileWords) == 0 &&
+           std::memcmp(a.files, b.files, sizeof a.files) == 0 &&
+           std::memcmp(a.savedSector, b.savedSector, sizeof a.savedSector) == 0;
+}
+
+Bytes ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(TolvarBackup, RoundTripInADirectoryItMakes) {
+    fwtest::TempDir dir;
+    const std::string path = TolvarBackupPath(dir.Path() + "/state/", kSerial);
+    EXPECT_EQ(path, dir.Path() + "/state/tolvar-backup-4242.bin");
+    TolvarSavedData loaded;
+    EXPECT_EQ(LoadTolvarBackup(path, kSerial, loaded), TolvarBackupState::Missing);
+    ASSERT_TRUE(SaveTolvarBackup(path, Sample()));
+    ASSERT_EQ(LoadTolvarBackup(path, kSerial, loaded), TolvarBackupState::Loaded);
+    EXPECT_TRUE(Same(loaded, Sample()));
+    EXPECT_TRUE(RemoveTolvarBackup(path));
+    EXPECT_TRUE(RemoveTolvarBackup(path)) << "an absent file is no failure";
+    EXPECT_EQ(LoadTolvarBackup(path, kSerial, loaded), TolvarBackupState::Missing);
+}
+
+TEST(TolvarBackup, OnlyIntactRecordsOfTheSameCameraAreUsed) {
+    fwtest::TempDir dir;
+    const std::string path = TolvarBackupPath(dir.Path(), kSerial);
+    ASSERT_TRUE(SaveTolvarBackup(path, Sample()));
+    const Bytes good = ReadAll(path);
+    TolvarSavedData outOfRange = Sample();
+    outOfRange.fileWords[2] = 1024;
+    const std::string other = dir.Path() + "/other.bin";
+    ASSERT_TRUE(SaveTolvarBackup(other, outOfRange));
+
+    Bytes flipped = good;
+    flipped[2000] ^= 4;
+    Bytes longer = good;
+    longer.push_back(0);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        uint32_t serial;
+    } cases[] = {
+        {"empty", {}, kSerial},
+        {"cut short", Bytes(good.begin(), good.end() - 1), kSerial},
+        {"one byte more", longer, kSerial},
+        {"a changed byte", flipped, kSerial},
+        {"another camera", good, kSerial + 1},
+        {"a file longer than a file can be", ReadAll(other), kSerial},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TolvarSavedData untouched = Sample();
+        EXPECT_FALSE(ParseTolvarBackup(c.bytes.data(), c.bytes.size(), c.serial, untouched));
+        EXPECT_TRUE(Same(untouched, Sample()));
+        fixtures::WriteFile(path, c.bytes);
+        EXPECT_EQ(LoadTolvarBackup(path, c.serial, untouched), TolvarBackupState::Invalid);
+    }
+}
+
+}  // namespace

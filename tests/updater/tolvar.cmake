@@ -1,0 +1,7 @@
+# Depth-chip image update on the simulated camera.
+qx_add_gtest(updater_tolvar_test LABELS sim
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/TolvarImageTest.cpp
+  LIBS qxupdater updater_fixtures qxsim_camera)
+qx_add_gtest(updater_tolvar_backup_test LABELS unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/TolvarBackupTest.cpp
+  LIBS qxupdater updater_fixtures qxsim_camera)

@@ -1,0 +1,126 @@
+#include "TolvarBackup.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "AtomicFileWriter.h"
+#include "Sha256.h"
+
+namespace {
+constexpr uint8_t kMagic[4] = {'Q', 'X', 'T', 'B'};
+constexpr uint32_t kFormat = 1;
+constexpr size_t kHeadBytes = 12;
+constexpr size_t kFileEntryBytes = 4 + TolvarSavedData::kFileBytes;
+constexpr size_t kBodyBytes = kHeadBytes + TolvarSavedData::kRecordBytes +
+                              TolvarSavedData::kFiles * kFileEntryBytes +
+                              TolvarSavedData::kSectorBytes;
+constexpr size_t kTotalBytes = kBodyBytes + kSha256Size;
+constexpr int32_t kMaxFileWords = int32_t(TolvarSavedData::kFileBytes / 4) - 1;
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+uint32_t Get32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+void Append(std::vector<uint8_t>& out, const uint8_t* data, size_t size) {
+    out.insert(out.end(), data, data + size);
+}
+}  // namespace
+
+TolvarSavedData::TolvarSavedData() {
+    std::memset(deviceRecord, 0xFF, sizeof deviceRecord);
+    for (int32_t& words : fileWords) words = -1;
+    std::memset(files, 0xFF, sizeof files);
+    std::memset(savedSector, 0xFF, sizeof savedSector);
+}
+
+std::string TolvarBackupPath(const std::string& directory, uint32_t serialNumber) {
+    std::string path = directory;
+    if (!path.empty() && path.back() != '/') path += '/';
+    return path + "tolvar-backup-" + std::to_string(serialNumber) + ".bin";
+}
+
+bool SaveTolvarBackup(const std::string& path, const TolvarSavedData& data) {
+    const size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0) {
+        const std::string directory = path.substr(0, slash);
+        if (mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    std::vector<uint8_t> bytes;
+    bytes.reserve(kTotalBytes);
+    Append(bytes, kMagic, sizeof kMagic);
+    Put32(bytes, kFormat);
+    Put32(bytes, data.serialNumber);
+    Append(bytes, data.deviceRecord, sizeof data.deviceRecord);
+    for (uint32_t i = 0; i < TolvarSavedData::kFiles; ++i) {
+        Put32(bytes, uint32_t(data.fileWords[i]));
+        Append(bytes, data.files[i], TolvarSavedData::kFileBytes);
+    }
+    Append(bytes, data.savedSector, sizeof data.savedSector);
+    uint8_t digest[kSha256Size] = {};
+    if (Sha256(bytes.data(), uint32_t(bytes.size()), digest) != 0) return false;
+    Append(bytes, digest, sizeof digest);
+
+    AtomicFileWriter writer(path.c_str());
+    if (!writer.file()) return false;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), writer.file()) != bytes.size()) return false;
+    return writer.commit();
+}
+
+bool ParseTolvarBackup(const uint8_t* bytes, size_t size, uint32_t serialNumber,
+                       TolvarSavedData& data) {
+    if (!bytes || size != kTotalBytes) return false;
+    uint8_t digest[kSha256Size] = {};
+    if (Sha256(bytes, uint32_t(kBodyBytes), digest) != 0) return false;
+    if (std::memcmp(digest, bytes + kBodyBytes, kSha256Size) != 0) return false;
+    if (std::memcmp(bytes, kMagic, sizeof kMagic) != 0 || Get32(bytes + 4) != kFormat ||
+        Get32(bytes + 8) != serialNumber) {
+        return false;
+    }
+    TolvarSavedData parsed;
+    parsed.serialNumber = serialNumber;
+    const uint8_t* p = bytes + kHeadBytes;
+    std::memcpy(parsed.deviceRecord, p, sizeof parsed.deviceRecord);
+    p += sizeof parsed.deviceRecord;
+    for (uint32_t i = 0; i < TolvarSavedData::kFiles; ++i) {
+        const int32_t words = int32_t(Get32(p));
+        if (words < -1 || words > kMaxFileWords) return false;
+        parsed.fileWords[i] = words;
+        std::memcpy(parsed.files[i], p + 4, TolvarSavedData::kFileBytes);
+        p += kFileEntryBytes;
+    }
+    std::memcpy(parsed.savedSector, p, sizeof parsed.savedSector);
+    data = parsed;
+    return true;
+}
+
+TolvarBackupState LoadTolvarBackup(const std::string& path, uint32_t serialNumber,
+                                   TolvarSavedData& data) {
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        // No such file, or no such directory to hold one.
+        const bool missing = errno == ENOENT || errno == ENOTDIR;
+        return missing ? TolvarBackupState::Missing : TolvarBackupState::Invalid;
+    }
+    // One byte more than a record holds tells a longer file from a complete one.
+    std::vector<uint8_t> bytes(kTotalBytes + 1);
+    const size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
+    if (std::ferror(file.get())) return TolvarBackupState::Invalid;
+    return ParseTolvarBackup(bytes.data(), got, serialNumber, data) ? TolvarBackupState::Loaded
+                                                                    : TolvarBackupState::Invalid;
+}
+
+bool RemoveTolvarBackup(const std::string& path) {
+    return unlink(path.c_str()) == 0 || errno == ENOENT;
+}

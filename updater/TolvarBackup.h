@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// What a depth-chip update holds only in memory while the image replaces the flash file
+// system: the device record, the routine files 204 and 11 to 13, and the saved sector. Before
+// the first erase it is kept in a host-side file named by the camera's serial number, so that a
+// run that finds the camera's flash left half-written by an interrupted update can restore it.
+struct TolvarSavedData {
+    static constexpr uint32_t kRecordBytes = 1024;
+    static constexpr uint32_t kFileBytes = 4096;
+    static constexpr uint32_t kSectorBytes = 4096;
+    // Files in the order of the file table below.
+    static constexpr uint32_t kFiles = 4;
+    static constexpr uint32_t kFileNumbers[kFiles] = {204, 11, 12, 13};
+
+    uint32_t serialNumber = 0;
+    uint8_t deviceRecord[kRecordBytes];
+    // Length in words, -1 when the camera had no such file.
+    int32_t fileWords[kFiles];
+    uint8_t files[kFiles][kFileBytes];
+    uint8_t savedSector[kSectorBytes];
+
+    TolvarSavedData();
+};
+
+enum class TolvarBackupState { Missing, Loaded, Invalid };
+
+// "<directory>/tolvar-backup-<serial>.bin", the serial in decimal.
+std::string TolvarBackupPath(const std::string& directory, uint32_t serialNumber);
+// Replaces the file atomically, creating the directory (mode 0700) when it is missing.
+bool SaveTolvarBackup(const std::string& path, const TolvarSavedData& data);
+// Invalid: the file exists but cannot be read, is damaged or belongs to another camera.
+TolvarBackupState LoadTolvarBackup(const std::string& path, uint32_t serialNumber,
+                                   TolvarSavedData& data);
+// Parses the file's bytes; false for anything but a complete, intact record of the serial.
+bool ParseTolvarBackup(const uint8_t* bytes, size_t size, uint32_t serialNumber,
+                       TolvarSavedData& data);
+bool RemoveTolvarBackup(const std::string& path);
