@@ -260,10 +260,6 @@ public:
 
 private:
     friend struct QXDeviceCaptureTestPeer;
-    // The status word (selector 20) and the stream-intent write (selector 3) that the capture
-    // start and stop use, with the texts of the status and stream-intent operations.
-    void readCaptureStatus(uint32_t& status);
-    void writeCaptureStreamIntent(uint8_t intent);
     // Left-Right exposure and gain share one shape: selector, wire value, texts.
     struct LRValueTexts;
     static const LRValueTexts kLRExposure;

@@ -65,24 +65,10 @@ int32_t QXDevice::bitsPerPixel(int32_t format) {
     }
 }
 
-void QXDevice::readCaptureStatus(uint32_t& status) {
-    uint8_t payload[4] = {};
-    xuRead(kXUStatus, payload, sizeof payload, "XURead failed QXDevice::GetStatus");
-    status = uint32_t(payload[0]) | uint32_t(payload[1]) << 8 | uint32_t(payload[2]) << 16 |
-             uint32_t(payload[3]) << 24;
-}
-
-void QXDevice::writeCaptureStreamIntent(uint8_t intent) {
-    if (!m_beforeCapture) {
-        throw std::logic_error("SetStreamIntent can only be called before stream started.");
-    }
-    xuWrite(kXUStreamIntent, &intent, 1, "XUWrite failed in QXDevice::SetStreamIntent");
-}
-
 bool QXDevice::isStillStreaming() {
     for (int i = 0; i < kStatusTries; ++i) {
         uint32_t status = 0xFFFFFFFF;
-        readCaptureStatus(status);
+        GetStatus(status);
         if ((status & kStreamingBits) == 0) return false;
         qx::CurrentDeviceIo().SleepMs(kStatusPauseMs);
     }
@@ -101,7 +87,7 @@ void QXDevice::initializeCamera() {
     } catch (...) {
         throw std::runtime_error("Failed to initialize the camera");
     }
-    writeCaptureStreamIntent(static_cast<uint8_t>(m_streamMask & 0xFF));
+    SetStreamIntent(static_cast<uint8_t>(m_streamMask & 0xFF));
 }
 
 bool QXDevice::startCapture() {
