@@ -306,3 +306,75 @@ TEST_F(FlashkitSimTest, APowerCutAnywhereInAFullUpdateLeavesABootableCalibratedC
 
 }  // namespace
 }  // namespace flashkit_test
+
+namespace flashkit_test {
+namespace {
+
+TEST_F(FlashkitSimTest, SafeFirmwareRefusesAnUnsignedImageBeforeAnyWrite) {
+    settings["safe"] = "1";
+    unsignedApp = true;
+    Save();
+    const ProcessResult r = Sim({"-p", "fw", "-confirmed"});
+    EXPECT_EQ(r.exitStatus, 255);
+    EXPECT_TRUE(
+        Contains(r.output,
+                 "\nDowngrade firmware from safe version to pre-safe version is not allowed.\n\n"));
+    EXPECT_FALSE(Contains(r.output, "Starting"));
+    EXPECT_TRUE(NothingWritten());
+}
+
+TEST_F(FlashkitSimTest, SignedRoadOnSafeFirmwareEndsWithTheRestartCommand) {
+    settings["safe"] = "1";
+    Save();
+    const ProcessResult r = Sim({"-p", "fw", "-confirmed"});
+    EXPECT_EQ(r.exitStatus, 0) << r.output;
+    EXPECT_TRUE(Contains(r.output, "\nFirmware update succeeded.\n"));
+    EXPECT_FALSE(Contains(r.output, "Recovery firmware"));
+    auto info = RunInfo();
+    EXPECT_EQ(info["restarts"], "1");
+    EXPECT_EQ(info["booted"], "0");
+    EXPECT_EQ(info["version"], "1.0.70.30");
+}
+
+TEST_F(FlashkitSimTest, ModuleWithoutIspTakesTheSeparateFilesOfTheDirectoryOnThePlainRoad) {
+    settings["module-type"] = "0";
+    unsignedApp = true;
+    Save();
+    const ProcessResult r = Sim({"-p", "fw"}, "y\n");
+    EXPECT_EQ(r.exitStatus, 0) << r.output;
+    EXPECT_TRUE(
+        Contains(r.output, "Firmware version is 1.0.70.30\n in file: fw/QX7_Firmware.ihex\n\n"));
+    EXPECT_TRUE(
+        Contains(r.output, "TOLVAR version is 0.0.70.10 in the file: fw/QX7_Firmware.ibin\n\n"));
+    EXPECT_TRUE(
+        Contains(r.output, "\n\nDo you like proceed to update firmware and TOLVAR (Y or N)?"));
+    EXPECT_FALSE(Contains(r.output, "ISP"));
+    EXPECT_FALSE(Contains(r.output, "Recovery firmware"));
+    EXPECT_TRUE(Contains(r.output, "\nFirmware upload succeeded.\n\n"));
+    auto info = RunInfo();
+    EXPECT_EQ(info["boots"], "1");
+    EXPECT_EQ(info["version"], "1.0.70.30");
+    EXPECT_EQ(info["isp-commands"], "0");
+}
+
+TEST_F(FlashkitSimTest, MissingFileEndsTheRunWithMinusEight) {
+    settings["module-type"] = "0";
+    Save();
+    std::filesystem::remove(fw + "/QX7_Firmware.ibin");
+    const ProcessResult r = Sim({"-p", "fw"});
+    EXPECT_EQ(r.exitStatus, 248);
+    EXPECT_TRUE(Contains(r.output, "Invalid tolvar file: fw/QX7_Firmware.ibin.\n\n"));
+    EXPECT_TRUE(NothingWritten());
+}
+
+TEST_F(FlashkitSimTest, PrintVersionsWithAPackageWritesNothing) {
+    Save();
+    const ProcessResult r = Sim({"-a", "fw/QX7_1_Firmware.bin", "-printVer"});
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_TRUE(Contains(r.output, "Current Firmware Revision is: 1.0.70.20\n\n"));
+    EXPECT_FALSE(Contains(r.output, "Firmware version is"));
+    EXPECT_TRUE(NothingWritten());
+}
+
+}  // namespace
+}  // namespace flashkit_test

@@ -80,6 +80,7 @@ public:
         app = fixtures::SampleHexImage(0x800, 0x6000, 1);
         recovery = fixtures::SampleHexImage(0x400, 0x3000, 2);
         appVersion = "1.0.70.30";
+        unsignedApp = false;
         recoveryVersion = "2.0.70.30";
         ispFile = fixtures::IspImage(5, 6, 4);
         known.push_back({fixtures::CodeDigest(app), "1.0.70.30"});
@@ -127,6 +128,7 @@ public:
     }
 
     std::string AppText(const fixtures::TestKey& key) const {
+        if (unsignedApp) return fixtures::UnsignedHexImage(appVersion, app);
         return fixtures::SignedHexImage(appVersion, app, key);
     }
 
@@ -194,6 +196,7 @@ public:
     std::vector<std::pair<fixtures::Digest, std::string>> known;
     fixtures::HexImage oldApp, app, recovery;
     std::string appVersion, recoveryVersion;
+    bool unsignedApp = false;
     fixtures::Bytes ispFile;
 };
 
