@@ -16,3 +16,7 @@ target_include_directories(updater_flashkit_sim_test PRIVATE ${CMAKE_CURRENT_LIS
 target_compile_definitions(updater_flashkit_sim_test PRIVATE
   FLASHKIT_SIM="$<TARGET_FILE:flashkit-sim>")
 add_dependencies(updater_flashkit_sim_test flashkit-sim)
+
+qx_add_gtest(updater_flashkit_options_test LABELS unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/flashkit/UpdaterOptionsTest.cpp
+  LIBS qxupdater)
