@@ -1,4 +1,5 @@
 # flashkit end to end: the same run linked with the simulated camera, driven as a process.
+# One label per suite: the helper hands its test properties on as one flat list.
 add_executable(flashkit-sim ${CMAKE_CURRENT_LIST_DIR}/flashkit/FlashkitSim.cpp)
 target_link_libraries(flashkit-sim PRIVATE qxupdater qxsim_camera)
 
@@ -9,7 +10,7 @@ target_include_directories(updater_flashkit_cmdline_test PRIVATE ${CMAKE_CURRENT
 target_compile_definitions(updater_flashkit_cmdline_test PRIVATE FLASHKIT="$<TARGET_FILE:flashkit>")
 add_dependencies(updater_flashkit_cmdline_test flashkit)
 
-qx_add_gtest(updater_flashkit_sim_test LABELS sim e2e
+qx_add_gtest(updater_flashkit_sim_test LABELS e2e
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/flashkit/FlashkitRunTest.cpp
   LIBS qxupdater updater_fixtures qxsim_camera)
 target_include_directories(updater_flashkit_sim_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/flashkit)
