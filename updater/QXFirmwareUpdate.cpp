@@ -889,18 +889,33 @@ bool lsc_backup_isp_to_spi(CQX7Firmware* writer, unsigned char* table, char* mes
 
 }  // namespace
 
+void lsc_dump(char* message, const unsigned char* table) {
+    for (uint32_t i = 0; i < kLscSize; ++i) {
+        if (i % 16 == 0) {
+            FormatMessage(message, "\n");
+            LOG4CXX_INFO(logger, message);
+            std::printf("%s", message);
+        }
+        FormatMessage(message, "%02hhX ", table[i]);
+        LOG4CXX_INFO(logger, message);
+        std::printf("%s", message);
+    }
+}
+
 int RunFirmwareUpdate(int argc, const char* const* argv, const KeyBlock& key) {
     std::unique_ptr<Run> run(new Run());
     try {
         UpdaterOptions& o = run->options;
         ParseUpdaterOptions(argc, argv, &o);
 
-        if ((o.flags & kFlagLogToFile) && !(o.flags & kFlagError) && !CreateLogFile(o.logPath)) {
+        bool logFile = (o.flags & kFlagLogToFile) && o.logPath[0] != '\0';
+        if (logFile && !CreateLogFile(o.logPath)) {
             std::printf("\nThe log file %s cannot be created: %s\n\n", o.logPath,
                         std::strerror(errno));
             o.flags |= kFlagError;
+            logFile = false;
         }
-        configureLogging(4, (o.flags & kFlagLogToFile) && !(o.flags & kFlagError) ? o.logPath : "");
+        configureLogging(4, logFile ? o.logPath : "");
 
         const uint32_t steps = o.flags & ~(kFlagAskConfirmation | kFlagForce | kFlagLogToFile);
         if ((o.flags & (kFlagError | kFlagHelp)) || steps == 0) {

@@ -31,6 +31,10 @@ enum UpdaterResult : int {
 // block the signature check trusts (the built-in one in the product). Never throws.
 int RunFirmwareUpdate(int argc, const char* const* argv, const KeyBlock& key);
 
+// Prints and logs a hexadecimal dump of a 4096-byte lens-shading table, sixteen bytes a line,
+// formatting each piece into message (1024 bytes).
+void lsc_dump(char* message, const unsigned char* table);
+
 // Version text to its four fields; fields not read stay 0.
 void parse_version_text(const char* text, int* field1, int* field2, int* field3, int* field4);
 // "oemId" list text: "oemId", a separator, then numbers separated by ','.

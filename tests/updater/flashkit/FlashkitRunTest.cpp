@@ -249,6 +249,18 @@ TEST_F(FlashkitSimTest, LogOptionWritesTheRunsInfoLinesToATimeNamedFile) {
     EXPECT_TRUE(Contains(text, "INFO QX - Firmware Update: checking device ...\n"));
 }
 
+TEST_F(FlashkitSimTest, ParameterErrorsReachTheLogFileAsBadParameters) {
+    const std::string logs = root + "/logs";
+    std::filesystem::create_directories(logs);
+    const ProcessResult r = Sim({"-log:" + logs, "-cx", "-p", "fw"});
+    EXPECT_EQ(r.exitStatus, 255);
+    const auto names = Files(logs);
+    ASSERT_EQ(names.size(), 1u);
+    std::ifstream in(logs + "/" + names[0]);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(Contains(text, " ERROR QX - Bad parameters\n")) << text;
+}
+
 TEST_F(FlashkitSimTest, LogFileIsNeverOpenedThroughASymbolicLink) {
     Save();
     const std::string logs = root + "/logs";
@@ -287,8 +299,13 @@ TEST_F(FlashkitSimTest, APowerCutAnywhereInAFullUpdateLeavesABootableCalibratedC
         std::ostringstream text;
         for (const auto& s : settings) text << s.first << " " << s.second << "\n";
         fixtures::WriteFile(state + "/device.txt", fixtures::ToBytes(text.str()));
-        Sim({"-p", "fw", "-confirmed"});
+        const ProcessResult cutRun = Sim({"-p", "fw", "-confirmed"});
         finished = RunInfo()["powered-off"] == "0";
+        // An update cut short is never reported as done.
+        if (!finished) {
+            EXPECT_NE(cutRun.exitStatus, 0);
+            EXPECT_NE(cutRun.exitStatus, 101);
+        }
 
         // Power back on: the boot loader must find a partition it can start.
         qxsim::SimSpiFlash after;

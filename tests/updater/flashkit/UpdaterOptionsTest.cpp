@@ -124,4 +124,15 @@ TEST(UpdaterVersionText, ModuleIdListNeedsItsPrefixAndOneNumber) {
     EXPECT_FALSE(parse_oem_id_list("oemId:x", &ids));
 }
 
+TEST(UpdaterLscDump, SixteenUpperCaseBytesALine) {
+    std::vector<unsigned char> table(4096);
+    for (size_t i = 0; i < table.size(); ++i) table[i] = static_cast<unsigned char>(i * 7);
+    char message[1024];
+    testing::internal::CaptureStdout();
+    lsc_dump(message, table.data());
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.size(), 256u * (1 + 16 * 3));
+    EXPECT_EQ(out.substr(0, 1 + 16 * 3), "\n00 07 0E 15 1C 23 2A 31 38 3F 46 4D 54 5B 62 69 ");
+}
+
 }  // namespace
