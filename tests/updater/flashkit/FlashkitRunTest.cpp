@@ -393,3 +393,23 @@ TEST_F(FlashkitSimTest, PrintVersionsWithAPackageWritesNothing) {
 
 }  // namespace
 }  // namespace flashkit_test
+
+namespace flashkit_test {
+namespace {
+
+TEST_F(FlashkitSimTest, AnExceptionAfterAWriteEndsTheRunWithAFailure) {
+    settings["module-type"] = "0";
+    settings["stall-manifest-read"] = "50000";
+    Save();
+    const ProcessResult r = Sim({"-p", "fw", "-confirmed"});
+    EXPECT_TRUE(Contains(r.output, "\nFaiiled to load the boot manifest from the board\n"))
+        << r.output;
+    EXPECT_EQ(r.exitStatus, 240);  // -10000
+    auto info = RunInfo();
+    EXPECT_EQ(info["boots"], "0");
+    EXPECT_EQ(info["restarts"], "0");
+    EXPECT_FALSE(Contains(r.output, "Firmware upload succeeded."));
+}
+
+}  // namespace
+}  // namespace flashkit_test

@@ -7,7 +7,8 @@
 //               isp-status N (ISP register 0x000C), safe 0|1,
 //               firmware <code digest as 64 hex digits> <version the camera then reports>,
 //               and faults for this run: isp-fail-erase 0|1, isp-fail-reads-from N,
-//               power-cut-after-writes N (SPI flash programs and erases)
+//               power-cut-after-writes N (SPI flash programs and erases),
+//               stall-manifest-read <hex address> (one-sector reads there fail)
 //   key.block   260-byte key block trusted instead of the built-in one (optional)
 // After the run it writes run.txt: boots, restarts, the partition started last and the
 // firmware version reported, and what the flashes were asked to do.
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
     bool safe = false;
     bool ispFailErase = false;
     uint32_t ispFailReads = 0, powerCut = 0;
+    long stallManifest = -1;
     std::vector<std::pair<qxsim::SimFirmwareBoot::Digest, std::string>> known;
     std::ifstream settings(dir + "device.txt");
     for (std::string line; std::getline(settings, line);) {
@@ -95,6 +97,8 @@ int main(int argc, char** argv) {
             in >> ispFailErase;
         } else if (key == "isp-fail-reads-from") {
             in >> ispFailReads;
+        } else if (key == "stall-manifest-read") {
+            in >> std::hex >> stallManifest;
         } else if (key == "power-cut-after-writes") {
             in >> powerCut;
         } else if (key == "firmware") {
@@ -145,6 +149,21 @@ int main(int argc, char** argv) {
         isp->FailErase(ispFailErase);
         if (ispFailReads) isp->FailPageReadsFrom(ispFailReads);
         if (powerCut) flash->CutPowerAfterWrites(powerCut);
+        if (stallManifest >= 0) {
+            // One-sector reads at the address (a partition's boot manifest) stall, retries too.
+            auto& channel = camera->Channel();
+            auto read = channel.GetHandler(0x1A);
+            const uint32_t address = static_cast<uint32_t>(stallManifest);
+            channel.SetHandler(0x1A, [read, address](qxsim::SimCameraDevice& d,
+                                                     qxsim::SimCommandChannel::Exchange& x) {
+                if (x.request.Word(3) == address && x.request.Word(4) == 4096 &&
+                    x.request.Word(5) == 0) {
+                    x.stall = true;
+                    return;
+                }
+                read(d, x);
+            });
+        }
     }
 
     const int result = RunFirmwareUpdate(argc, argv, key);
