@@ -21,3 +21,7 @@ add_dependencies(updater_flashkit_sim_test flashkit-sim)
 qx_add_gtest(updater_flashkit_options_test LABELS unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/flashkit/UpdaterOptionsTest.cpp
   LIBS qxupdater)
+
+# A camera state and firmware files for watching a full update from the shell.
+add_executable(flashkit-demo-setup ${CMAKE_CURRENT_LIST_DIR}/flashkit/FlashkitDemoSetup.cpp)
+target_link_libraries(flashkit-demo-setup PRIVATE updater_fixtures qxsim_camera)
