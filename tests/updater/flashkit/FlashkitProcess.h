@@ -1,0 +1,72 @@
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace flashkit_test {
+
+struct ProcessResult {
+    int exitStatus = -1;  // -1 when the process did not exit normally
+    std::string output;
+};
+
+// Runs program with args, FLASHKIT_SIM_STATE set to stateDir (when not empty) and input on its
+// standard input (closed after it: end of input), in directory workDir; collects standard output.
+inline ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                                const std::string& stateDir, const std::string& input,
+                                const std::string& workDir) {
+    ProcessResult result;
+    int in[2], out[2];
+    if (pipe(in) != 0) return result;
+    if (pipe(out) != 0) {
+        close(in[0]);
+        close(in[1]);
+        return result;
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in[0], STDIN_FILENO);
+        dup2(out[1], STDOUT_FILENO);
+        close(in[0]);
+        close(in[1]);
+        close(out[0]);
+        close(out[1]);
+        if (!workDir.empty() && chdir(workDir.c_str()) != 0) _exit(126);
+        if (!stateDir.empty()) setenv("FLASHKIT_SIM_STATE", stateDir.c_str(), 1);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    signal(SIGPIPE, SIG_IGN);
+    if (!input.empty()) {
+        ssize_t ignored = write(in[1], input.data(), input.size());
+        (void)ignored;
+    }
+    close(in[1]);
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(out[0], buffer, sizeof(buffer));
+        if (n <= 0) break;
+        result.output.append(buffer, static_cast<size_t>(n));
+    }
+    close(out[0]);
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+        result.exitStatus = WEXITSTATUS(status);
+    }
+    return result;
+}
+
+}  // namespace flashkit_test

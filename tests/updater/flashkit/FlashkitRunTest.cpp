@@ -1,0 +1,415 @@
+// flashkit-sim end to end: the run against the simulated camera, whose state survives between
+// runs in a directory.
+#include <dirent.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <functional>
+#include <regex>
+
+#include "FlashkitSimFixture.h"
+#include "SimFirmwareBoot.h"
+#include "TolvarStepImage.h"
+
+namespace flashkit_test {
+namespace {
+
+const char kNotNewer[] =
+    "\nFirmware in the file is lower than or equal to the version on the device. No upgrade is "
+    "required.\n";
+
+TEST_F(FlashkitSimTest, LookupFailuresEndWithTheirCodesBeforeAnyWrite) {
+    Save();
+    ProcessResult r = Sim({"-sn", "0000000001", "-p", "fw"});
+    EXPECT_EQ(r.exitStatus, 236);
+    EXPECT_TRUE(Contains(r.output,
+                         "The device with specified serial number cannot be found. Please check "
+                         "the number and try again.\n\n"));
+    EXPECT_TRUE(NothingWritten());
+
+    settings["module-type"] = "7";
+    Save();
+    r = Sim({"-p", "fw"});
+    EXPECT_EQ(r.exitStatus, 237);
+    EXPECT_EQ(r.output,
+              "Firmware Update: checking device ...\n"
+              "Firmware Update: unsupported device - Module ID 7.\n\n");
+    EXPECT_TRUE(NothingWritten());
+
+    settings["present"] = "0";
+    Save();
+    r = Sim({"-p", "fw"});
+    EXPECT_EQ(r.exitStatus, 253);
+    EXPECT_EQ(r.output, "Failed to initialize the camera.\n\n");
+}
+
+TEST_F(FlashkitSimTest, PrintVersionsShowsTheDeviceRevisionsAndWritesNothing) {
+    Save();
+    const ProcessResult r = Sim({"-printVer", "-sn", std::to_string(kSerial)});
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(r.output,
+              "Firmware Update: checking device ...\n"
+              "Current Firmware Revision is: 1.0.70.20\n\n"
+              "Current TOLVAR Revision is: 0.0.70.10\n\n"
+              "Current ISP Revision is: 0x505\n\n");
+    EXPECT_TRUE(NothingWritten());
+}
+
+struct Refusal {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+    std::string expected;
+};
+
+TEST_F(FlashkitSimTest, RefusedRunsPrintTheirMessageAndWriteNothing) {
+    const std::string tooOld =
+        "\nFirmware file version must be 1.0.70.21 or later and TOLVAR file version must be "
+        "0.0.70.10 or later.\n\n";
+    struct Setup {
+        Refusal r;
+        std::function<void(FlashkitSimTest&)> change;
+    };
+    const std::vector<Setup> setups = {
+        {{"older than the minimum", {"-p", "fw", "-confirmed"}, "", 255, tooOld},
+         [](FlashkitSimTest& t) { t.appVersion = "1.0.70.20"; }},
+        {{"older than the minimum, forced", {"-p", "fw", "-confirmed", "-force"}, "", 255, tooOld},
+         [](FlashkitSimTest& t) { t.appVersion = "1.0.69.99"; }},
+        {{"equal versions", {"-p", "fw", "-confirmed"}, "", 251, kNotNewer},
+         [](FlashkitSimTest& t) {
+             t.known[0].second = "1.0.70.30";
+             t.ispFile = fixtures::IspImage(5, 5, 4);
+         }},
+        {{"busy camera",
+          {"-p", "fw", "-confirmed"},
+          "",
+          253,
+          "\nFirmware or TOLVAR cannot be updated while camera is up running.\n"},
+         [](FlashkitSimTest& t) { t.settings["status"] = "2"; }},
+        {{"busy camera, interactive",
+          {"-p", "fw"},
+          "\n",
+          253,
+          "\nFirmware or TOLVAR cannot be updated while camera is up running.\n\nHit enter key "
+          "to exit...\n"},
+         [](FlashkitSimTest& t) { t.settings["status"] = "4"; }},
+        {{"module ID not allowed", {"-p", "fw", "-confirmed"}, "", 254, "\nInvalid OEM ID.\n"},
+         [](FlashkitSimTest& t) {
+             t.spi.PokeWord(kCalibration + 2896, 10);
+             t.spi.PokeWord(kCalibration + 2160, 5);
+         }},
+        {{"no at the prompt",
+          {"-p", "fw"},
+          "n\n",
+          0,
+          "\n\nDo you like proceed to update firmware, TOLVAR, and ISP Firmware (Y or "
+          "N)?\n\nUpdate "
+          "aborted.\n"},
+         [](FlashkitSimTest&) {}},
+        {{"end of input at the prompt",
+          {"-p", "fw"},
+          "",
+          0,
+          "\n\nDo you like proceed to update firmware, TOLVAR, and ISP Firmware (Y or "
+          "N)?\n\nUpdate "
+          "aborted.\n"},
+         [](FlashkitSimTest&) {}},
+        {{"forced equal versions, then no",
+          {"-p", "fw", "-force"},
+          "N",
+          101,
+          "\n\nDo you like proceed to update firmware and TOLVAR (Y or N)?\n\nUpdate aborted.\n"},
+         [](FlashkitSimTest& t) {
+             t.known[0].second = "1.0.70.30";
+             t.ispFile = fixtures::IspImage(5, 5, 4);
+         }},
+    };
+    for (const Setup& s : setups) {
+        SCOPED_TRACE(s.r.name);
+        SetUp();
+        s.change(*this);
+        Save();
+        const ProcessResult r = Sim(s.r.args, s.r.input);
+        EXPECT_EQ(r.exitStatus, s.r.status);
+        ASSERT_GE(r.output.size(), s.r.expected.size());
+        EXPECT_EQ(r.output.substr(r.output.size() - s.r.expected.size()), s.r.expected) << r.output;
+        EXPECT_TRUE(NothingWritten());
+        TearDown();
+    }
+}
+
+TEST_F(FlashkitSimTest, AFullUpdateWritesEveryImageRestartsAndLeavesNothingToUpdate) {
+    Save();
+    ProcessResult r = Sim({"-p", "fw", "-confirmed"});
+    EXPECT_EQ(r.exitStatus, 0) << r.output;
+    const char* messages[] = {
+        "Firmware version is 1.0.70.30 in file: fw/QX7_1_Firmware.bin\n\n",
+        "Current Firmware Revision is: 1.0.70.20\n\n",
+        "\n\nStarting ISP firmware update.\n",
+        "\nLSC on ISP and its backup on SPI are out of sync. Making backup to SPI ...\n",
+        "\nISP LSC backup to SPI succeeded.\n",
+        "\nISP firmware update succeeded.\n",
+        "\n\nStarting firmware update.  DO NOT DISCONNECT OR INTERRUPT UNTIL FULLY COMPLETED!\n",
+        "\nRecovery firmware upload succeeded.\n\n",
+        "\nFirmware upload succeeded.\n\n",
+    };
+    size_t at = 0;
+    for (const char* m : messages) {
+        const size_t found = r.output.find(m, at);
+        EXPECT_NE(found, std::string::npos) << m << "\n---\n" << r.output;
+        if (found != std::string::npos) at = found;
+    }
+    if (TolvarImageAvailable()) {
+        EXPECT_TRUE(Contains(r.output, "\nTOLVAR update succeeded.\n"));
+    } else {
+        EXPECT_TRUE(Contains(r.output, "the TOLVAR step is left out."));
+    }
+    auto info = RunInfo();
+    EXPECT_EQ(info["boots"], "1");
+    EXPECT_EQ(info["booted"], "0");
+    EXPECT_EQ(info["version"], "1.0.70.30");
+    EXPECT_EQ(info["isp-erases"], "1");
+
+    // The camera's lens-shading table went into the new ISP image and into the SPI backup.
+    const fixtures::Bytes ispAfter = SavedIsp();
+    ASSERT_EQ(ispAfter.size(), 0x20000u);
+    EXPECT_TRUE(std::equal(lsc.begin(), lsc.end(), ispAfter.begin() + 0x1E000));
+    EXPECT_EQ(ispAfter[4103], 6);
+    const fixtures::Bytes spiAfter = SavedSpi();
+    ASSERT_EQ(spiAfter.size(), 0x100000u);
+    EXPECT_TRUE(std::equal(lsc.begin(), lsc.end(), spiAfter.begin() + 0xAB000));
+    // The calibration region is untouched.
+    EXPECT_TRUE(std::equal(spi.Image().begin() + kCalibration,
+                           spi.Image().begin() + kCalibration + 0x1000,
+                           spiAfter.begin() + kCalibration));
+
+    r = Sim({"-p", "fw", "-confirmed"});
+    EXPECT_EQ(r.exitStatus, 251) << r.output;
+    EXPECT_TRUE(Contains(r.output, kNotNewer));
+    EXPECT_TRUE(NothingWritten());
+}
+
+TEST_F(FlashkitSimTest, ASignatureThatDoesNotMatchRefusesBeforeAnyImageIsWritten) {
+    Save(&OtherKey());
+    const ProcessResult r = Sim({"-p", "fw", "-confirmed"});
+    EXPECT_EQ(r.exitStatus, 248) << r.output;
+    EXPECT_TRUE(Contains(r.output,
+                         "\nFirmware update failed (error 9).\nNote: Under Linux, this program "
+                         "must run from the /qxroot/Bin directory\n\n"));
+    EXPECT_FALSE(Contains(r.output, "Starting ISP firmware update."));
+    EXPECT_TRUE(NothingWritten());
+}
+
+TEST_F(FlashkitSimTest, AFailedIspUploadIsNotTurnedIntoSuccessByTheFirmwareStep) {
+    settings["isp-fail-erase"] = "1";
+    Save();
+    const ProcessResult r = Sim({"-p", "fw", "-confirmed"});
+    EXPECT_TRUE(Contains(r.output, "\nISP firmware update failed.\n"));
+    EXPECT_TRUE(Contains(r.output, "\nFirmware upload succeeded.\n\n"));
+    EXPECT_EQ(r.exitStatus, 240);  // -10000
+}
+
+TEST_F(FlashkitSimTest, AnUnreadableLensShadingTableStopsTheIspStepBeforeTheErase) {
+    settings["isp-fail-reads-from"] = "1";
+    Save();
+    const ProcessResult r = Sim({"-p", "fw", "-confirmed"});
+    EXPECT_TRUE(Contains(r.output, "\nISP firmware update failed.\n"));
+    EXPECT_EQ(RunInfo()["isp-erases"], "0");
+    EXPECT_EQ(RunInfo()["isp-programs"], "0");
+    EXPECT_EQ(r.exitStatus, 240);
+    EXPECT_TRUE(std::equal(ispImage.begin(), ispImage.end(), SavedIsp().begin()));
+}
+
+std::vector<std::string> Files(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            if (e->d_name[0] != '.') names.push_back(e->d_name);
+        }
+        closedir(d);
+    }
+    return names;
+}
+
+TEST_F(FlashkitSimTest, LogOptionWritesTheRunsInfoLinesToATimeNamedFile) {
+    Save();
+    const std::string logs = root + "/logs";
+    std::filesystem::create_directories(logs);
+    const ProcessResult r = Sim({"-printVer", "-log:" + logs});
+    EXPECT_EQ(r.exitStatus, 0);
+    const auto names = Files(logs);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_TRUE(std::regex_match(names[0], std::regex(R"(\d{8}_\d{6}\.log)"))) << names[0];
+    std::ifstream in(logs + "/" + names[0]);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::regex line(
+        R"(\d\d/\d\d/\d{2,4} \d\d:\d\d:\d\d\.\d{3} INFO QX - Current Firmware Revision is: 1\.0\.70\.20\n)");
+    EXPECT_TRUE(std::regex_search(text, line)) << text;
+    EXPECT_TRUE(Contains(text, "INFO QX - Firmware Update: checking device ...\n"));
+}
+
+TEST_F(FlashkitSimTest, ParameterErrorsReachTheLogFileAsBadParameters) {
+    const std::string logs = root + "/logs";
+    std::filesystem::create_directories(logs);
+    const ProcessResult r = Sim({"-log:" + logs, "-cx", "-p", "fw"});
+    EXPECT_EQ(r.exitStatus, 255);
+    const auto names = Files(logs);
+    ASSERT_EQ(names.size(), 1u);
+    std::ifstream in(logs + "/" + names[0]);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(Contains(text, " ERROR QX - Bad parameters\n")) << text;
+}
+
+TEST_F(FlashkitSimTest, LogFileIsNeverOpenedThroughASymbolicLink) {
+    Save();
+    const std::string logs = root + "/logs";
+    std::filesystem::create_directories(logs);
+    const std::string target = root + "/victim";
+    // Links under every name the next few seconds can give.
+    const time_t now = time(nullptr);
+    for (int s = 0; s < 5; ++s) {
+        const time_t t = now + s;
+        struct tm local;
+        localtime_r(&t, &local);
+        char name[32];
+        strftime(name, sizeof(name), "%Y%m%d_%H%M%S.log", &local);
+        ASSERT_EQ(symlink(target.c_str(), (logs + "/" + name).c_str()), 0);
+    }
+    const ProcessResult r = Sim({"-printVer", "-log:" + logs});
+    EXPECT_EQ(r.exitStatus, 255);
+    EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+TEST_F(FlashkitSimTest, APowerCutAnywhereInAFullUpdateLeavesABootableCalibratedCamera) {
+    // The ISP has no part in booting; without it the sweep stays short.
+    settings["module-type"] = "0";
+    Save();
+    const fixtures::Bytes calibration(spi.Image().begin() + kCalibration,
+                                      spi.Image().begin() + kCalibration + 0x1000);
+    const std::string pristine = root + "/pristine.bin";
+    ASSERT_TRUE(spi.Save(pristine));
+    bool finished = false;
+    int runs = 0;
+    for (uint32_t cut = 1; !finished && cut < 5000; cut += 23, ++runs) {
+        SCOPED_TRACE("power cut after " + std::to_string(cut) + " writes");
+        std::filesystem::copy_file(pristine, state + "/spi.bin",
+                                   std::filesystem::copy_options::overwrite_existing);
+        settings["power-cut-after-writes"] = std::to_string(cut);
+        std::ostringstream text;
+        for (const auto& s : settings) text << s.first << " " << s.second << "\n";
+        fixtures::WriteFile(state + "/device.txt", fixtures::ToBytes(text.str()));
+        const ProcessResult cutRun = Sim({"-p", "fw", "-confirmed"});
+        finished = RunInfo()["powered-off"] == "0";
+        // An update cut short is never reported as done.
+        if (!finished) {
+            EXPECT_NE(cutRun.exitStatus, 0);
+            EXPECT_NE(cutRun.exitStatus, 101);
+        }
+
+        // Power back on: the boot loader must find a partition it can start.
+        qxsim::SimSpiFlash after;
+        ASSERT_TRUE(after.Load(state + "/spi.bin"));
+        qxsim::SimFirmwareBoot boot(std::make_shared<qxsim::SimSpiFlash>(after));
+        EXPECT_TRUE(boot.Bootable(0x00000) || boot.Bootable(0x50000));
+        EXPECT_TRUE(std::equal(calibration.begin(), calibration.end(),
+                               after.Image().begin() + kCalibration));
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_GT(runs, 10);
+}
+
+}  // namespace
+}  // namespace flashkit_test
+
+namespace flashkit_test {
+namespace {
+
+TEST_F(FlashkitSimTest, SafeFirmwareRefusesAnUnsignedImageBeforeAnyWrite) {
+    settings["safe"] = "1";
+    unsignedApp = true;
+    Save();
+    const ProcessResult r = Sim({"-p", "fw", "-confirmed"});
+    EXPECT_EQ(r.exitStatus, 255);
+    EXPECT_TRUE(
+        Contains(r.output,
+                 "\nDowngrade firmware from safe version to pre-safe version is not allowed.\n\n"));
+    EXPECT_FALSE(Contains(r.output, "Starting"));
+    EXPECT_TRUE(NothingWritten());
+}
+
+TEST_F(FlashkitSimTest, SignedRoadOnSafeFirmwareEndsWithTheRestartCommand) {
+    settings["safe"] = "1";
+    Save();
+    const ProcessResult r = Sim({"-p", "fw", "-confirmed"});
+    EXPECT_EQ(r.exitStatus, 0) << r.output;
+    EXPECT_TRUE(Contains(r.output, "\nFirmware update succeeded.\n"));
+    EXPECT_FALSE(Contains(r.output, "Recovery firmware"));
+    auto info = RunInfo();
+    EXPECT_EQ(info["restarts"], "1");
+    EXPECT_EQ(info["booted"], "0");
+    EXPECT_EQ(info["version"], "1.0.70.30");
+}
+
+TEST_F(FlashkitSimTest, ModuleWithoutIspTakesTheSeparateFilesOfTheDirectoryOnThePlainRoad) {
+    settings["module-type"] = "0";
+    unsignedApp = true;
+    Save();
+    const ProcessResult r = Sim({"-p", "fw"}, "y\n");
+    EXPECT_EQ(r.exitStatus, 0) << r.output;
+    EXPECT_TRUE(
+        Contains(r.output, "Firmware version is 1.0.70.30\n in file: fw/QX7_Firmware.ihex\n\n"));
+    EXPECT_TRUE(
+        Contains(r.output, "TOLVAR version is 0.0.70.10 in the file: fw/QX7_Firmware.ibin\n\n"));
+    EXPECT_TRUE(
+        Contains(r.output, "\n\nDo you like proceed to update firmware and TOLVAR (Y or N)?"));
+    EXPECT_FALSE(Contains(r.output, "ISP"));
+    EXPECT_FALSE(Contains(r.output, "Recovery firmware"));
+    EXPECT_TRUE(Contains(r.output, "\nFirmware upload succeeded.\n\n"));
+    auto info = RunInfo();
+    EXPECT_EQ(info["boots"], "1");
+    EXPECT_EQ(info["version"], "1.0.70.30");
+    EXPECT_EQ(info["isp-commands"], "0");
+}
+
+TEST_F(FlashkitSimTest, MissingFileEndsTheRunWithMinusEight) {
+    settings["module-type"] = "0";
+    Save();
+    std::filesystem::remove(fw + "/QX7_Firmware.ibin");
+    const ProcessResult r = Sim({"-p", "fw"});
+    EXPECT_EQ(r.exitStatus, 248);
+    EXPECT_TRUE(Contains(r.output, "Invalid tolvar file: fw/QX7_Firmware.ibin.\n\n"));
+    EXPECT_TRUE(NothingWritten());
+}
+
+TEST_F(FlashkitSimTest, PrintVersionsWithAPackageWritesNothing) {
+    Save();
+    const ProcessResult r = Sim({"-a", "fw/QX7_1_Firmware.bin", "-printVer"});
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_TRUE(Contains(r.output, "Current Firmware Revision is: 1.0.70.20\n\n"));
+    EXPECT_FALSE(Contains(r.output, "Firmware version is"));
+    EXPECT_TRUE(NothingWritten());
+}
+
+}  // namespace
+}  // namespace flashkit_test
+
+namespace flashkit_test {
+namespace {
+
+TEST_F(FlashkitSimTest, AnExceptionAfterAWriteEndsTheRunWithAFailure) {
+    settings["module-type"] = "0";
+    settings["stall-manifest-read"] = "50000";
+    Save();
+    const ProcessResult r = Sim({"-p", "fw", "-confirmed"});
+    EXPECT_TRUE(Contains(r.output, "\nFaiiled to load the boot manifest from the board\n"))
+        << r.output;
+    EXPECT_EQ(r.exitStatus, 240);  // -10000
+    auto info = RunInfo();
+    EXPECT_EQ(info["boots"], "0");
+    EXPECT_EQ(info["restarts"], "0");
+    EXPECT_FALSE(Contains(r.output, "Firmware upload succeeded."));
+}
+
+}  // namespace
+}  // namespace flashkit_test

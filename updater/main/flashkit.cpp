@@ -1,0 +1,7 @@
+// flashkit: brings the attached depth camera's firmware up to date.
+#include "KeyBlock.h"
+#include "QXFirmwareUpdate.h"
+
+int main(int argc, char** argv) {
+    return RunFirmwareUpdate(argc, argv, BuiltInKeyBlock());
+}
