@@ -23,7 +23,7 @@
 #include "QXDeviceMgr.h"
 #include "QXLogging.h"
 #include "QXUVC.h"
-#include "TolvarStepImage.h"
+#include "TolvarImage.h"
 #include "UpdaterOptions.h"
 
 namespace {
@@ -282,7 +282,7 @@ private:
     std::unique_ptr<CQX7Firmware> m_writer;
     std::unique_ptr<CIspImage> m_isp;
     std::unique_ptr<CQX7Firmware> m_recovery;
-    std::unique_ptr<TolvarStepImage> m_tolvar;
+    std::unique_ptr<CTolvarImage> m_tolvar;
 
     uint8_t m_moduleType = 0;
     bool m_hasIsp = false;
@@ -657,12 +657,9 @@ bool Updater::Prepare() {
     }
 
     if (ok && (flags & kFlagUpdateTolvar)) {
-        m_tolvar = MakeTolvarStepImage(m_flash.get(), &m_callback, o.serialNumber, m_package.get());
-        if (!m_tolvar) {
-            QX_ERROR(m_run, Form::C, When::Always,
-                     "TOLVAR image update is not part of this build; the TOLVAR step is left out.");
-            o.flags &= ~kFlagUpdateTolvar;
-        } else if (!m_tolvar->LoadFromFile(o.tolvarPath)) {
+        m_tolvar = std::make_unique<CTolvarImage>(m_flash.get(), &m_callback, o.serialNumber,
+                                                  m_package.get());
+        if (!m_tolvar->LoadFromFile(o.tolvarPath)) {
             QX_ERROR(m_run, Form::C, When::Always, "Failed to create TOLVAR image.");
             m_run.SetResult(kResultFile);
             ok = false;

@@ -20,7 +20,6 @@
 #include "SimFirmwareBoot.h"
 #include "SimIspFlash.h"
 #include "SimSpiFlash.h"
-#include "TolvarStepImage.h"
 
 namespace {
 
@@ -78,6 +77,8 @@ void BM_FlashkitFullUpdate(benchmark::State& state) {
     const fixtures::HexImage recovery = fixtures::SampleHexImage(0x400, 0x3000, 2);
     boot->AddKnownFirmware(fixtures::CodeDigest(oldApp), "1.0.70.20");
     spi->FormatWithSerial(kSerial);
+    const fixtures::Bytes region = fixtures::CalibrationRegion(kSerial);
+    spi->Poke(0xA1000, region.data(), region.size());
     PlacePartition(*spi, 0, oldApp);
     spi->PokeWord(0xA0000 + 24, 0x0000460A);
     const std::vector<uint8_t> pristineSpi = spi->Image();
@@ -134,7 +135,9 @@ void BM_FlashkitFullUpdate(benchmark::State& state) {
     const uint32_t recoveryPages = Pages(104 + recovery.data.size() + recovery.code.size());
     const uint32_t appPages = Pages(104 + app.data.size() + app.code.size());
     uint32_t minimum = 2 * ispPages + recoveryPages + appPages + 2 * 0x500;
-    if (TolvarImageAvailable()) minimum += 2 * (0x60000 / 256);
+    // The depth-chip range read and written once; its blank pages are skipped, so this part is an
+    // upper bound.
+    minimum += 2 * (0x60000 / 256);
     const double n = double(state.iterations());
     state.counters["transfers_per_update"] = double(transfers) / n;
     state.counters["minimum_transfers"] = double(minimum);

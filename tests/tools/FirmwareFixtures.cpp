@@ -6,6 +6,7 @@
 #include <openssl/rsa.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <stdexcept>
 
@@ -240,6 +241,33 @@ void WriteFile(const std::string& path, const Bytes& bytes) {
     if (std::fclose(f) != 0 || written != bytes.size()) {
         throw std::runtime_error("cannot write " + path);
     }
+}
+
+QXCalibRectParameters SampleCalibration() {
+    QXCalibRectParameters c{};
+    c.versionNumber = 2;
+    c.numIntrinsicsRight = 1;
+    c.numRectifiedModesLR = 1;
+    c.intrinsicsLeft = {600, 600, 640, 400, {0.01f, -0.02f, 0.001f, -0.001f, 0.003f}, 1280, 800};
+    c.intrinsicsRight[0] = {602, 601, 641, 399, {0.02f, -0.01f, 0, 0, 0}, 1280, 800};
+    c.modesLR[0][0] = {600, 600, 320, 240, 640, 480};
+    const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    for (int s = 0; s < 2; ++s) {
+        std::memcpy(c.Rleft[s], identity, sizeof identity);
+        std::memcpy(c.Rright[s], identity, sizeof identity);
+    }
+    c.B[0] = -58.8f;
+    return c;
+}
+
+Bytes CalibrationRegion(uint32_t serial) {
+    Bytes region(4096, 0xFF);
+    for (int i = 0; i < 4; ++i) region[2048 + i] = uint8_t(serial >> (8 * i));
+    for (int i = 0; i < 4; ++i) region[4092 + i] = 0;
+    if (!serializeCalibRectParametersToRegion(SampleCalibration(), region.data(), region.size())) {
+        throw std::runtime_error("cannot serialise the sample calibration");
+    }
+    return region;
 }
 
 }  // namespace fixtures

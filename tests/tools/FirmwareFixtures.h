@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "KeyBlock.h"
+#include "QXCalibRectParameters.h"
 
 // Test firmware made on the spot with libcrypto: RSA key pairs and their key blocks, signed and
 // unsigned hexadecimal-record images, depth-chip .ibin images, ISP images and complete packages.
@@ -76,6 +77,12 @@ struct PackageEntry {
 };
 // Package head (four version numbers), the entry list and the images after it.
 Bytes Package(const std::array<uint32_t, 4>& version, const std::vector<PackageEntry>& entries);
+
+// A calibration with one rectified mode inside 1280 x 800 raw images.
+QXCalibRectParameters SampleCalibration();
+// Calibration region 0 as a formatted camera holds it: the sample calibration, the serial number
+// at byte 2048 and the erase counter (0) in the last word.
+Bytes CalibrationRegion(uint32_t serial);
 
 Bytes ToBytes(const std::string& text);
 void WriteFile(const std::string& path, const Bytes& bytes);

@@ -31,23 +31,7 @@ inline uint32_t Le32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-// One rectified mode inside 1280 x 800 raw images.
-inline QXCalibRectParameters Calibration() {
-    QXCalibRectParameters c{};
-    c.versionNumber = 2;
-    c.numIntrinsicsRight = 1;
-    c.numRectifiedModesLR = 1;
-    c.intrinsicsLeft = {600, 600, 640, 400, {0.01f, -0.02f, 0.001f, -0.001f, 0.003f}, 1280, 800};
-    c.intrinsicsRight[0] = {602, 601, 641, 399, {0.02f, -0.01f, 0, 0, 0}, 1280, 800};
-    c.modesLR[0][0] = {600, 600, 320, 240, 640, 480};
-    const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    for (int s = 0; s < 2; ++s) {
-        std::memcpy(c.Rleft[s], identity, sizeof identity);
-        std::memcpy(c.Rright[s], identity, sizeof identity);
-    }
-    c.B[0] = -58.8f;
-    return c;
-}
+inline QXCalibRectParameters Calibration() { return fixtures::SampleCalibration(); }
 
 inline Words WordsOf(uint32_t first, size_t count) {
     Words w(count);

@@ -81,6 +81,10 @@ int main(int argc, char** argv) {
 
         qxsim::SimSpiFlash spi;
         spi.FormatWithSerial(1234567890);
+        {
+            const Bytes region = CalibrationRegion(1234567890);
+            spi.Poke(0xA1000, region.data(), region.size());
+        }
         PlacePartition(spi, 0, oldApp);
         spi.PokeWord(0xA0000 + 24, 0x0000460A);  // depth chip 0.0.70.10
         if (!spi.Save(state + "/spi.bin")) throw std::runtime_error("cannot write spi.bin");

@@ -9,7 +9,6 @@
 
 #include "FlashkitSimFixture.h"
 #include "SimFirmwareBoot.h"
-#include "TolvarStepImage.h"
 
 namespace flashkit_test {
 namespace {
@@ -160,11 +159,7 @@ TEST_F(FlashkitSimTest, AFullUpdateWritesEveryImageRestartsAndLeavesNothingToUpd
         EXPECT_NE(found, std::string::npos) << m << "\n---\n" << r.output;
         if (found != std::string::npos) at = found;
     }
-    if (TolvarImageAvailable()) {
-        EXPECT_TRUE(Contains(r.output, "\nTOLVAR update succeeded.\n"));
-    } else {
-        EXPECT_TRUE(Contains(r.output, "the TOLVAR step is left out."));
-    }
+    EXPECT_TRUE(Contains(r.output, "\nTOLVAR update succeeded.\n"));
     auto info = RunInfo();
     EXPECT_EQ(info["boots"], "1");
     EXPECT_EQ(info["booted"], "0");

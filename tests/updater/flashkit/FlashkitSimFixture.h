@@ -67,6 +67,10 @@ public:
         std::filesystem::create_directories(fw);
 
         spi.FormatWithSerial(kSerial);
+        {
+            const fixtures::Bytes region = fixtures::CalibrationRegion(kSerial);
+            spi.Poke(0xA1000, region.data(), region.size());
+        }
         oldApp = fixtures::SampleHexImage(0x400, 0x2000, 11);
         PlacePartition(0x00000, oldApp, 3);
         spi.PokeWord(0xA0000 + 24, 0x0000460A);  // 0.0.70.10
