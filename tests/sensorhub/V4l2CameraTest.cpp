@@ -187,10 +187,12 @@ TEST_F(HubCameraTest, CaptureThreadIsNamedAndCountsFramesOnItsEventfd) {
 
 TEST_F(HubCameraTest, ReadyFramesCarryNumbersAcrossASkip) {
     SimV4l2Camera& sim = hub.Camera("/dev/video3");
-    sim.SetFrameRate(300);
+    // Slow enough that the ready queue cannot overflow between the poll and the stop, even on a
+    // loaded machine.
+    sim.SetFrameRate(50);
     sim.SkipFrames({3});
     auto camera = streaming();
-    for (int i = 0; i < 400 && camera->readyFrames() < 5; ++i) std::this_thread::sleep_for(5ms);
+    for (int i = 0; i < 2000 && camera->readyFrames() < 5; ++i) std::this_thread::sleep_for(1ms);
     ASSERT_EQ(camera->streamDisable(), 0);
     std::vector<uint32_t> numbers;
     while (v4l2::Buffer* b = camera->readFrame()) numbers.push_back(b->frame.frameNumber);
