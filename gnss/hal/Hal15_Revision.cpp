@@ -305,6 +305,32 @@ bool CopyVersion(char* dst, size_t dstLen, const char* src, size_t srcLen) {
     dst[dstLen - 1] = '\0';
     return true;
 }
+
+// One of the per-CPU version texts, with the caller's own refusal texts.
+struct VersionTextQuery {
+    size_t minLen;
+    const char* nullText;
+    const char* shortText;
+    const char* cpuText;
+    size_t srcLen;
+};
+
+bool GetVersionText(char* dst, size_t dstLen, uint8_t cpu, const VersionTextQuery& q,
+                    const char* pText, const char* mText) {
+    if (dst == nullptr) {
+        HAL_ERR("%s", q.nullText);
+        return false;
+    }
+    if (dstLen < q.minLen) {
+        HAL_ERR("%s", q.shortText);
+        return false;
+    }
+    if (!ValidCpu(cpu)) {
+        HAL_ERR("%s", q.cpuText);
+        return false;
+    }
+    return CopyVersion(dst, dstLen, cpu == 'P' ? pText : mText, q.srcLen);
+}
 }  // namespace
 
 int32_t Hal15_ReadHwRevision(uint8_t cpu) {
@@ -464,73 +490,37 @@ uint8_t Hal15_12GetHWMinorNum(uint8_t cpu) {
 }
 
 bool Hal15_GetFwVersion(char* dst, size_t dstLen, uint8_t cpu) {
-    if (dst == nullptr) {
-        HAL_ERR("Hal15_GetFwVersion : Firmware version param is NULL");
-        return false;
-    }
-    if (dstLen < 8) {
-        HAL_ERR("Hal15_GetFwVersion : Firmware version array length is less than 8bytes");
-        return false;
-    }
-    if (!ValidCpu(cpu)) {
-        HAL_ERR("Hal02_13 : Unknown CPU Type");
-        return false;
-    }
+    static const VersionTextQuery query{
+        8, "Hal15_GetFwVersion : Firmware version param is NULL",
+        "Hal15_GetFwVersion : Firmware version array length is less than 8bytes",
+        "Hal02_13 : Unknown CPU Type", HAL_VERSION_TEXT_LEN};
     const HalVersionBlock& v = g_RevisionCntxt.versions;
-    return CopyVersion(dst, dstLen, cpu == 'P' ? v.a_PFwVersion : v.a_MFwVersion,
-                       HAL_VERSION_TEXT_LEN);
+    return GetVersionText(dst, dstLen, cpu, query, v.a_PFwVersion, v.a_MFwVersion);
 }
 
 bool Hal15_GetPatchVersion(char* dst, size_t dstLen, uint8_t cpu) {
-    if (dst == nullptr) {
-        HAL_ERR("Hal15_GetPatchVersion : Firmware version param is NULL");
-        return false;
-    }
-    if (dstLen < 8) {
-        HAL_ERR("Hal15_GetPatchVersion : Firmware version array length is less than 8bytes");
-        return false;
-    }
-    if (!ValidCpu(cpu)) {
-        HAL_ERR("Hal15_GetPatchVersion : Unknown CPU Type");
-        return false;
-    }
+    static const VersionTextQuery query{
+        8, "Hal15_GetPatchVersion : Firmware version param is NULL",
+        "Hal15_GetPatchVersion : Firmware version array length is less than 8bytes",
+        "Hal15_GetPatchVersion : Unknown CPU Type", HAL_VERSION_TEXT_LEN};
     const HalVersionBlock& v = g_RevisionCntxt.versions;
-    return CopyVersion(dst, dstLen, cpu == 'P' ? v.a_PPatchVersion : v.a_MPatchVersion,
-                       HAL_VERSION_TEXT_LEN);
+    return GetVersionText(dst, dstLen, cpu, query, v.a_PPatchVersion, v.a_MPatchVersion);
 }
 
 bool Hal15_GetPatchDate(char* dst, size_t dstLen, uint8_t cpu) {
-    if (dst == nullptr) {
-        HAL_ERR("Hal15_GetPatchDate : Date  param is NULL");
-        return false;
-    }
-    if (dstLen < 10) {
-        HAL_ERR("Hal15_GetPatchDate : Date array length is small");
-        return false;
-    }
-    if (!ValidCpu(cpu)) {
-        HAL_ERR("Hal15_GetPatchVersion : Unknown CPU Type");
-        return false;
-    }
+    static const VersionTextQuery query{10, "Hal15_GetPatchDate : Date  param is NULL",
+                                        "Hal15_GetPatchDate : Date array length is small",
+                                        "Hal15_GetPatchVersion : Unknown CPU Type", 10};
     const HalVersionBlock& v = g_RevisionCntxt.versions;
-    return CopyVersion(dst, dstLen, cpu == 'P' ? v.a_PDate : v.a_MDate, 10);
+    return GetVersionText(dst, dstLen, cpu, query, v.a_PDate, v.a_MDate);
 }
 
 bool Hal15_GetPatchTime(char* dst, size_t dstLen, uint8_t cpu) {
-    if (dst == nullptr) {
-        HAL_ERR("Hal15_GetPatchDate : Time  param is NULL");
-        return false;
-    }
-    if (dstLen < 10) {
-        HAL_ERR("Hal15_GetPatchDate : Time array length is small");
-        return false;
-    }
-    if (!ValidCpu(cpu)) {
-        HAL_ERR("Hal15_GetPatchVersion : Unknown CPU Type");
-        return false;
-    }
+    static const VersionTextQuery query{10, "Hal15_GetPatchDate : Time  param is NULL",
+                                        "Hal15_GetPatchDate : Time array length is small",
+                                        "Hal15_GetPatchVersion : Unknown CPU Type", 10};
     const HalVersionBlock& v = g_RevisionCntxt.versions;
-    return CopyVersion(dst, dstLen, cpu == 'P' ? v.a_PTime : v.a_MTime, 10);
+    return GetVersionText(dst, dstLen, cpu, query, v.a_PTime, v.a_MTime);
 }
 
 uint8_t Hal15_IsOTPProgrammed(uint8_t cpu) {

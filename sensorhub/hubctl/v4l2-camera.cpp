@@ -205,7 +205,8 @@ int Camera::streamDisable() {
 }
 
 void Camera::releaseBuffersLocked() {
-    buffers.clear();
+    // The driver gives up the user buffers only when they are released or the node is closed
+    // (a refused stream-off leaves it filling them), so the memory is freed after that.
     readyQueue.clear();
     v4l2_requestbuffers req{};
     req.count = 0;
@@ -214,6 +215,7 @@ void Camera::releaseBuffersLocked() {
     request(fd, VIDIOC_REQBUFS, &req);
     HubDeviceIo::Instance().Close(fd);
     fd = -1;
+    buffers.clear();
 }
 
 int Camera::disconnect(int force) {
