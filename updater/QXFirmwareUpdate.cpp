@@ -236,7 +236,8 @@ bool lsc_backup_isp_to_spi(CQX7Firmware* writer, unsigned char* table, char* mes
 // Everything after the options and the log set-up.
 class Updater {
 public:
-    Updater(Run& run, const KeyBlock& key) : m_run(run), m_key(key) {}
+    Updater(Run& run, const KeyBlock& key, const char* backupDirectory)
+        : m_run(run), m_key(key), m_backupDirectory(backupDirectory) {}
     ~Updater() {
         // Released in the order the run made them, last first.
         m_tolvar.reset();
@@ -274,6 +275,7 @@ private:
 
     Run& m_run;
     const KeyBlock& m_key;
+    const char* m_backupDirectory;
     QXFirmwareUpdateCallback m_callback;
     std::unique_ptr<QXUVC, TransportDeleter> m_transport;
     std::unique_ptr<CFlashAccess> m_flash;
@@ -659,6 +661,7 @@ bool Updater::Prepare() {
     if (ok && (flags & kFlagUpdateTolvar)) {
         m_tolvar = std::make_unique<CTolvarImage>(m_flash.get(), &m_callback, o.serialNumber,
                                                   m_package.get());
+        m_tolvar->SetBackupDirectory(m_backupDirectory);
         if (!m_tolvar->LoadFromFile(o.tolvarPath)) {
             QX_ERROR(m_run, Form::C, When::Always, "Failed to create TOLVAR image.");
             m_run.SetResult(kResultFile);
@@ -899,7 +902,8 @@ void lsc_dump(char* message, const unsigned char* table) {
     }
 }
 
-int RunFirmwareUpdate(int argc, const char* const* argv, const KeyBlock& key) {
+int RunFirmwareUpdate(int argc, const char* const* argv, const KeyBlock& key,
+                      const char* backupDirectory) {
     std::unique_ptr<Run> run(new Run());
     try {
         UpdaterOptions& o = run->options;
@@ -936,7 +940,7 @@ int RunFirmwareUpdate(int argc, const char* const* argv, const KeyBlock& key) {
             return kResultParameter;
         }
 
-        Updater updater(*run, key);
+        Updater updater(*run, key, backupDirectory);
         updater.Go();
     } catch (const std::exception& e) {
         std::snprintf(run->message, sizeof(run->message), "Exception caught: %s", e.what());

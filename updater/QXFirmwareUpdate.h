@@ -28,8 +28,10 @@ enum UpdaterResult : int {
 
 // The whole flashkit run: options, log set-up, camera lookup, version rules, confirmation and
 // the ISP, firmware and depth-chip steps with the restart. key is the signing authority's key
-// block the signature check trusts (the built-in one in the product). Never throws.
-int RunFirmwareUpdate(int argc, const char* const* argv, const KeyBlock& key);
+// block the signature check trusts (the built-in one in the product); backupDirectory is where
+// the depth-chip step keeps the camera's data while it rewrites it. Never throws.
+int RunFirmwareUpdate(int argc, const char* const* argv, const KeyBlock& key,
+                      const char* backupDirectory);
 
 // Prints and logs a hexadecimal dump of a 4096-byte lens-shading table, sixteen bytes a line,
 // formatting each piece into message (1024 bytes).

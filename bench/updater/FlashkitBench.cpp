@@ -61,6 +61,7 @@ void BM_FlashkitFullUpdate(benchmark::State& state) {
         return;
     }
     const std::string dir = name;
+    const std::string backupDirectory = dir + "/tolvar-backup";
     const fixtures::TestKey key = fixtures::TestKey::Generate();
 
     qxsim::SimCamera sim;
@@ -117,7 +118,7 @@ void BM_FlashkitFullUpdate(benchmark::State& state) {
         std::fflush(stdout);
         dup2(null, STDOUT_FILENO);
         state.ResumeTiming();
-        ok = RunFirmwareUpdate(4, argv, block) == 0 && ok;
+        ok = RunFirmwareUpdate(4, argv, block, backupDirectory.c_str()) == 0 && ok;
         state.PauseTiming();
         std::fflush(stdout);
         dup2(savedOut, STDOUT_FILENO);

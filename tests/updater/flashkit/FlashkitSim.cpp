@@ -166,7 +166,9 @@ int main(int argc, char** argv) {
         }
     }
 
-    const int result = RunFirmwareUpdate(argc, argv, key);
+    // The depth-chip step's safety copy stays with the camera's state, never on the host.
+    const std::string backup = dir + "tolvar-backup";
+    const int result = RunFirmwareUpdate(argc, argv, key, backup.c_str());
     std::fflush(stdout);
 
     if (present) {
