@@ -26,28 +26,8 @@ namespace {
 constexpr uint32_t kSerial = 1234567890;
 
 void PlacePartition(qxsim::SimSpiFlash& spi, uint32_t address, const fixtures::HexImage& image) {
-    std::vector<uint8_t> bytes(104, 0);
-    const auto put = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) bytes[at + i] = uint8_t(v >> (8 * i));
-    };
-    fixtures::Bytes code = image.code;
-    while (code.size() % 4) code.push_back(0xFF);
-    put(0, 4);
-    const uint8_t id[16] = {0xcd, 0x99, 0x3b, 0x84, 0x8c, 0x9a, 0x6a, 0x4d,
-                            0x9c, 0xec, 0xfc, 0x35, 0xf7, 0x7e, 0x4e, 0x75};
-    std::memcpy(&bytes[4], id, 16);
-    put(20, 3);
-    put(24, uint32_t(image.data.size()));
-    put(28, 0x3FFF0000u + image.dataOffset);
-    const auto dd = fixtures::DataDigest(image);
-    std::memcpy(&bytes[32], dd.data(), 32);
-    put(64, uint32_t(code.size()));
-    put(68, 0x40000000u + image.codeOffset);
-    const auto cd = fixtures::CodeDigest(image);
-    std::memcpy(&bytes[72], cd.data(), 32);
-    bytes.insert(bytes.end(), image.data.begin(), image.data.end());
-    bytes.insert(bytes.end(), code.begin(), code.end());
-    spi.Poke(address, bytes.data(), bytes.size());
+    const fixtures::Bytes partition = fixtures::CommittedPartition(image, 3);
+    spi.Poke(address, partition.data(), partition.size());
 }
 
 uint32_t Pages(size_t bytes) {

@@ -78,6 +78,11 @@ struct PackageEntry {
 // Package head (four version numbers), the entry list and the images after it.
 Bytes Package(const std::array<uint32_t, 4>& version, const std::vector<PackageEntry>& entries);
 
+// A committed firmware partition as the camera's flash holds it: the 104-byte header with the
+// boot identifier, revision, lengths, load addresses and digests, then data and code, the rest of
+// the 0x50000-byte partition erased.
+Bytes CommittedPartition(const HexImage& image, uint32_t revision);
+
 // A calibration with one rectified mode inside 1280 x 800 raw images.
 QXCalibRectParameters SampleCalibration();
 // Calibration region 0 as a formatted camera holds it: the sample calibration, the serial number
