@@ -343,9 +343,12 @@ int32_t Hal15_ReadHwRevision(uint8_t cpu) {
         return HAL_ERR_GENERAL;
     }
     frame[8] = '\n';
-    Hal22_BeginCmd(cpu == 'P' ? HAL_STATE_REV_P : HAL_STATE_REV_M);
-    // A refused request must not pass on an earlier reply's success.
+    // A refused request must not pass on an earlier reply's success. The marker is shared with
+    // the reader thread's reply handler, so it is touched under the reply lock.
+    Hal22_LockResp();
     g_RawRevRespCntxt.u8_Marker = 0;
+    Hal22_UnlockResp();
+    Hal22_BeginCmd(cpu == 'P' ? HAL_STATE_REV_P : HAL_STATE_REV_M);
     if (Hal22_ZxSendToChip(frame, sizeof frame) <= 0) {
         HAL_ERR("Hal_zxReadRevi : Error writing Revision command to chip\n");
         return HAL_ERR_SEND;
@@ -363,12 +366,14 @@ int32_t Hal15_ReadHwRevision(uint8_t cpu) {
         HAL_ERR("Hal_zxReadRevi : Read Revision Default error");
         return HAL_ERR_GENERAL;
     }
-    if (g_RawRevRespCntxt.u8_Marker == ' ') {
+    Hal22_LockResp();
+    const uint8_t marker = g_RawRevRespCntxt.u8_Marker;
+    Hal22_UnlockResp();
+    if (marker == ' ') {
         HAL_INFO("Hal_zxReadRevi : Read Revision Response Recieved");
         return HAL_SUCCESS;
     }
-    HAL_ERR("Hal_zxReadRevi : Read Revision Response Recieved In correct %c",
-            g_RawRevRespCntxt.u8_Marker);
+    HAL_ERR("Hal_zxReadRevi : Read Revision Response Recieved In correct %c", marker);
     return HAL_ERR_INCORRECT_RESP;
 }
 

@@ -14,9 +14,12 @@ public:
     // Lays the rings out again and registers the callbacks of rings 0 and 2.
     static void Install() {
         tmBufMgt_Init();
-        std::lock_guard<std::mutex> lock(Mutex());
-        Lengths()[0].clear();
-        Lengths()[1].clear();
+        {
+            // Released before registering: the callbacks take it inside the ring lock.
+            std::lock_guard<std::mutex> lock(Mutex());
+            Lengths()[0].clear();
+            Lengths()[1].clear();
+        }
         tmBufMgt_RegCb(TMBUF_CHIP_TO_GNM, Cb0);
         tmBufMgt_RegCb(TMBUF_CHIP_TO_DBG, Cb2);
     }

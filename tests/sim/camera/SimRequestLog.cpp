@@ -17,7 +17,7 @@ bool SimRequest::IsXU(uint8_t sel, uint8_t q) const {
 std::vector<SimRequest> SimRequestLog::Where(
     const std::function<bool(const SimRequest&)>& match) const {
     std::vector<SimRequest> out;
-    for (const SimRequest& r : m_requests) {
+    for (const SimRequest& r : All()) {
         if (match(r)) out.push_back(r);
     }
     return out;
@@ -25,7 +25,7 @@ std::vector<SimRequest> SimRequestLog::Where(
 
 size_t SimRequestLog::Count(const std::function<bool(const SimRequest&)>& match) const {
     size_t n = 0;
-    for (const SimRequest& r : m_requests) n += match(r) ? 1 : 0;
+    for (const SimRequest& r : All()) n += match(r) ? 1 : 0;
     return n;
 }
 
@@ -49,7 +49,7 @@ std::vector<std::vector<uint8_t>> SimRequestLog::CommandsSent() const {
 
 int SimRequestLog::TotalSleepMs() const {
     int total = 0;
-    for (const SimRequest& r : m_requests) {
+    for (const SimRequest& r : All()) {
         if (r.kind == SimRequest::Sleep) total += r.sleepMs;
     }
     return total;

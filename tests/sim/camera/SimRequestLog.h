@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -39,16 +40,35 @@ struct SimRequest {
     bool IsXU(uint8_t sel, uint8_t q) const;
 };
 
-// Everything the simulated camera was asked, in order.
+// Everything the simulated camera was asked, in order. Reader threads add to it while tests
+// read it, so every access takes the log's own lock and readers get copies.
 class SimRequestLog {
 public:
+    SimRequestLog() = default;
+    SimRequestLog(const SimRequestLog& other) {
+        std::lock_guard<std::mutex> lock(other.m_mutex);
+        m_requests = other.m_requests;
+        m_recording = other.m_recording;
+    }
+    SimRequestLog& operator=(const SimRequestLog&) = delete;
+
     void Add(SimRequest request) {
+        std::lock_guard<std::mutex> lock(m_mutex);
         if (m_recording) m_requests.push_back(std::move(request));
     }
     // Off for long runs (benchmarks) that would otherwise keep every frame's requests.
-    void SetRecording(bool on) { m_recording = on; }
-    void Clear() { m_requests.clear(); }
-    const std::vector<SimRequest>& All() const { return m_requests; }
+    void SetRecording(bool on) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_recording = on;
+    }
+    void Clear() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_requests.clear();
+    }
+    std::vector<SimRequest> All() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_requests;
+    }
 
     std::vector<SimRequest> Where(const std::function<bool(const SimRequest&)>& match) const;
     size_t Count(const std::function<bool(const SimRequest&)>& match) const;
@@ -60,6 +80,7 @@ public:
     int TotalSleepMs() const;
 
 private:
+    mutable std::mutex m_mutex;
     std::vector<SimRequest> m_requests;
     bool m_recording = true;
 };
