@@ -6,6 +6,7 @@
 
 #include "CalibParamTolvar.h"
 #include "FlashFileSystem.h"
+#include "LittleEndian.h"
 #include "RoutineBuilder.h"
 
 namespace {
@@ -36,10 +37,6 @@ struct FixedFormat {
 constexpr FixedFormat kFormats[CalibParamTolvar::kParameterCount] = {
     {2, 32}, {2, 32}, {2, 32},  {2, 32},  {2, 32}, {2, 32},  {2, 32},  {2, 32},  {2, 32},
     {1, 24}, {4, 22}, {-5, 20}, {-5, 20}, {3, 20}, {12, 18}, {12, 18}, {10, 18}, {10, 18}};
-
-void store32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
 
 void storeDouble(uint8_t* p, double v) {
     uint64_t bits;
@@ -233,7 +230,7 @@ void CalibParamTolvar::setUpRectification(const QXCalibRectParameters& cal, unsi
                     "Failed to setup the rectification routine foe full mode.");
             }
             storeDouble(record + kFactorOffset + 8 * size_t(m), factor);
-            if (m == 2) store32(record + kMode2MarkOffset, kMode2Mark);
+            if (m == 2) qx::StoreLe32(record + kMode2MarkOffset, kMode2Mark);
             any = true;
         }
     } catch (...) {
@@ -244,7 +241,7 @@ void CalibParamTolvar::setUpRectification(const QXCalibRectParameters& cal, unsi
     }
     if (!any) throw std::runtime_error("Failed to get any mode");
 
-    for (size_t i = 0; i < 4; ++i) store32(record + kHeaderOffset + 4 * i, kRecordHeader[i]);
+    for (size_t i = 0; i < 4; ++i) qx::StoreLe32(record + kHeaderOffset + 4 * i, kRecordHeader[i]);
     // The table goes first: the record's depth factors belong to the routines it names.
     if (!m_fileSystem->FlushTable()) throw std::runtime_error("Failed to write the file table");
     if (!m_fileSystem->WriteSlotRecord(record)) {

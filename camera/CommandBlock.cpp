@@ -1,12 +1,9 @@
 #include "CommandBlock.h"
 
+#include "LittleEndian.h"
 #include "QXUVC.h"
 
 namespace {
-
-uint32_t loadWord(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 constexpr XUSelectorInfo kSelectors[] = {
     {kXUCommand, 256, 0, true, true},
@@ -48,7 +45,7 @@ CommandBlock::CommandBlock(CommandOpcode opcode, uint32_t parameter, uint32_t se
 }
 
 uint32_t CommandBlock::Word(size_t index) const {
-    return index < kSize / 4 ? loadWord(m_bytes + 4 * index) : 0;
+    return index < kSize / 4 ? qx::LoadLe32(m_bytes + 4 * index) : 0;
 }
 
 void CommandBlock::SetWord(size_t index, uint32_t value) {
@@ -135,7 +132,7 @@ CommandBlock CommandBlock::GetTolvarConstant(QXUVC& t, uint32_t constant) {
 }
 
 uint32_t CommandReply::Word(size_t offset) const {
-    return loadWord(m_bytes + offset);
+    return qx::LoadLe32(m_bytes + offset);
 }
 
 const XUSelectorInfo* FindXUSelector(uint32_t selector) {

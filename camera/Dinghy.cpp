@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "InterfaceNames.h"
+#include "LittleEndian.h"
 
 namespace {
 log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger("QX");
@@ -19,10 +20,6 @@ constexpr size_t kOffFrameNumber = 4;
 constexpr size_t kOffFrameStatus = 8;
 constexpr size_t kOffCamStatus = 36;
 constexpr size_t kOffVdfStatus = 56;
-
-uint32_t le32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 template <typename... Args>
 void logError(const char* format, Args... args) {
@@ -52,14 +49,14 @@ constexpr RecordRule kThirdRule{kMagicThird, "Web", false, false};
 // Runs every test of the rule (each one logs on its own) and reads the frame number.
 bool checkRecord(const uint8_t* rec, const RecordRule& rule, int32_t* n) {
     if (!rec) return false;
-    const uint32_t frameStatus = le32(rec + kOffFrameStatus);
-    const uint32_t camStatus = le32(rec + kOffCamStatus);
-    const uint32_t vdfStatus = le32(rec + kOffVdfStatus);
-    *n = int32_t(le32(rec + kOffFrameNumber));
+    const uint32_t frameStatus = qx::LoadLe32(rec + kOffFrameStatus);
+    const uint32_t camStatus = qx::LoadLe32(rec + kOffCamStatus);
+    const uint32_t vdfStatus = qx::LoadLe32(rec + kOffVdfStatus);
+    *n = int32_t(qx::LoadLe32(rec + kOffFrameNumber));
     bool good = true;
-    if (le32(rec + kOffMagic) != rule.magic) {
+    if (qx::LoadLe32(rec + kOffMagic) != rule.magic) {
         logError("%s bad magic: frameNumber %d, REC magic 0x%x, cam 0x%x frame 0x%x\n", rule.tag,
-                 *n, le32(rec + kOffMagic), camStatus, frameStatus);
+                 *n, qx::LoadLe32(rec + kOffMagic), camStatus, frameStatus);
         good = false;
     }
     if (rule.checkFrameStatus && frameStatus != 0) {

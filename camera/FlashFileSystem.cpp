@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "FlashAccess.h"
+#include "LittleEndian.h"
 
 namespace {
 
@@ -21,14 +22,6 @@ constexpr uint32_t kMaskBytes = 128;
 constexpr uint32_t kTableRecordBytes = kTableBytes + 2 * kMaskBytes;
 constexpr uint32_t kSizeCodeWhole = 63;
 constexpr uint32_t kPagesInArea = CFlashFileSystem::kDataSectors * 16;
-
-uint32_t load32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-void store32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
 
 uint16_t load16(const uint8_t* p) {
     return uint16_t(p[0] | p[1] << 8);
@@ -115,7 +108,7 @@ bool CFlashFileSystem::FormatOrRestore() {
     m_flash->SetWriteLatch(false);
     m_flash->SetProgress(false);
     bool ok;
-    if (RecordCount(load32(tail + 248), kTableSlot.capacity) > 0) {
+    if (RecordCount(qx::LoadLe32(tail + 248), kTableSlot.capacity) > 0) {
         for (uint32_t i = 0; i < kRegions; ++i) {
             if (isRegion(i) && i != 11) m_superblock.words[i] = kRegionAddress[i];
         }
@@ -153,7 +146,7 @@ bool CFlashFileSystem::ReadSuperblock(bool* blank) {
     *blank = true;
     for (uint8_t byte : page) *blank = *blank && byte == 0xFF;
     for (uint32_t i = 0; i < FlashSuperblock::kWords; ++i) {
-        m_superblock.words[i] = load32(page + 4 * i);
+        m_superblock.words[i] = qx::LoadLe32(page + 4 * i);
     }
     return true;
 }
@@ -164,7 +157,7 @@ bool CFlashFileSystem::WriteSuperblock() {
     uint8_t page[kPageSize];
     std::memset(page, 0xFF, sizeof page);
     for (uint32_t i = 0; i < FlashSuperblock::kWords; ++i) {
-        store32(page + 4 * i, m_superblock.words[i]);
+        qx::StoreLe32(page + 4 * i, m_superblock.words[i]);
     }
     return m_flash->WritePages(kSuperblockAddress, page, 1);
 }
@@ -177,7 +170,7 @@ bool CFlashFileSystem::EraseSectorCounted(uint32_t address, bool writeCounter, u
     } else {
         uint8_t bytes[4];
         if (!ReadBytes(address + kCounterOffset, bytes, 4)) return false;
-        old = load32(bytes);
+        old = qx::LoadLe32(bytes);
     }
     if (!m_flash->EraseSector(address)) return false;
     // An erased sector reads 0xFFFFFFFF, so the first counter is 0.
@@ -185,7 +178,7 @@ bool CFlashFileSystem::EraseSectorCounted(uint32_t address, bool writeCounter, u
     if (!writeCounter) return true;
     uint8_t page[kPageSize];
     std::memset(page, 0xFF, sizeof page);
-    store32(page + 252, *counter);
+    qx::StoreLe32(page + 252, *counter);
     return m_flash->WritePages(address + kSectorSize - kPageSize, page, 1);
 }
 
@@ -235,24 +228,24 @@ int32_t CFlashFileSystem::RecordCount(uint32_t bitmap, uint32_t capacity) {
 bool CFlashFileSystem::AppendRecord(const Slot& slot, const uint8_t* record) {
     uint8_t tail[kPageSize];
     if (!ReadSlotTail(slot, tail)) return false;
-    uint32_t bitmap = load32(tail + 248);
+    uint32_t bitmap = qx::LoadLe32(tail + 248);
     const int32_t n = RecordCount(bitmap, slot.capacity);
     uint32_t offset = 0;
     if (n <= 0 || (uint32_t(n) + 1) * slot.recordSize + 8 > kSectorSize) {
         // Full, empty or unreadable bookkeeping: start the slot again on an erased sector. The
         // new counter goes out with the bitmap in one page write below.
-        const uint32_t oldCounter = load32(tail + 252);
+        const uint32_t oldCounter = qx::LoadLe32(tail + 252);
         uint32_t counter = 0;
         if (!EraseSectorCounted(slot.address, false, &counter, &oldCounter)) return false;
         std::memset(tail, 0xFF, sizeof tail);
-        store32(tail + 252, counter);
+        qx::StoreLe32(tail + 252, counter);
         bitmap = kUnset;
     } else {
         offset = uint32_t(n) * slot.recordSize;
     }
     bitmap <<= 1;
     if (!WriteBytes(slot.address + offset, record, slot.recordSize)) return false;
-    store32(tail + 248, bitmap);
+    qx::StoreLe32(tail + 248, bitmap);
     return m_flash->WritePages(slot.address + kSectorSize - kPageSize, tail, 1);
 }
 
@@ -260,7 +253,7 @@ bool CFlashFileSystem::ReadRecord(const Slot& slot, uint32_t offset, void* desti
                                   uint32_t length) {
     uint8_t tail[kPageSize];
     if (!ReadSlotTail(slot, tail)) return false;
-    const int32_t n = RecordCount(load32(tail + 248), slot.capacity);
+    const int32_t n = RecordCount(qx::LoadLe32(tail + 248), slot.capacity);
     if (n < 0) printf("Invalid record count in slot %u\n", slot.number);
     if (n <= 0) return false;
     return ReadBytes(slot.address + slot.recordSize * uint32_t(n - 1) + offset, destination,
@@ -287,7 +280,7 @@ bool CFlashFileSystem::LoadFileTable(bool write) {
         printf("Cannot read the file table\n");
         return false;
     }
-    const int32_t n = RecordCount(load32(tail + 248), kTableSlot.capacity);
+    const int32_t n = RecordCount(qx::LoadLe32(tail + 248), kTableSlot.capacity);
     if (n < 0) printf("Invalid record count in slot %u\n", kTableSlot.number);
     if (n <= 0) {
         // No table to trust: no file, and nothing in the data area is known to be erased.
@@ -375,7 +368,7 @@ bool CFlashFileSystem::WriteRegion(void* buffer, uint32_t index) {
     uint32_t counter = 0;
     // Writing over a sector that was not erased would merge old and new bits.
     if (!EraseSectorCounted(address, false, &counter)) return false;
-    store32(static_cast<uint8_t*>(buffer) + kCounterOffset, counter);
+    qx::StoreLe32(static_cast<uint8_t*>(buffer) + kCounterOffset, counter);
     return m_flash->WritePages(address, buffer, kPagesPerSector);
 }
 
@@ -393,7 +386,7 @@ bool CFlashFileSystem::ReadSlotRecord(void* destination, bool* found) {
     if (!destination || !found) return false;
     uint8_t tail[kPageSize];
     if (!ReadSlotTail(kDeviceSlot, tail)) return false;
-    const int32_t n = RecordCount(load32(tail + 248), kDeviceSlot.capacity);
+    const int32_t n = RecordCount(qx::LoadLe32(tail + 248), kDeviceSlot.capacity);
     if (n < 0) printf("Invalid record count in slot %u\n", kDeviceSlot.number);
     *found = n > 0;
     if (n <= 0) {
@@ -624,7 +617,7 @@ bool CFlashFileSystem::RewriteSector(uint32_t sector, const Extent& extent, cons
         return m_flash->ReadPages(address + first * kPageSize, buffer + first * kPageSize, pages);
     });
     if (!ok) return false;
-    const uint32_t oldCounter = load32(buffer + kCounterOffset);
+    const uint32_t oldCounter = qx::LoadLe32(buffer + kCounterOffset);
     *touched = true;
     uint32_t counter = 0;
     if (!EraseSectorCounted(address, false, &counter, &oldCounter)) {
@@ -641,7 +634,7 @@ bool CFlashFileSystem::RewriteSector(uint32_t sector, const Extent& extent, cons
     const uint32_t offset = extent.offset % kSectorSize;
     std::memset(buffer + offset, 0xFF, std::min(extent.bytes, kSectorSize - offset));
     if (bytes) std::memcpy(buffer + offset, data, bytes);
-    store32(buffer + kCounterOffset, counter);
+    qx::StoreLe32(buffer + kCounterOffset, counter);
     uint16_t written = 0;
     for (uint32_t p = 0; p < kPagesPerSector; ++p) {
         const uint8_t* page = buffer + p * kPageSize;
@@ -813,7 +806,7 @@ uint32_t CFlashFileSystem::ReadFileTag(uint32_t file) {
     uint8_t bytes[4];
     const Extent extent = ExtentOf(m_fileTable.entries[file]);
     if (!ReadBytes(kDataStart + extent.offset, bytes, 4)) return 0;
-    return load32(bytes) & 0xFFFFFF;
+    return qx::LoadLe32(bytes) & 0xFFFFFF;
 }
 
 uint16_t CFlashFileSystem::GetErasedMask(uint32_t sector) const {

@@ -4,6 +4,7 @@
 
 #include "CommandBlock.h"
 #include "FlashFileSystem.h"
+#include "LittleEndian.h"
 #include "QXDevice.h"
 #include "QXUVC.h"
 
@@ -27,14 +28,8 @@ void PutU16(uint8_t* p, uint16_t v) {
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
 }
-void PutU32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
 uint16_t GetU16(const uint8_t* p) {
     return uint16_t(p[0] | p[1] << 8);
-}
-uint32_t GetU32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 void PutF64(uint8_t* p, double v) {
     uint64_t bits;
@@ -86,7 +81,7 @@ bool QXDevice::getLRRectification(bool& on) {
 bool QXDevice::setZUnits(uint32_t units) {
     requireBeforeCapture("QXDevice::setZUnits");
     uint8_t payload[kZUnitsSize];
-    PutU32(payload, units);
+    qx::StoreLe32(payload, units);
     xuWrite(kXUZUnits, payload, kZUnitsSize, "XUWrite failed in QXDevice::setZUnits");
     return true;
 }
@@ -95,7 +90,7 @@ bool QXDevice::getZUnits(uint32_t& units) {
     requireBeforeCapture("QXDevice::getZUnits");
     uint8_t payload[kZUnitsSize] = {};
     xuRead(kXUZUnits, payload, kZUnitsSize, "XURead failed in QXDevice::getZUnits");
-    units = GetU32(payload);
+    units = qx::LoadLe32(payload);
     return true;
 }
 
@@ -106,7 +101,7 @@ bool QXDevice::setDisparityOutputMode(bool on, double multiplier) {
         throw std::runtime_error(kDisparityOutOfRange);
     }
     uint8_t payload[kDisparitySize];
-    PutU32(payload, on ? 1 : 0);
+    qx::StoreLe32(payload, on ? 1 : 0);
     PutF64(payload + 4, multiplier);
     xuWrite(kXUDisparityOutput, payload, kDisparitySize,
             "XUWrite failed in QXDevice::setDisparityOutputMode");
@@ -124,7 +119,7 @@ bool QXDevice::getDisparityOutputMode(bool& on, double& multiplier) {
     uint8_t payload[kDisparitySize] = {};
     xuRead(kXUDisparityOutput, payload, kDisparitySize,
            "XURead failed in QXDevice::getDisparityOutputMode");
-    on = GetU32(payload) != 0;
+    on = qx::LoadLe32(payload) != 0;
     multiplier = GetF64(payload + 4);
     return true;
 }
@@ -188,7 +183,7 @@ bool QXDevice::getUseEmbeddedFrameCountsThird(bool& on) {
 bool QXDevice::setDepth(const int32_t (&parameters)[10]) {
     uint8_t payload[kDepthSize];
     for (int32_t i = 0; i < kDepthParameters; ++i) {
-        PutU32(payload + 4 * i, static_cast<uint32_t>(parameters[i]));
+        qx::StoreLe32(payload + 4 * i, static_cast<uint32_t>(parameters[i]));
     }
     xuWrite(kXUDepthParameters, payload, kDepthSize, "XUWrite failed in QXDevice::setDepth");
     return true;
@@ -198,7 +193,7 @@ bool QXDevice::getDepth(int32_t (&parameters)[10]) {
     uint8_t payload[kDepthSize] = {};
     xuRead(kXUDepthParameters, payload, kDepthSize, "XURead failed in QXDevice::getDepth");
     for (int32_t i = 0; i < kDepthParameters; ++i) {
-        parameters[i] = static_cast<int32_t>(GetU32(payload + 4 * i));
+        parameters[i] = static_cast<int32_t>(qx::LoadLe32(payload + 4 * i));
     }
     return true;
 }
@@ -215,7 +210,7 @@ bool QXDevice::setRecParameters(uint32_t first, const double (&groupB)[9],
     // Copied bit for bit: the record means nothing to the library.
     uint8_t payload[kRecParametersSize];
     uint8_t* p = payload;
-    PutU32(p, first);
+    qx::StoreLe32(p, first);
     p += 4;
     auto put = [&p](double v) {
         PutF64(p, v);
@@ -237,7 +232,7 @@ bool QXDevice::getRecParameters(uint32_t& first, double (&groupB)[9], double (&g
     xuRead(kXURecParameters, payload, kRecParametersSize,
            "XURead failed in QXDevice::getRecParameters");
     const uint8_t* p = payload;
-    first = GetU32(p);
+    first = qx::LoadLe32(p);
     p += 4;
     auto get = [&p]() {
         const double v = GetF64(p);

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "CommandBlock.h"
+#include "LittleEndian.h"
 #include "QXDevice.h"
 #include "QXUVC.h"
 
@@ -20,13 +21,6 @@ constexpr uint8_t kErrorAutoExposureOn = 6;
 
 constexpr int32_t kDiscoveryWords = 5;
 constexpr int32_t kDiscoverySize = 4 * kDiscoveryWords;
-
-void PutU32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-uint32_t GetU32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 void CheckSensor(int32_t sensor) {
     if (sensor != QXDevice::kSensorLeftRight && sensor != QXDevice::kSensorThird) {
@@ -124,11 +118,11 @@ bool QXDevice::setLRValue(const LRValueTexts& texts, int32_t frameRate, uint32_t
     uint8_t payload[8] = {};
     int32_t size = 4;
     if (m_fwDiscovery) {
-        PutU32(payload, static_cast<uint32_t>(frameRate));
-        PutU32(payload + 4, value);
+        qx::StoreLe32(payload, static_cast<uint32_t>(frameRate));
+        qx::StoreLe32(payload + 4, value);
         size = 8;
     } else {
-        PutU32(payload, value);
+        qx::StoreLe32(payload, value);
     }
     xuWrite(texts.selector, payload, size, texts.writeFailed);
 
@@ -169,10 +163,10 @@ bool QXDevice::getLRValue(const LRValueTexts& texts, int32_t frameRate, uint32_t
         xuRead(texts.selector, payload, size, texts.getRetryFailed);
     }
     if (m_fwDiscovery) {
-        reportedRate = static_cast<int32_t>(GetU32(payload));
-        value = GetU32(payload + 4);
+        reportedRate = static_cast<int32_t>(qx::LoadLe32(payload));
+        value = qx::LoadLe32(payload + 4);
     } else {
-        value = GetU32(payload);
+        value = qx::LoadLe32(payload);
     }
     return true;
 }
@@ -181,7 +175,7 @@ bool QXDevice::setLRDiscovery(const LRValueTexts& texts, int32_t frameRate) {
     if (!m_fwDiscovery) throw std::logic_error(texts.discoveryOldFirmware);
     if (frameRate == -1) frameRate = m_lrzFps;
     uint8_t record[kDiscoverySize] = {};
-    PutU32(record, static_cast<uint32_t>(frameRate));
+    qx::StoreLe32(record, static_cast<uint32_t>(frameRate));
     xuWrite(texts.discoverySelector, record, kDiscoverySize, texts.discoveryWriteFailed);
     uint8_t code = 0;
     getLastError(code);
@@ -195,7 +189,7 @@ bool QXDevice::getLRDiscovery(const LRValueTexts& texts, int32_t& frameRate, uin
     if (frameRate != -1) setLRDiscovery(texts, frameRate);
     uint8_t record[kDiscoverySize] = {};
     if (!tryXURead(texts.discoverySelector, record, kDiscoverySize)) return false;
-    for (int i = 0; i < kDiscoveryWords; ++i) words[i] = GetU32(record + 4 * i);
+    for (int i = 0; i < kDiscoveryWords; ++i) words[i] = qx::LoadLe32(record + 4 * i);
     frameRate = static_cast<int32_t>(words[0]);
     return true;
 }

@@ -1,6 +1,7 @@
 #include <stdexcept>
 
 #include "CommandBlock.h"
+#include "LittleEndian.h"
 #include "QXDevice.h"
 #include "QXUVC.h"
 
@@ -13,25 +14,19 @@ constexpr uint8_t kEmitterPreset = 0x02;
 constexpr uint8_t kEmitterPresetValid = 0x04;
 constexpr uint32_t kZStreamBit = 0x1;
 
-uint32_t GetU32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-void PutU32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
 }  // namespace
 
 bool QXDevice::GetStatus(uint32_t& status) {
     uint8_t payload[4] = {};
     xuRead(kXUStatus, payload, sizeof payload, "XURead failed QXDevice::GetStatus");
-    status = GetU32(payload);
+    status = qx::LoadLe32(payload);
     return true;
 }
 
 bool QXDevice::setDisParityShift(uint32_t shift) {
     if (shift > kMaxDisparityShift) throw std::runtime_error("Disparity shift is out of range!");
     uint8_t payload[4];
-    PutU32(payload, shift);
+    qx::StoreLe32(payload, shift);
     xuWrite(kXUDisparityShift, payload, sizeof payload,
             "XUWrite failed in QXDevice::setDisParityShift");
     // The camera checks the value again after taking it; an unreadable code is no refusal.
@@ -47,7 +42,7 @@ bool QXDevice::getDisParityShift(uint32_t& shift) {
     uint8_t payload[4] = {};
     xuRead(kXUDisparityShift, payload, sizeof payload,
            "XURead failed in QXDevice::getDisParityShift");
-    shift = GetU32(payload);
+    shift = qx::LoadLe32(payload);
     return true;
 }
 

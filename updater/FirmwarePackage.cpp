@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "BootIdentifier.h"
+#include "LittleEndian.h"
 #include "RsaPublicDecrypt.h"
 #include "Sha256.h"
 
@@ -25,15 +26,6 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 File openForReading(const char* path) {
     return File(path ? std::fopen(path, "rb") : nullptr);
-}
-
-uint32_t le32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-void putLe32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 // Copies a text into a destination of size bytes, always terminated.
@@ -69,8 +61,8 @@ CFirmwarePackage::CFirmwarePackage(FirmwarePackageDevice* device, uint32_t seria
         if (version == 0xFFFFFFFF) version = oldVersion;
         formatFour(m_tolvarVersion, version >> 24, (version >> 16) & 0xFF, (version >> 8) & 0xFF,
                    version & 0xFF);
-        if (le32(&region[2896]) > 9) {
-            const uint32_t id = le32(&region[2160]);
+        if (qx::LoadLe32(&region[2896]) > 9) {
+            const uint32_t id = qx::LoadLe32(&region[2160]);
             m_moduleId = id == 0xFFFFFFFF ? 0 : id;
         }
     }
@@ -131,7 +123,7 @@ bool CFirmwarePackage::ReadTolvarFileVersion(const char* path, char* destination
     if (!file) return false;
     uint8_t lengthField[4];
     if (std::fread(lengthField, 1, 4, file.get()) != 4) return false;
-    const uint32_t length = le32(lengthField);
+    const uint32_t length = qx::LoadLe32(lengthField);
     if (length >= kVersionTextSize) return false;
     char text[kVersionTextSize] = {};
     if (std::fread(text, 1, length, file.get()) != length || text[0] == '\0') return false;
@@ -185,8 +177,8 @@ bool CFirmwarePackage::LoadPackageData(const uint8_t* data, size_t size) {
     if (size <= 15) return false;
     m_packageBuffer.assign(data, data + size);
     const uint8_t* buffer = m_packageBuffer.data();
-    formatFour(m_packageVersion, le32(buffer), le32(buffer + 4), le32(buffer + 8),
-               le32(buffer + 12));
+    formatFour(m_packageVersion, qx::LoadLe32(buffer), qx::LoadLe32(buffer + 4),
+               qx::LoadLe32(buffer + 8), qx::LoadLe32(buffer + 12));
 
     // Every entry and every image must lie inside the file; a bad one refuses the package.
     bool sound = true;
@@ -196,12 +188,12 @@ bool CFirmwarePackage::LoadPackageData(const uint8_t* data, size_t size) {
             break;
         }
         const uint8_t* entry = buffer + at;
-        const uint32_t type = le32(entry);
-        const uint32_t v1 = le32(entry + 4), v2 = le32(entry + 8), v3 = le32(entry + 12),
-                       v4 = le32(entry + 16);
-        const uint32_t more = le32(entry + 20);
-        const uint32_t offset = le32(entry + 28);
-        const uint32_t length = le32(entry + 32);
+        const uint32_t type = qx::LoadLe32(entry);
+        const uint32_t v1 = qx::LoadLe32(entry + 4), v2 = qx::LoadLe32(entry + 8),
+                       v3 = qx::LoadLe32(entry + 12), v4 = qx::LoadLe32(entry + 16);
+        const uint32_t more = qx::LoadLe32(entry + 20);
+        const uint32_t offset = qx::LoadLe32(entry + 28);
+        const uint32_t length = qx::LoadLe32(entry + 32);
         if (offset > size || length > size - offset) {
             sound = false;
             break;
@@ -218,8 +210,8 @@ bool CFirmwarePackage::LoadPackageData(const uint8_t* data, size_t size) {
             takeHead(head);
             m_appImage = image;
         } else if (type == kTolvarImage) {
-            if (length < 4 || le32(image.data) >= kVersionTextSize ||
-                le32(image.data) > length - 4) {
+            if (length < 4 || qx::LoadLe32(image.data) >= kVersionTextSize ||
+                qx::LoadLe32(image.data) > length - 4) {
                 sound = false;
                 break;
             }
@@ -283,12 +275,12 @@ bool CFirmwarePackage::ReadIspRegister(uint32_t* value) {
     if (m_flash == nullptr) return false;
     uint8_t request[256] = {};
     uint8_t reply[256] = {};
-    putLe32(request, 0x27);
-    putLe32(request + 4, 0);
-    putLe32(request + 8, m_flash->GetNextSequenceNumber());
-    putLe32(request + 12, 0x000C);
+    qx::StoreLe32(request, 0x27);
+    qx::StoreLe32(request + 4, 0);
+    qx::StoreLe32(request + 8, m_flash->GetNextSequenceNumber());
+    qx::StoreLe32(request + 12, 0x000C);
     if (!m_flash->SendCommand(request, reply)) return false;
-    *value = le32(reply + 16);
+    *value = qx::LoadLe32(reply + 16);
     return true;
 }
 
@@ -307,7 +299,7 @@ bool CFirmwarePackage::IsCameraBusy() {
         uint8_t superblock[256];
         if (!m_flash->ReadPages(kSuperblockAddress, superblock, 1)) return false;
         for (int word = 0; word < 3; ++word) {
-            if (le32(superblock + 4 * word) == 0xFFFFFFFF) return false;
+            if (qx::LoadLe32(superblock + 4 * word) == 0xFFFFFFFF) return false;
         }
         uint32_t status = 0;
         if (!m_flash->ReadDeviceStatus(m_serialNumber, &status)) return false;
@@ -327,8 +319,8 @@ void CFirmwarePackage::PrintBootPartitions() {
             IsPartitionCommitted(page)) {
             std::printf(
                 "  Partition %d: Revision Number %d, SPI Speed %d, Total Code Length = %d\n", i,
-                static_cast<int>(le32(page + 20)), static_cast<int>(le32(page)),
-                static_cast<int>(le32(page + 24) + le32(page + 64)));
+                static_cast<int>(qx::LoadLe32(page + 20)), static_cast<int>(qx::LoadLe32(page)),
+                static_cast<int>(qx::LoadLe32(page + 24) + qx::LoadLe32(page + 64)));
         } else {
             std::printf("  Partition %d: Empty\n", i);
         }

@@ -11,6 +11,7 @@
 #include "FirmwarePackage.h"
 #include "FlashAccess.h"
 #include "KeyBlock.h"
+#include "LittleEndian.h"
 #include "QXDeviceCallback.h"
 #include "QXUVC.h"
 #include "Sha256.h"
@@ -28,10 +29,6 @@ constexpr size_t kMaxImageText = 64u << 20;
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
-
-uint32_t le32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 // Reads a whole file; false when it is too big to be an image or a read fails.
 bool readText(std::FILE* file, std::vector<uint8_t>* text) {
@@ -68,7 +65,7 @@ CQX7Firmware::CQX7Firmware(CFlashAccess* flash, bool application, QXDeviceCallba
     QXUVC* transport = m_flash ? m_flash->Transport() : nullptr;
     int32_t size = sizeof(status);
     if (transport && transport->XURead(kXUStatus, status, &size)) {
-        m_safeFirmware = (le32(status) & kSafeFirmwareBit) != 0;
+        m_safeFirmware = (qx::LoadLe32(status) & kSafeFirmwareBit) != 0;
     }
 }
 
@@ -320,7 +317,7 @@ bool CQX7Firmware::SetRevisionNumber(uint32_t revision) {
 
 bool CQX7Firmware::GetRevisionNumber(uint32_t* revision) {
     if (!revision || !ReadBootManifest()) return false;
-    *revision = le32(m_manifest + FirmwareImageHeader::kRevisionOffset);
+    *revision = qx::LoadLe32(m_manifest + FirmwareImageHeader::kRevisionOffset);
     return true;
 }
 
@@ -373,7 +370,7 @@ bool CQX7Firmware::IsLscBlank(const uint8_t* table) {
 }
 
 bool CQX7Firmware::IsLscValid(const uint8_t* table) {
-    return Crc32(table, 156) == le32(table + 156);
+    return Crc32(table, 156) == qx::LoadLe32(table + 156);
 }
 
 bool CQX7Firmware::ReadLscBackup(uint8_t* table) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AtomicFileWriter.h"
+#include "LittleEndian.h"
 #include "Sha256.h"
 
 namespace {
@@ -29,9 +30,6 @@ struct FileCloser {
 
 void Put32(std::vector<uint8_t>& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
-}
-uint32_t Get32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 void Append(std::vector<uint8_t>& out, const uint8_t* data, size_t size) {
     out.insert(out.end(), data, data + size);
@@ -84,8 +82,8 @@ bool ParseTolvarBackup(const uint8_t* bytes, size_t size, uint32_t serialNumber,
     uint8_t digest[kSha256Size] = {};
     if (Sha256(bytes, uint32_t(kBodyBytes), digest) != 0) return false;
     if (std::memcmp(digest, bytes + kBodyBytes, kSha256Size) != 0) return false;
-    if (std::memcmp(bytes, kMagic, sizeof kMagic) != 0 || Get32(bytes + 4) != kFormat ||
-        Get32(bytes + 8) != serialNumber) {
+    if (std::memcmp(bytes, kMagic, sizeof kMagic) != 0 || qx::LoadLe32(bytes + 4) != kFormat ||
+        qx::LoadLe32(bytes + 8) != serialNumber) {
         return false;
     }
     TolvarSavedData parsed;
@@ -94,7 +92,7 @@ bool ParseTolvarBackup(const uint8_t* bytes, size_t size, uint32_t serialNumber,
     std::memcpy(parsed.deviceRecord, p, sizeof parsed.deviceRecord);
     p += sizeof parsed.deviceRecord;
     for (uint32_t i = 0; i < TolvarSavedData::kFiles; ++i) {
-        const int32_t words = int32_t(Get32(p));
+        const int32_t words = int32_t(qx::LoadLe32(p));
         if (words < -1 || words > kMaxFileWords) return false;
         parsed.fileWords[i] = words;
         std::memcpy(parsed.files[i], p + 4, TolvarSavedData::kFileBytes);

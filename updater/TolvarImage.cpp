@@ -9,6 +9,7 @@
 #include "FirmwarePackage.h"
 #include "FlashAccess.h"
 #include "FlashFileSystem.h"
+#include "LittleEndian.h"
 #include "QXCalibRectParameters.h"
 #include "QXDevice.h"
 #include "QXDeviceCallback.h"
@@ -34,10 +35,6 @@ constexpr uint32_t kBridgedGap = 3;
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
-
-uint32_t Load32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 bool IsBlank(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < size; ++i) {
@@ -134,7 +131,7 @@ bool CTolvarImage::RunUpdate(QXDevice& device, CFlashFileSystem& fs, bool rectif
         std::printf("Cannot read the camera's calibration region\n");
         return false;
     }
-    const uint32_t serial = Load32(region + kSerialOffset);
+    const uint32_t serial = qx::LoadLe32(region + kSerialOffset);
     const std::string backup = TolvarBackupPath(m_backupDirectory, serial);
 
     std::unique_ptr<TolvarSavedData> saved(new TolvarSavedData);
@@ -320,7 +317,7 @@ bool CTolvarImage::MergeDeviceRecord(CFlashFileSystem& fs, const TolvarSavedData
     }
     for (uint32_t word = kFirstKeptWord; word <= kLastKeptWord; ++word) {
         const uint8_t* old = saved.deviceRecord + 4 * word;
-        if (Load32(old) != kUnsetWord) std::memcpy(record + 4 * word, old, 4);
+        if (qx::LoadLe32(old) != kUnsetWord) std::memcpy(record + 4 * word, old, 4);
     }
     if (!fs.WriteSlotRecord(record)) {
         std::printf("Cannot write the device record\n");
