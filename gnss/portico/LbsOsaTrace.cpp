@@ -111,6 +111,8 @@ bool OpenFile(TraceFile* f, const char* path) {
         close(fd);
         return false;
     }
+    // Whole lines reach the file as they are written: a daemon ended by a signal keeps its trace.
+    setvbuf(f->fp, nullptr, _IOLBF, 0);
     return true;
 }
 

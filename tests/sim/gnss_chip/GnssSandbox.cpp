@@ -57,6 +57,10 @@ bool Enter(std::string* why) {
         return Fail(why, "tmpfs /sys/class");
     if (!MkdirP("/sys/class/gpio/gpio415")) return Fail(why, "mkdir gpio");
     std::ofstream(GNSS_SANDBOX_GPIO) << "";
+    // The daemon's trace files go to "/var/log/gnss".
+    if (!MkdirP("/var/log") || mount("none", "/var/log", "tmpfs", 0, "size=16m") != 0)
+        return Fail(why, "tmpfs /var/log");
+    if (!MkdirP("/var/log/gnss")) return Fail(why, "mkdir /var/log/gnss");
     return true;
 }
 }  // namespace

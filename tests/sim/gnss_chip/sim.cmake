@@ -1,6 +1,7 @@
 # Simulated GNSS chip on a pseudo-terminal, and the private mount namespace its tests run in.
 add_library(gnss_chip_sim STATIC
   ${CMAKE_CURRENT_LIST_DIR}/GnssChipSim.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/GnssSandbox.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/GnssSandbox.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LocatordHarness.cpp)
 target_include_directories(gnss_chip_sim PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(gnss_chip_sim PUBLIC Threads::Threads)

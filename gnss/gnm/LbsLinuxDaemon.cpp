@@ -1,0 +1,58 @@
+// locatord: turns itself into a daemon, then starts the modules and hands the main thread to the
+// client socket server.
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "GnssHswInit.h"
+
+namespace {
+
+// Standard input, output and error on the null device, so that no serial port, trace file or
+// client socket opened later gets the numbers 0 to 2 and with them the daemon's prints.
+void DetachStdio() {
+    fflush(stdout);
+    fflush(stderr);
+    const int fd = open("/dev/null", O_RDWR | O_CLOEXEC);
+    for (int i = 0; i <= 2; ++i) {
+        if (fd < 0 || dup2(fd, i) < 0) close(i);
+    }
+    if (fd > 2) close(fd);
+}
+
+}  // namespace
+
+int main() {
+    printf("Lbs_LinuxDaemon Setting restrictive umask\n");
+    umask(0117);
+    printf("Lbs_LinuxDaemon Parent pid is %d\n", int(getppid()));
+    if (getppid() == 1) {
+        printf("Lbs_LinuxDaemon : Parent is init, no fork\n");
+    } else {
+        fflush(stdout);
+        const pid_t pid = fork();
+        if (pid < 0) {
+            printf("Lbs_LinuxDaemon : forking failed\n");
+            exit(1);
+        }
+        if (pid > 0) {
+            printf("Lbs_LinuxDaemon: Child created, exiting\n");
+            exit(0);
+        }
+        printf("Lbs_LinuxDaemon : Child execution starts here\n");
+        if (setsid() < 0) {
+            printf("Lbs_LinuxDaemon : Creating of new SID failed\n");
+            exit(1);
+        }
+    }
+    if (chdir("/") != 0) {
+        printf("Lbs_LinuxDaemon: Change directory failed\n");
+        exit(1);
+    }
+    DetachStdio();
+    usleep(100 * 1000);
+    GNSS_HswInit();
+    return 0;
+}

@@ -1,0 +1,34 @@
+// Mobile-originated location sessions.
+// Not served yet: each handler traces the message it got and leaves GNM in its state.
+#include "GnmHandlers.h"
+#include "GnmTrace.h"
+
+const AgpsFsmStateRow* Gnm19_04LocRetReq(AgpsFsmObject* p_Obj) {
+    Gnm01_PlaceholderHandler(p_Obj, "Gnm19_04LocRetReq", "GNM_REG_RETRIEVE_TPLOC_REQ");
+    return nullptr;
+}
+
+const AgpsFsmStateRow* Gnm18_01HandleMoStartCnf(AgpsFsmObject* p_Obj) {
+    Gnm01_PlaceholderHandler(p_Obj, "Gnm18_01HandleMoStartCnf", "GNM_LSIM_MO_START_CNF");
+    return nullptr;
+}
+
+const AgpsFsmStateRow* Gnm18_02HandleMoCompleteInd(AgpsFsmObject* p_Obj) {
+    Gnm01_PlaceholderHandler(p_Obj, "Gnm18_02HandleMoCompleteInd", "LSIM_GNM_MO_COMPLETE_IND");
+    return nullptr;
+}
+
+const AgpsFsmStateRow* Gnm18_03HandleMoAbortInd(AgpsFsmObject* p_Obj) {
+    Gnm01_PlaceholderHandler(p_Obj, "Gnm18_03HandleMoAbortInd", "LSIM_GNM_MO_ABORT_IND");
+    return nullptr;
+}
+
+const AgpsFsmStateRow* Gnm18_11HandleTplocPosInd(AgpsFsmObject* p_Obj) {
+    Gnm01_PlaceholderHandler(p_Obj, "Gnm18_11HandleTplocPosInd", "LSIM_GNM_TPLOC_IND");
+    return nullptr;
+}
+
+const AgpsFsmStateRow* Gnm18_12HandleTplocCnf(AgpsFsmObject* p_Obj) {
+    Gnm01_PlaceholderHandler(p_Obj, "Gnm18_12HandleTplocCnf", "GNM_LSIM_RETRIVE_TPLOC_CNF");
+    return nullptr;
+}

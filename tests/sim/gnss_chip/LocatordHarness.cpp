@@ -1,0 +1,246 @@
+#include "LocatordHarness.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "GnssSandbox.h"
+
+namespace gnsssim {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long MsSince(Clock::time_point t0) {
+    return long(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count());
+}
+
+pid_t ParentOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(in, line)) return -1;
+    // The command name may hold blanks; the fields after it start behind the last ')'.
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream rest(line.substr(close + 1));
+    std::string state;
+    pid_t ppid = -1;
+    rest >> state >> ppid;
+    return ppid;
+}
+
+std::string ExeOf(pid_t pid) {
+    char buf[PATH_MAX];
+    const std::string link = "/proc/" + std::to_string(pid) + "/exe";
+    const ssize_t n = readlink(link.c_str(), buf, sizeof buf - 1);
+    if (n <= 0) return {};
+    return std::string(buf, size_t(n));
+}
+
+std::string RealPath(const std::string& path) {
+    char buf[PATH_MAX];
+    return realpath(path.c_str(), buf) != nullptr ? std::string(buf) : path;
+}
+
+// Children of parent that run the program (the daemon is found by what it runs, so that other
+// children of the test do not count).
+pid_t FindChildRunning(pid_t parent, const std::string& program) {
+    DIR* d = opendir("/proc");
+    if (d == nullptr) return -1;
+    pid_t found = -1;
+    while (struct dirent* e = readdir(d)) {
+        char* end = nullptr;
+        const long pid = strtol(e->d_name, &end, 10);
+        if (end == e->d_name || *end != '\0' || pid <= 0) continue;
+        if (ParentOf(pid_t(pid)) != parent) continue;
+        if (ExeOf(pid_t(pid)) != program) continue;
+        found = pid_t(pid);
+        break;
+    }
+    closedir(d);
+    return found;
+}
+
+struct InitArgs {
+    const char* program;
+    int outFd;
+};
+
+// pid 1 of the new PID namespace: runs the daemon as its child and ends with the daemon's end
+// (128 + signal when a signal ended it).
+int InitMain(void* arg) {
+    const InitArgs* a = static_cast<const InitArgs*>(arg);
+    const pid_t child = fork();
+    if (child < 0) _exit(126);
+    if (child == 0) {
+        dup2(a->outFd, 1);
+        dup2(a->outFd, 2);
+        execl(a->program, a->program, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(a->outFd);
+    int st = 0;
+    while (waitpid(child, &st, 0) < 0 && errno == EINTR) {
+    }
+    _exit(WIFSIGNALED(st) ? 128 + WTERMSIG(st) : WEXITSTATUS(st));
+}
+
+}  // namespace
+
+LocatordHarness::LocatordHarness(std::string program) : m_program(RealPath(program)) {}
+
+LocatordHarness::~LocatordHarness() {
+    if (m_daemon > 0 && alive()) stop(SIGKILL, 2000);
+}
+
+bool LocatordHarness::ready(std::string* why) {
+    if (!EnterGnssSandbox(why)) return false;
+    if (prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0) {
+        if (why != nullptr) *why = std::string("PR_SET_CHILD_SUBREAPER: ") + strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool LocatordHarness::readAll(int fd, unsigned timeoutMs) {
+    const auto t0 = Clock::now();
+    char buf[4096];
+    for (;;) {
+        const long left = long(timeoutMs) - MsSince(t0);
+        if (left <= 0) return false;
+        struct pollfd p = {fd, POLLIN, 0};
+        const int r = poll(&p, 1, int(left));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n == 0;
+        m_output.append(buf, size_t(n));
+    }
+}
+
+pid_t LocatordHarness::findChildDaemon(unsigned timeoutMs) const {
+    const auto t0 = Clock::now();
+    const pid_t parent = m_init > 0 ? m_init : getpid();
+    do {
+        const pid_t pid = FindChildRunning(parent, m_program);
+        if (pid > 0) return pid;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (MsSince(t0) < long(timeoutMs));
+    return -1;
+}
+
+bool LocatordHarness::start(unsigned timeoutMs) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    const pid_t first = fork();
+    if (first < 0) return false;
+    if (first == 0) {
+        dup2(fds[1], 1);
+        dup2(fds[1], 2);
+        execl(m_program.c_str(), m_program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    const bool eof = readAll(fds[0], timeoutMs);
+    close(fds[0]);
+    int st = 0;
+    if (waitpid(first, &st, 0) == first) m_firstStatus = st;
+    if (!eof) return false;
+    m_daemon = findChildDaemon(timeoutMs);
+    return m_daemon > 0;
+}
+
+bool LocatordHarness::startUnderInit(unsigned timeoutMs) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    static InitArgs args;
+    args = {m_program.c_str(), fds[1]};
+    const size_t stackSize = 256 * 1024;
+    std::vector<char> stack(stackSize);
+    m_init = clone(InitMain, stack.data() + stackSize, CLONE_NEWPID | SIGCHLD, &args);
+    close(fds[1]);
+    if (m_init < 0) {
+        close(fds[0]);
+        return false;
+    }
+    const bool eof = readAll(fds[0], timeoutMs);
+    close(fds[0]);
+    if (!eof) return false;
+    m_daemon = findChildDaemon(timeoutMs);
+    if (m_daemon <= 0) return false;
+    std::ifstream in("/proc/" + std::to_string(m_daemon) + "/status");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("NSpid:", 0) != 0) continue;
+        const size_t last = line.find_last_of(" \t");
+        m_daemonNsPid = pid_t(atol(line.c_str() + last + 1));
+    }
+    return true;
+}
+
+bool LocatordHarness::alive() const {
+    if (m_daemon <= 0) return false;
+    std::ifstream in("/proc/" + std::to_string(m_daemon) + "/stat");
+    std::string line;
+    if (!std::getline(in, line)) return false;
+    const size_t close = line.rfind(')');
+    return close != std::string::npos && line.size() > close + 2 && line[close + 2] != 'Z';
+}
+
+int LocatordHarness::stop(int signal, unsigned timeoutMs) {
+    if (m_daemon <= 0) return -1;
+    kill(m_daemon, signal);
+    const pid_t waited = m_init > 0 ? m_init : m_daemon;
+    const auto t0 = Clock::now();
+    int st = 0;
+    for (;;) {
+        const pid_t r = waitpid(waited, &st, WNOHANG);
+        if (r == waited) break;
+        if (r < 0 && errno != EINTR) return -1;
+        if (MsSince(t0) > long(timeoutMs)) return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    m_daemon = -1;
+    if (m_init > 0) {
+        m_init = -1;
+        // pid 1 passes on how the daemon ended; give it back in the form waitpid uses.
+        if (WIFEXITED(st) && WEXITSTATUS(st) > 128) return WEXITSTATUS(st) - 128;
+        return WIFEXITED(st) ? (WEXITSTATUS(st) << 8) : st;
+    }
+    return st;
+}
+
+bool LocatordHarness::waitForText(const std::string& path, const std::string& text,
+                                  unsigned timeoutMs) {
+    const auto t0 = Clock::now();
+    do {
+        if (readFile(path).find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (MsSince(t0) < long(timeoutMs));
+    return false;
+}
+
+std::string LocatordHarness::readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+}  // namespace gnsssim

@@ -1,0 +1,59 @@
+#pragma once
+// Runs the real locatord inside the test's private mount namespace (see GnssSandbox.h), as a
+// board would start it: from a shell, so that it forks and detaches, or as the child of the
+// first process of a new PID namespace. The test process is a child subreaper, so the detached
+// daemon stays its child and is reaped here. Must be created before the process starts threads.
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace gnsssim {
+
+class LocatordHarness {
+public:
+    // program: path of the locatord executable.
+    explicit LocatordHarness(std::string program);
+    ~LocatordHarness();
+    LocatordHarness(const LocatordHarness&) = delete;
+    LocatordHarness& operator=(const LocatordHarness&) = delete;
+
+    // Enters the sandbox and becomes a subreaper; false with the reason when that fails.
+    bool ready(std::string* why);
+
+    // Starts locatord from this process. Returns once the first process has exited and the
+    // detached daemon is found; false when either did not happen within the time-out.
+    bool start(unsigned timeoutMs = 5000);
+    // Starts locatord as the child of pid 1 of a new PID namespace. Returns once its opening
+    // lines are read; the daemon is then that child (pid() is its pid as seen from here).
+    bool startUnderInit(unsigned timeoutMs = 5000);
+
+    // What the program printed before it closed its standard output.
+    const std::string& output() const { return m_output; }
+    // Exit status of the first process (as waitpid gives it); -1 when not seen.
+    int firstExitStatus() const { return m_firstStatus; }
+    pid_t pid() const { return m_daemon; }
+    // The pid the daemon has inside its PID namespace (startUnderInit only).
+    pid_t pidInNamespace() const { return m_daemonNsPid; }
+    bool alive() const;
+
+    // Sends the signal and waits for the daemon to end; returns its wait status, -1 on time-out.
+    int stop(int signal, unsigned timeoutMs = 5000);
+
+    // Waits until the file contains the text; false on time-out.
+    static bool waitForText(const std::string& path, const std::string& text, unsigned timeoutMs);
+    static std::string readFile(const std::string& path);
+
+private:
+    bool readAll(int fd, unsigned timeoutMs);
+    pid_t findChildDaemon(unsigned timeoutMs) const;
+
+    std::string m_program;
+    std::string m_output;
+    int m_firstStatus = -1;
+    pid_t m_daemon = -1;
+    pid_t m_init = -1;  // startUnderInit: pid 1 of the new namespace, as seen from here
+    pid_t m_daemonNsPid = -1;
+};
+
+}  // namespace gnsssim
