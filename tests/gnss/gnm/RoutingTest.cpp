@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "AgpsFsm.h"
+#include "GnmHandlers.h"
 #include "GnmStateTables.h"
+#include "GnmTrace.h"
 #include "PorticoMem.h"
 #include "TraceCapture.h"
 
@@ -167,30 +169,134 @@ TEST(GnmRoutingTest, StateTablesHoldTheListedRowCounts) {
     }
 }
 
+// The handler that the messaging service runs for an id in a state: the first row of the id,
+// else the default row.
+AgpsFsmHandler Lookup(const AgpsFsmStateRow* table, uint32_t id) {
+    size_t i = 0;
+    for (; table[i].msgId != AGPS_FSM_END_ROW_ID; ++i)
+        if (table[i].msgId == id) return table[i].handler;
+    return table[i + 1].handler;
+}
+
+struct NamedHandler {
+    const char* name;
+    AgpsFsmHandler fn;
+};
+
+const NamedHandler kHandlers[] = {
+    {"Gnm01_00InitReq", Gnm01_00InitReq},
+    {"Gnm01_01DeinitReq", Gnm01_01DeinitReq},
+    {"Gnm01_02ServiceStartReq", Gnm01_02ServiceStartReq},
+    {"Gnm01_04PositioningReq", Gnm01_04PositioningReq},
+    {"Gnm01_05DiscardPosReq", Gnm01_05DiscardPosReq},
+    {"Gnm01_06ServiceStopReq", Gnm01_06ServiceStopReq},
+    {"Gnm01_07DiscardClearGnss", Gnm01_07DiscardClearGnss},
+    {"Gnm01_08HandleClearGnss", Gnm01_08HandleClearGnss},
+    {"Gnm01_09PosCacheReq", Gnm01_09PosCacheReq},
+    {"Gnm01_10PosCacheStopReq", Gnm01_10PosCacheStopReq},
+    {"Gnm01_11GetPosCacheRecords", Gnm01_11GetPosCacheRecords},
+    {"Gnm01_22DisableGnss", Gnm01_22DisableGnss},
+    {"Gnm01_25SendZxMsg", Gnm01_25SendZxMsg},
+    {"Gnm01_26DiscardZxMsg", Gnm01_26DiscardZxMsg},
+    {"Gnm01_27RefuseSyncReq", Gnm01_27RefuseSyncReq},
+    {"Gnm03_11SetHWRev", Gnm03_11SetHWRev},
+    {"Gnm03_12HalStartCnf", Gnm03_12HalStartCnf},
+    {"Gnm03_13HalRestartCnf", Gnm03_13HalRestartCnf},
+    {"Gnm03_14HalStopCnf", Gnm03_14HalStopCnf},
+    {"Gnm03_15HandleHwStatus", Gnm03_15HandleHwStatus},
+    {"Gnm03_16HandleHWInitFail", Gnm03_16HandleHWInitFail},
+    {"Gnm03_17HandleGetHwInitStatus", Gnm03_17HandleGetHwInitStatus},
+    {"Gnm03_18HandleHostStatus", Gnm03_18HandleHostStatus},
+    {"Gnm04_11GeneralTimerExpiry", Gnm04_11GeneralTimerExpiry},
+    {"Gnm04_22CCTimerExpiry", Gnm04_22CCTimerExpiry},
+    {"Gnm04_34RecoveryTimerExpiry", Gnm04_34RecoveryTimerExpiry},
+    {"Gnm08_02HandleRxData", Gnm08_02HandleRxData},
+    {"Gnm12_11RejectGnssMsaReq", Gnm12_11RejectGnssMsaReq},
+    {"Gnm12_12ServiceGnssMsaReq", Gnm12_12ServiceGnssMsaReq},
+    {"Gnm12_13RejectGnssMsbReq", Gnm12_13RejectGnssMsbReq},
+    {"Gnm12_14ServiceGnssMsbReq", Gnm12_14ServiceGnssMsbReq},
+    {"Gnm12_15AbortReq", Gnm12_15AbortReq},
+    {"Gnm12_16RejectAidStatusReq", Gnm12_16RejectAidStatusReq},
+    {"Gnm12_17HandleAidStatusReq", Gnm12_17HandleAidStatusReq},
+    {"Gnm12_18HandleAssistTimeout", Gnm12_18HandleAssistTimeout},
+    {"Gnm12_19DeleteGpsCache", Gnm12_19DeleteGpsCache},
+    {"Gnm12_41RegUnsolPosReq", Gnm12_41RegUnsolPosReq},
+    {"Gnm13_02HandleStoreCalibData", Gnm13_02HandleStoreCalibData},
+    {"Gnm13_04HandleReadCalibReq", Gnm13_04HandleReadCalibReq},
+    {"Gnm18_01HandleMoStartCnf", Gnm18_01HandleMoStartCnf},
+    {"Gnm18_02HandleMoCompleteInd", Gnm18_02HandleMoCompleteInd},
+    {"Gnm18_03HandleMoAbortInd", Gnm18_03HandleMoAbortInd},
+    {"Gnm18_11HandleGnssRefPos", Gnm18_11HandleGnssRefPos},
+    {"Gnm18_11HandleTplocPosInd", Gnm18_11HandleTplocPosInd},
+    {"Gnm18_12HandleTplocCnf", Gnm18_12HandleTplocCnf},
+    {"Gnm18_12HandleUtcRefTime", Gnm18_12HandleUtcRefTime},
+    {"Gnm18_13HandleGpsRefTime", Gnm18_13HandleGpsRefTime},
+    {"Gnm19_04LocRetReq", Gnm19_04LocRetReq},
+    {"Gnm19_20HandleNarCellChange", Gnm19_20HandleNarCellChange},
+    {"Gnm20_41HandleTriggeredStartCnf", Gnm20_41HandleTriggeredStartCnf},
+    {"Gnm20_42HandleTriggeredStartInd", Gnm20_42HandleTriggeredStartInd},
+    {"Gnm20_43HandleCheckAreaIdEventCnf", Gnm20_43HandleCheckAreaIdEventCnf},
+    {"Gnm20_44HandleTriggerPosInd", Gnm20_44HandleTriggerPosInd},
+    {"Gnm20_45HandleTriggeredStopInd", Gnm20_45HandleTriggeredStopInd},
+    {"Gnm20_46HandleTriggeredStopCnf", Gnm20_46HandleTriggeredStopCnf},
+    {"Gnm22_11HandleCCLsimResp", Gnm22_11HandleCCLsimResp},
+    {"Gnm24_02CmccHandleAgnssLog", Gnm24_02CmccHandleAgnssLog},
+    {"Gnm30_10GetConfig", Gnm30_10GetConfig},
+    {"Gnm30_12HostCapReq", Gnm30_12HostCapReq},
+    {"Gnm31_11UpdateUserCfg", Gnm31_11UpdateUserCfg},
+    {"Gnm31_12UpdateSlpAddr", Gnm31_12UpdateSlpAddr},
+    {"Gnm32_13UpdatePltfmCfg", Gnm32_13UpdatePltfmCfg},
+    {"Gnm33_11UpdateIntrnlTraceCfg", Gnm33_11UpdateIntrnlTraceCfg},
+    {"Gnm33_12UpdateTraceCfg", Gnm33_12UpdateTraceCfg},
+    {"Gnm33_13UpdateModIntrnlTraceCfg", Gnm33_13UpdateModIntrnlTraceCfg},
+    {"Gnm33_14UpdateModTraceCfg", Gnm33_14UpdateModTraceCfg},
+    {"Gnm33_15UpdateMeTraceCfg", Gnm33_15UpdateMeTraceCfg},
+    {"Gnm34_11UpdateIntrnlTaTraceCfg", Gnm34_11UpdateIntrnlTaTraceCfg},
+    {"Gnm34_12UpdateTaTraceCfg", Gnm34_12UpdateTaTraceCfg},
+    {"Gnm34_13UpdateModIntrnlTaTraceCfg", Gnm34_13UpdateModIntrnlTaTraceCfg},
+    {"Gnm34_14UpdateModTaTraceCfg", Gnm34_14UpdateModTaTraceCfg},
+    {"Gnm41_01DiscardGeoFencePosnReq", Gnm41_01DiscardGeoFencePosnReq},
+    {"Gnm41_02GeoFencePosnReq", Gnm41_02GeoFencePosnReq},
+    {"Gnm41_03DiscardStopGeoFencePosnReq", Gnm41_03DiscardStopGeoFencePosnReq},
+    {"Gnm41_04StopGeoFencePosn", Gnm41_04StopGeoFencePosn},
+    {"Gnm41_05GeoFenceUpdateReq", Gnm41_05GeoFenceUpdateReq},
+};
+
+AgpsFsmHandler ByName(const char* name) {
+    if (name == kDefault) return Gnm01_01DefaultMsgHandler;
+    for (const NamedHandler& h : kHandlers)
+        if (strcmp(h.name, name) == 0) return h.fn;
+    return nullptr;
+}
+
 TEST(GnmRoutingTest, EveryIdReachesTheHandlerItsStateNames) {
     for (int s = 0; s < 4; ++s) {
-        SCOPED_TRACE(kStateNames[s]);
-        qxtest::TraceCapture trace;
-        GnmRouting gnm(kStates[s]);
-        ASSERT_TRUE(gnm.spawned());
-        for (const Route& r : kRoutes) ASSERT_TRUE(gnm.post(r.id));
-        gnm.finish();
-        const std::vector<std::string> lines = trace.texts(LBS_OSA_TRACE_MOD_GNM);
-        size_t at = 0;
         for (const Route& r : kRoutes) {
-            SCOPED_TRACE(r.name);
-            ASSERT_LT(at, lines.size());
-            if (r.handler[s] == kDefault) {
-                EXPECT_EQ(lines[at], Unexpected(r.id));
-                at += 1;
-            } else {
-                ASSERT_LT(at + 1, lines.size());
-                EXPECT_TRUE(EndsWith(lines[at], std::string("-->GNM : ") + r.name)) << lines[at];
-                EXPECT_EQ(lines[at + 1], std::string(r.handler[s]) + " : not served yet");
-                at += 2;
-            }
+            const AgpsFsmHandler expected = ByName(r.handler[s]);
+            ASSERT_NE(expected, nullptr) << r.handler[s];
+            EXPECT_EQ(Lookup(kStates[s], r.id), expected)
+                << kStateNames[s] << " " << r.name << " should reach "
+                << (r.handler[s] ? r.handler[s] : "the default handler");
         }
-        EXPECT_EQ(at, lines.size());
+    }
+}
+
+// Only the rows that may change the state carry the next-state flag.
+TEST(GnmRoutingTest, OnlyTransitionRowsMayReturnAState) {
+    const char* const transitions[] = {
+        "Gnm01_01DeinitReq",         "Gnm03_12HalStartCnf",         "Gnm03_15HandleHwStatus",
+        "Gnm03_13HalRestartCnf",     "Gnm01_06ServiceStopReq",      "Gnm01_22DisableGnss",
+        "Gnm01_04PositioningReq",    "Gnm01_09PosCacheReq",         "Gnm41_02GeoFencePosnReq",
+        "Gnm12_12ServiceGnssMsaReq", "Gnm12_14ServiceGnssMsbReq",   "Gnm20_42HandleTriggeredStartInd",
+        "Gnm01_10PosCacheStopReq",   "Gnm41_04StopGeoFencePosn",    "Gnm12_15AbortReq",
+    };
+    for (int s = 0; s < 4; ++s) {
+        for (size_t i = 0; kStates[s][i].msgId != AGPS_FSM_END_ROW_ID; ++i) {
+            bool transition = false;
+            for (const char* t : transitions) transition |= kStates[s][i].handler == ByName(t);
+            EXPECT_EQ(kStates[s][i].flag, transition ? AGPS_FSM_NEXT_STATE : 0u)
+                << kStateNames[s] << " row " << i << " id " << std::hex << kStates[s][i].msgId;
+        }
     }
 }
 
@@ -227,46 +333,32 @@ TEST(GnmRoutingTest, EdgeCasesGoToTheDefaultHandler) {
     }
 }
 
-TEST(GnmRoutingTest, GeofenceRegistrationInInitAndResetGoesToItsDiscardHandler) {
-    for (int s : {0, 3}) {
-        qxtest::TraceCapture trace;
-        GnmRouting gnm(kStates[s]);
-        ASSERT_TRUE(gnm.spawned());
-        ASSERT_TRUE(gnm.post(0x802D03u));
-        gnm.finish();
-        EXPECT_EQ(trace.texts(LBS_OSA_TRACE_MOD_GNM),
-                  (std::vector<std::string>{"GNM-->GNM : GNM_REG_GEO_FENCE_POS_REQ",
-                                            "Gnm41_01DiscardGeoFencePosnReq : not served yet"}))
-            << kStateNames[s];
-    }
-}
-
-TEST(GnmRoutingTest, HandlersNameTheSenderOfEachMessage) {
+TEST(GnmRoutingTest, HandlerEntryNamesTheSenderOfEachMessage) {
     struct Case {
         uint32_t id;
-        int state;
         uint8_t severity;
         const char* line;
     };
     const Case cases[] = {
-        {0x800003u, 0, LBS_OSA_SEV_INFO, "GNM-->GNM : GNM_INIT"},
-        {0x801101u, 0, LBS_OSA_SEV_INFO, "HAL-->GNM : GNM_HAL_START_CNF"},
-        {0x834803u, 1, LBS_OSA_SEV_INFO, "LSIM-->GNM : LSIM_GNM_CELL_CHANGE_IND"},
-        {0x801506u, 1, LBS_OSA_SEV_DEBUG, "OSAL-->GNM : GNM_GENERAL_TIMER_EXPIRY"},
-        {0x802806u, 2, LBS_OSA_SEV_DEBUG, "OSAL-->GNM : GNM_GENERAL_TIMER_EXPIRY"},
-        {0x802C06u, 2, LBS_OSA_SEV_INFO, "OSA-->GNM : GNM_RECOVERY_TIMER_EXPIRY"},
-        {0x802B06u, 1, LBS_OSA_SEV_INFO, "OSA-->GNM : GNM_CLOCK_CALIB_EXPIRY"},
-        {0x801303u, 0, LBS_OSA_SEV_DEBUG, "HAL-->GNM : GNM_RX_DATA_IND"},
-        {0x803803u, 0, LBS_OSA_SEV_INFO, "HAL-->GNM : GNM_HOST_STATUS_IND"},
-        {0x803700u, 0, LBS_OSA_SEV_INFO, "HAL-->GNM : GNM_HAL_INIT_FAIL"},
+        {0x800003u, LBS_OSA_SEV_INFO, "GNM-->GNM : GNM_INIT"},
+        {0x801101u, LBS_OSA_SEV_INFO, "HAL-->GNM : GNM_HAL_START_CNF"},
+        {0x834803u, LBS_OSA_SEV_INFO, "LSIM-->GNM : LSIM_GNM_CELL_CHANGE_IND"},
+        {0x801506u, LBS_OSA_SEV_DEBUG, "OSAL-->GNM : GNM_GENERAL_TIMER_EXPIRY"},
+        {0x802806u, LBS_OSA_SEV_DEBUG, "OSAL-->GNM : GNM_GENERAL_TIMER_EXPIRY"},
+        {0x802C06u, LBS_OSA_SEV_INFO, "OSA-->GNM : GNM_RECOVERY_TIMER_EXPIRY"},
+        {0x802B06u, LBS_OSA_SEV_INFO, "OSA-->GNM : GNM_CLOCK_CALIB_EXPIRY"},
+        {0x801303u, LBS_OSA_SEV_DEBUG, "HAL-->GNM : GNM_RX_DATA_IND"},
+        {0x803803u, LBS_OSA_SEV_INFO, "HAL-->GNM : GNM_HOST_STATUS_IND"},
+        {0x803700u, LBS_OSA_SEV_INFO, "HAL-->GNM : GNM_HAL_INIT_FAIL"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         qxtest::TraceCapture trace;
-        GnmRouting gnm(kStates[c.state]);
-        ASSERT_TRUE(gnm.spawned());
-        ASSERT_TRUE(gnm.post(c.id));
-        gnm.finish();
+        LbsOsaTraceModuleCfg cfg{LBS_OSA_DEST_FILE, 0, 0x1F};
+        LbsOsaTrace_UpdateModuleConfig(LBS_OSA_TRACE_MOD_GNM, &cfg);
+        AgpsFsmMsgHdr payload{};
+        AgpsFsmObject obj{GNM_MODULE_ID, c.id, &payload};
+        EXPECT_EQ(Gnm01_HandlerEntry(&obj, "unused"), &payload);
         const auto lines = trace.lines();
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines[0].text, c.line);
@@ -278,13 +370,10 @@ TEST(GnmRoutingTest, MissingHolderOrPayloadIsTracedByName) {
     qxtest::TraceCapture trace;
     LbsOsaTraceModuleCfg cfg{LBS_OSA_DEST_FILE, 0, 0x1F};
     LbsOsaTrace_UpdateModuleConfig(LBS_OSA_TRACE_MOD_GNM, &cfg);
-    const AgpsFsmStateRow* init = a_GnmInitState;
-    init[0].handler(nullptr);
+    EXPECT_EQ(Gnm01_HandlerEntry(nullptr, "GNM_INIT"), nullptr);
     AgpsFsmObject empty{GNM_MODULE_ID, 0x800003u, nullptr};
-    init[0].handler(&empty);
-    size_t n = 0;
-    while (init[n].msgId != AGPS_FSM_END_ROW_ID) ++n;
-    init[n + 1].handler(nullptr);
+    EXPECT_EQ(Gnm01_HandlerEntry(&empty, "GNM_INIT"), nullptr);
+    Gnm01_01DefaultMsgHandler(nullptr);
     EXPECT_EQ(trace.texts(LBS_OSA_TRACE_MOD_GNM),
               (std::vector<std::string>{"NULL FSM Object - GNM_INIT",
                                         "NULL MSG Data contents - GNM_INIT",
