@@ -152,10 +152,6 @@ std::string Unexpected(uint32_t id) {
     return "-->GNM : Unexpected message received. MID : " + Hex(id) + " Srce : 128, Dest : 128";
 }
 
-bool EndsWith(const std::string& s, const std::string& tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 TEST(GnmRoutingTest, StateTablesHoldTheListedRowCounts) {
     const size_t expected[4] = {38, 70, 76, 60};
     for (int s = 0; s < 4; ++s) {
