@@ -1,8 +1,10 @@
 // Chip link reader figures: the Zx reassembly rate in bytes per second against the 400,000 bytes/s
 // of a 4,000,000-baud line, and the time from a frame written on the pseudo-terminal by the
-// simulated chip to its arrival in ring 0 (needs root for the private mount namespace).
+// simulated chip to its ring-0 callback, p50 and p99, against the time the frame takes on a line
+// at 115200 and at 4,000,000 baud (needs root for the private mount namespace).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ChipFirmware.h"
 #include "GnssChipSim.h"
 #include "GnssSandbox.h"
 #include "Hal02_ChipRead.h"
@@ -102,7 +105,11 @@ void BM_PtyToRing0Latency(benchmark::State& state) {
         }
         return;
     }
-    gnsssim::GnssChipSim chip(gnsssim::DefaultModel(gnsssim::ChipFamily::Vanta88));
+    const gnsssim::ChipModel model = gnsssim::DefaultModel(gnsssim::ChipFamily::Vanta88);
+    // The configuration file is the one file a Vanta88 chip cannot start without.
+    gnsstest::ClearChipFiles();
+    gnsstest::WriteChipFile(model, 'P', 'o', 100);
+    gnsssim::GnssChipSim chip(model);
     gnsssim::WriteHalConfig(chip.slaveName());
     tmBufMgt_Init();
     static const AgpsFsmEntry table[] = {
@@ -124,6 +131,9 @@ void BM_PtyToRing0Latency(benchmark::State& state) {
         return;
     }
     const Bytes payload(200, 0x11);
+    const double frameBytes =
+        double(gnsssim::GnssChipSim::buildFrame('N', 'N', 1, payload, true).size());
+    std::vector<double> seconds;
     for (auto _ : state) {
         size_t want;
         {
@@ -137,11 +147,23 @@ void BM_PtyToRing0Latency(benchmark::State& state) {
             g_Cv.wait_for(lock, std::chrono::seconds(1), [&] { return g_Arrived >= want; });
         }
         const auto t1 = Clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        seconds.push_back(std::chrono::duration<double>(t1 - t0).count());
+        state.SetIterationTime(seconds.back());
         DrainRings();
     }
     AgpsShutdownAllFsm();
     tmBufMgt_RegCb(TMBUF_CHIP_TO_GNM, nullptr);
+    std::sort(seconds.begin(), seconds.end());
+    const double p50 = seconds[(seconds.size() - 1) * 50 / 100];
+    const double p99 = seconds[(seconds.size() - 1) * 99 / 100];
+    // Ten bits a byte on the line.
+    const double line115k2 = frameBytes * 10 / 115200, line4M = frameBytes * 10 / 4000000;
+    state.counters["p50_us"] = p50 * 1e6;
+    state.counters["p99_us"] = p99 * 1e6;
+    state.counters["p50_x_line_115k2"] = p50 / line115k2;
+    state.counters["p99_x_line_115k2"] = p99 / line115k2;
+    state.counters["p50_x_line_4M"] = p50 / line4M;
+    state.counters["p99_x_line_4M"] = p99 / line4M;
 }
 BENCHMARK(BM_PtyToRing0Latency)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
 

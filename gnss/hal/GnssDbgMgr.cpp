@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "HalLittleEndian.h"
 #include "LbsOsaTrace.h"
 #include "PorticoThread.h"
 
@@ -171,9 +172,7 @@ void GnssDbgMgr_HandleExceptionEvent(uint16_t frameLength, const uint8_t* frame)
         }
     }
     if (payloadLen >= 8) {
-        uint32_t reason =
-            static_cast<uint32_t>(payload[4]) | (static_cast<uint32_t>(payload[5]) << 8) |
-            (static_cast<uint32_t>(payload[6]) << 16) | (static_cast<uint32_t>(payload[7]) << 24);
+        uint32_t reason = Hal_LoadLe32(payload + 4);
         snprintf(line, sizeof(line), ReasonText(reason), reason);
         Report(line);
     } else {

@@ -36,7 +36,7 @@ bool RefuseNull(const void* p, const char* caller) {
 
 HalCallbacks* Hal_Init(void) {
     tmBufMgt_RegCb(TMBUF_GNM_TO_CHIP, Hal00_06ReadBufNtf);
-    g_HalCallbacks.p_HwStatusCb = nullptr;
+    g_HalCallbacks.p_HwStatusCb.store(nullptr);
     return &g_HalCallbacks;
 }
 
@@ -49,7 +49,7 @@ void Hal_DeInit(void) {
         static_cast<HalDeInitReqMsg*>(PORTICO_CALLOC(1, sizeof(HalDeInitReqMsg)));
     if (msg != nullptr) Post(HAL_DEINIT_REQ, msg);
     tmBufMgt_RegCb(TMBUF_GNM_TO_CHIP, nullptr);
-    g_HalCallbacks.p_HwStatusCb = nullptr;
+    g_HalCallbacks.p_HwStatusCb.store(nullptr);
     HAL_INFO("Hal_DeInit Exit ");
 }
 
@@ -76,7 +76,7 @@ void Hal_StopConn(HalStopCb callback) {
 
 void Hal_RegHwStatusCb(HalHwStatusCb callback) {
     if (RefuseNull(reinterpret_cast<const void*>(callback), "Hal_RegHwStatusCb")) return;
-    g_HalCallbacks.p_HwStatusCb = callback;
+    g_HalCallbacks.p_HwStatusCb.store(callback);
 }
 
 void Hal_RegHostStatusCb(HalHostStatusCb callback) {

@@ -1,8 +1,6 @@
 #include "Hal02_ChipRead.h"
 
-#include <errno.h>
 #include <string.h>
-#include <time.h>
 
 #include "Hal11_Event.h"
 #include "Hal15_Revision.h"
@@ -11,7 +9,9 @@
 #include "HalCommsItf.h"
 #include "HalPatch.h"
 #include "HalSettings.h"
+#include "HalSleep.h"
 #include "HalTrace.h"
+#include "plc00_Codec.h"
 #include "tmBufMgt.h"
 
 std::atomic<bool> g_ReadContinue{false};
@@ -53,9 +53,6 @@ Hal02_RespHandler RespHandlerOf(uint32_t state) {
     }
 }
 
-uint8_t HeaderSum(const uint8_t* p) {
-    return uint8_t(p[2] + p[3] + p[4] + p[5] + p[6]);
-}
 }  // namespace
 
 uint16_t Hal02_GetCarryOverLength(void) {
@@ -140,7 +137,7 @@ uint32_t Hal02_06ParsezxPacket(const uint8_t* buf, uint32_t length) {
             ++pos;
             continue;
         }
-        const uint8_t sum = HeaderSum(p);
+        const uint8_t sum = plc01_00HeaderSum(p);
         if (sum != p[7]) {
             const uint32_t missed = ++s_framesMissed;
             HAL_ERR(
@@ -222,8 +219,7 @@ void* Hal02_07ChipRead(void*) {
         if (n < 1) {
             HAL_DBG("Hal02_07ChipRead : Data read length incorrect");
             // A hung-up line stays readable; do not spin at real-time priority.
-            struct timespec ts = {0, 10 * 1000 * 1000};
-            nanosleep(&ts, nullptr);
+            Hal_SleepMs(10);
             continue;
         }
         Hal02_FeedBytes(s_readBuf, uint32_t(n));

@@ -21,8 +21,6 @@ void InputError(char* name) {
 bool IsBrindleOrCbn(uint16_t productId) {
     return productId == HAL_PRODUCT_BRINDLE || productId == HAL_PRODUCT_CBN;
 }
-
-uint16_t g_CurrentProduct = 0;
 }  // namespace
 
 void Hal04_SetMEPatchTypeNextInit(uint32_t type) {
@@ -33,12 +31,12 @@ void Hal04_SetMEPatchTypeNextInit(uint32_t type) {
     g_HalUtilsCntxt = type;
 }
 
-void Hal04_SetConfigPtc(char* name, const char* product, uint8_t major, uint8_t minor,
-                        const char* prod, const char* key) {
-    if (g_CurrentProduct == HAL_PRODUCT_TESSEL || g_CurrentProduct == HAL_PRODUCT_VANTA88 ||
-        (IsBrindleOrCbn(g_CurrentProduct) && major == 2)) {
+void Hal04_SetConfigPtc(char* name, uint16_t productId, const char* product, uint8_t major,
+                        uint8_t minor, const char* prod, const char* key) {
+    if (productId == HAL_PRODUCT_TESSEL || productId == HAL_PRODUCT_VANTA88 ||
+        (IsBrindleOrCbn(productId) && major == 2)) {
         FMT("%sCONFIG_%s_GNSS_%x.%x%s%s.cfg");
-    } else if (IsBrindleOrCbn(g_CurrentProduct) && major == 1) {
+    } else if (IsBrindleOrCbn(productId) && major == 1) {
         if (g_HalUtilsCntxt == 1)
             FMT("%sCONFIG_%s_GNSS_SLC_%x.%x%s%s.cfg");
         else
@@ -48,33 +46,32 @@ void Hal04_SetConfigPtc(char* name, const char* product, uint8_t major, uint8_t 
     }
 }
 
-void Hal04_SetEmerMEPtc(char* name, const char* product, uint8_t major, uint8_t minor,
-                        const char* prod, const char* key) {
-    if (g_CurrentProduct == HAL_PRODUCT_TESSEL) {
+void Hal04_SetEmerMEPtc(char* name, uint16_t productId, const char* product, uint8_t major,
+                        uint8_t minor, const char* prod, const char* key) {
+    if (productId == HAL_PRODUCT_TESSEL) {
         FMT("%sMECPU_EMER_%s_GNSS_%x.%x%s%s.ptc");
-    } else if (IsBrindleOrCbn(g_CurrentProduct) && major == 1) {
+    } else if (IsBrindleOrCbn(productId) && major == 1) {
         if (g_HalUtilsCntxt == 1)
             FMT("%sMECPU_EMER_%s_GNSS_SLC_%x.%x%s%s.ptc");
         else
             FMT("%sMECPU_EMER_%s_GNSS_SPE_%x.%x%s%s.ptc");
-    } else if (IsBrindleOrCbn(g_CurrentProduct) && major == 2) {
+    } else if (IsBrindleOrCbn(productId) && major == 2) {
         name[0] = '\0';
     } else {
         InputError(name);
     }
 }
 
-void Hal04_SetCommonMEPtc(char* name, const char* product, uint8_t major, uint8_t minor,
-                          const char* prod, const char* key) {
-    if (g_CurrentProduct == HAL_PRODUCT_TESSEL) {
+void Hal04_SetCommonMEPtc(char* name, uint16_t productId, const char* product, uint8_t major,
+                          uint8_t minor, const char* prod, const char* key) {
+    if (productId == HAL_PRODUCT_TESSEL) {
         FMT("%sMECPU_NORM_%s_GNSS_%x.%x%s%s.ptc");
-    } else if (IsBrindleOrCbn(g_CurrentProduct) && major == 1) {
+    } else if (IsBrindleOrCbn(productId) && major == 1) {
         if (g_HalUtilsCntxt == 1)
             FMT("%sMECPU_NORM_%s_GNSS_SLC_%x.%x%s%s.ptc");
         else
             FMT("%sMECPU_NORM_%s_GNSS_SPE_%x.%x%s%s.ptc");
-    } else if (g_CurrentProduct == HAL_PRODUCT_VANTA88 ||
-               (IsBrindleOrCbn(g_CurrentProduct) && major == 2)) {
+    } else if (productId == HAL_PRODUCT_VANTA88 || (IsBrindleOrCbn(productId) && major == 2)) {
         FMT("%sMECPU_COMMON_%s_GNSS_%x.%x%s%s.ptc");
     } else {
         InputError(name);
@@ -108,7 +105,6 @@ int Hal04_00GetPatchFile(char* name, uint8_t cpu, uint8_t letter, uint8_t major,
     }
     const char* prod = AgpsLinuxIsProdBootMode() ? "_PROD" : "";
     const char* key = portico_IsFwProdKey() ? "_p" : "";
-    g_CurrentProduct = productId;
     if (cpu == 'P') {
         switch (letter) {
             case 'a':
@@ -124,7 +120,7 @@ int Hal04_00GetPatchFile(char* name, uint8_t cpu, uint8_t letter, uint8_t major,
                 FMT("%sCPCPU_GNCSRAM_%s_GNSS_%x.%x%s%s.ptc");
                 return 1;
             case 'o':
-                Hal04_SetConfigPtc(name, product, major, minor, prod, key);
+                Hal04_SetConfigPtc(name, productId, product, major, minor, prod, key);
                 return 1;
             case 'p':
                 snprintf(name, HAL_PATCH_NAME_LEN, "%sCPCPU_%s_%s_GNSS_%x.%x%s%s.ptc",
@@ -151,10 +147,10 @@ int Hal04_00GetPatchFile(char* name, uint8_t cpu, uint8_t letter, uint8_t major,
                 FMT("%sMECPU_SLIMLC_%s_GNSS_%x.%x%s%s.ptc");
                 return 1;
             case 'm':
-                Hal04_SetEmerMEPtc(name, product, major, minor, prod, key);
+                Hal04_SetEmerMEPtc(name, productId, product, major, minor, prod, key);
                 return 1;
             case 'p':
-                Hal04_SetCommonMEPtc(name, product, major, minor, prod, key);
+                Hal04_SetCommonMEPtc(name, productId, product, major, minor, prod, key);
                 return 1;
             default:
                 HAL_ERR("Hal04_00GetPatchFile : patch type not  known for ME cpu, input error");

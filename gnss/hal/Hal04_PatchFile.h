@@ -11,12 +11,14 @@
 // 1 when a format was applied, 0 on a refusal (name cleared or "InputError").
 int Hal04_00GetPatchFile(char* name, uint8_t cpu, uint8_t letter, uint8_t major, uint8_t minor,
                          uint16_t productId);
-void Hal04_SetConfigPtc(char* name, const char* product, uint8_t major, uint8_t minor,
-                        const char* prod, const char* key);
-void Hal04_SetEmerMEPtc(char* name, const char* product, uint8_t major, uint8_t minor,
-                        const char* prod, const char* key);
-void Hal04_SetCommonMEPtc(char* name, const char* product, uint8_t major, uint8_t minor,
-                          const char* prod, const char* key);
+// The three family-dependent names (configuration, emergency and normal or common patch): the
+// product id picks the family, the product text is how the name spells it.
+void Hal04_SetConfigPtc(char* name, uint16_t productId, const char* product, uint8_t major,
+                        uint8_t minor, const char* prod, const char* key);
+void Hal04_SetEmerMEPtc(char* name, uint16_t productId, const char* product, uint8_t major,
+                        uint8_t minor, const char* prod, const char* key);
+void Hal04_SetCommonMEPtc(char* name, uint16_t productId, const char* product, uint8_t major,
+                          uint8_t minor, const char* prod, const char* key);
 // 0 SPE, 1 SLC.
 void Hal04_SetMEPatchTypeNextInit(uint32_t type);
 int Hal04_ComputeChecksum(const uint8_t* data, uint32_t len);

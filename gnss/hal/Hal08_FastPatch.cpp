@@ -5,6 +5,7 @@
 #include "Hal04_PatchFile.h"
 #include "HalCommand.h"
 #include "HalPatch.h"
+#include "HalPatchState.h"
 #include "HalTrace.h"
 #include "PorticoMem.h"
 #include "PorticoPlatform.h"
@@ -15,51 +16,6 @@ HalFastPatchContext g_FastPatchContext;
 
 namespace {
 const char kStars[] = "*************************************************************";
-
-// HAL state of a download and the reply it expects; -1 for a letter outside the table.
-int32_t FastHalState(uint8_t cpu, uint8_t letter) {
-    switch (letter) {
-        case 'a':
-            return 7;
-        case 'e':
-            return 21;
-        case 'f':
-            return cpu == 'P' ? 9 : 13;
-        case 'g':
-            return 4;
-        case 'h':
-            return 5;
-        case 'i':
-            return 20;
-        case 'm':
-            return cpu == 'P' ? -1 : 11;
-        case 'o':
-            return 12;
-        case 'p':
-            return cpu == 'P' ? 8 : 10;
-        case 's':
-            return 6;
-        default:
-            return -1;
-    }
-}
-
-bool StateDetails(uint32_t state, uint8_t* cpu, uint8_t* letter) {
-    static const struct {
-        uint8_t state, cpu, letter;
-    } kRows[] = {{7, 'P', 'A'},  {21, 'M', 'E'}, {9, 'P', 'F'},  {13, 'M', 'F'},
-                 {4, 'P', 'G'},  {5, 'P', 'H'},  {20, 'M', 'I'}, {11, 'M', 'M'},
-                 {12, 'P', 'O'}, {8, 'P', 'P'},  {10, 'M', 'P'}, {6, 'P', 'S'}};
-    for (const auto& r : kRows) {
-        if (r.state == state) {
-            *cpu = r.cpu;
-            *letter = r.letter;
-            return true;
-        }
-    }
-    HAL_ERR("Hal08_GetHalStateDetails : In valid state %d", int(state));
-    return false;
-}
 
 void SetBlockState(uint16_t id, uint32_t state) {
     Hal22_LockResp();
@@ -107,7 +63,7 @@ uint16_t Hal08_GetPatchPacket(uint8_t* frame, uint16_t blockId, uint32_t n, uint
     frame[4] = cpu;
     frame[5] = uint8_t(len);
     frame[6] = uint8_t(len >> 8);
-    frame[7] = uint8_t(frame[2] + frame[3] + frame[4] + frame[5] + frame[6]);
+    frame[7] = plc01_00HeaderSum(frame);
     const uint16_t sum = uint16_t(Hal04_ComputeChecksum(frame + 8, n + 3));
     frame[11 + n] = uint8_t(sum);
     frame[12 + n] = uint8_t(sum >> 8);
@@ -183,7 +139,7 @@ int32_t Hal08_SingleAckPatchDnld(const char* path, uint8_t cpu, uint8_t letter) 
     uint16_t len = Hal08_GetPatchPacket(frame, 0, n, cpu, letter);
     if (len == 0) return Hal08_FastPatchDnldExit(HAL_ERR_PATCH_DOWNLOAD);
     SetBlockState(0, HAL_BLOCK_SENT);
-    const int32_t state = FastHalState(cpu, letter);
+    const int32_t state = Hal_PatchHalState(cpu, letter, false);
     if (state < 0) HAL_ERR("Hal08_SetHalState : Invalid Patch type passed");
     Hal22_BeginCmd(state < 0 ? Hal22_GetHalState() : uint32_t(state));
     if (Hal22_ZxSendToChip(frame, len) < int32_t(len)) {
@@ -243,7 +199,9 @@ int32_t Hal08_SingleAckPatchDnld(const char* path, uint8_t cpu, uint8_t letter) 
 void Hal08_HandleSingleAck(uint8_t cpu, uint8_t letter, uint16_t blockId, uint8_t status) {
     // Runs under the reply lock (Hal02_HandleResp), so the list cannot go away meanwhile.
     uint8_t wantCpu = 0, wantLetter = 0;
-    if (!StateDetails(Hal22_GetHalState(), &wantCpu, &wantLetter)) {
+    const uint32_t state = Hal22_GetHalState();
+    if (!Hal_PatchStateReply(state, &wantCpu, &wantLetter)) {
+        HAL_ERR("Hal08_GetHalStateDetails : In valid state %d", int(state));
         HAL_ERR(" Hal08_HandleSingleAck : Response received in wrong state ");
         return;
     }

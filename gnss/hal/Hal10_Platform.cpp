@@ -7,13 +7,13 @@
 #include <string.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 
 #include "Hal06_TtyPort.h"
 #include "HalCommsItf.h"
+#include "HalSleep.h"
 #include "HalTrace.h"
 #include "PorticoSync.h"
 #include "PorticoThread.h"
@@ -32,14 +32,6 @@ int WakeupSignal() {
     return SIGRTMIN + 2;
 }
 void WakeupSignalHandler(int) {}
-
-void SleepMs(uint32_t ms) {
-    struct timespec ts;
-    ts.tv_sec = ms / 1000;
-    ts.tv_nsec = long(ms % 1000) * 1000000L;
-    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-    }
-}
 
 int PowerOnOff(bool on) {
     HAL_INFO(on ? "Hal10_PowerOnChip" : "Hal10_PowerOffChip");
@@ -89,7 +81,7 @@ void Hal10_PlatformDeinit(void) {
     if (!g_WakeupStarted) return;
     while (!g_WakeupDone.load()) {
         pthread_kill(g_WakeupThrd, WakeupSignal());
-        SleepMs(5);
+        Hal_SleepMs(5);
     }
     pthread_join(g_WakeupThrd, nullptr);
     g_WakeupStarted = false;
@@ -123,7 +115,7 @@ int Hal10_PowerOffChip(void) {
 bool Hal10_CheckIfChipInLPM(uint32_t tries) {
     HAL_DBG("Hal10_CheckIfChipInLPM");
     for (uint32_t i = 0; i < tries; ++i) {
-        SleepMs(1);
+        Hal_SleepMs(1);
         const int cts = Hal06_GetTtyCTS();
         if (cts < 0) {
             HAL_ERR("Hal10_DisableUARTLowPower: failed to get CTS status");
@@ -192,13 +184,13 @@ void* Hal10_WaitForWakeupEvent(void*) {
         const int fd = g_TtyHandle.load();
         if (fd <= 0) {
             HAL_DBG("Hal10_WaitForWakeupEvent TTY port close");
-            SleepMs(50);
+            Hal_SleepMs(50);
             continue;
         }
         if (ioctl(fd, TIOCMIWAIT, TIOCM_CTS) != 0) {
             // Lines without modem control (a pty) fail at once: wait before asking again rather
             // than spin.
-            if (g_WakeupRun.load()) SleepMs(50);
+            if (g_WakeupRun.load()) Hal_SleepMs(50);
             continue;
         }
         if (!g_WakeupRun.load()) break;

@@ -5,6 +5,7 @@
 #include "HalCommand.h"
 #include "HalCommsItf.h"
 #include "HalFaultReport.h"
+#include "HalLittleEndian.h"
 #include "HalTrace.h"
 
 namespace {
@@ -33,10 +34,6 @@ const char* const kNamedRegisters[] = {
     " Exception Fault Address Register                 0x%08X",
     " AUX bus error                                    0x%08X",
 };
-
-uint32_t U32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 // Payload byte i, or 0 when the frame ends before it (the line feed is no payload).
 uint8_t At(const uint8_t* frame, uint16_t length, uint16_t i) {
@@ -109,9 +106,10 @@ void Reason(uint16_t reason) {
 void Registers(const uint8_t* regs) {
     HAL_INFO("****************** Brindle CPU Registers  ***********************");
     for (int i = 0; i < 26; ++i)
-        HAL_INFO(" ARC General purpose registers  R%d             0x%08X", i, U32(regs + 4 * i));
+        HAL_INFO(" ARC General purpose registers  R%d             0x%08X", i,
+                 Hal_LoadLe32(regs + 4 * i));
     for (size_t i = 0; i < sizeof kNamedRegisters / sizeof kNamedRegisters[0]; ++i)
-        HAL_INFO(kNamedRegisters[i], U32(regs + 4 * (26 + i)));
+        HAL_INFO(kNamedRegisters[i], Hal_LoadLe32(regs + 4 * (26 + i)));
 }
 #pragma GCC diagnostic pop
 
@@ -120,14 +118,15 @@ void StackWords(const uint8_t* w, uint32_t count) {
     for (uint32_t i = 0; i < count; i += 4) {
         const uint32_t n = count - i < 4 ? count - i : 4;
         if (n == 4)
-            HAL_INFO("0x%08X  0x%08X  0x%08X  0x%08X  ", U32(w), U32(w + 4), U32(w + 8),
-                     U32(w + 12));
+            HAL_INFO("0x%08X  0x%08X  0x%08X  0x%08X  ", Hal_LoadLe32(w), Hal_LoadLe32(w + 4),
+                     Hal_LoadLe32(w + 8), Hal_LoadLe32(w + 12));
         else if (n == 3)
-            HAL_INFO("0x%08X  0x%08X  0x%08X  ", U32(w), U32(w + 4), U32(w + 8));
+            HAL_INFO("0x%08X  0x%08X  0x%08X  ", Hal_LoadLe32(w), Hal_LoadLe32(w + 4),
+                     Hal_LoadLe32(w + 8));
         else if (n == 2)
-            HAL_INFO("0x%08X  0x%08X  ", U32(w), U32(w + 4));
+            HAL_INFO("0x%08X  0x%08X  ", Hal_LoadLe32(w), Hal_LoadLe32(w + 4));
         else
-            HAL_INFO("0x%08X  ", U32(w));
+            HAL_INFO("0x%08X  ", Hal_LoadLe32(w));
         w += 16;
     }
 }

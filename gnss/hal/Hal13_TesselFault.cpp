@@ -5,6 +5,7 @@
 #include "HalCommand.h"
 #include "HalCommsItf.h"
 #include "HalFaultReport.h"
+#include "HalLittleEndian.h"
 #include "HalTrace.h"
 
 namespace {
@@ -19,10 +20,6 @@ const char* const kRegisterNames[kRegisterCount] = {
     "R0",  "R1",  "R2", "R3", "R4", "R5",  "R6",   "R7",   "R8",    "R9",   "R10",
     "R11", "R12", "SP", "LR", "PC", "PSR", "CFSR", "HFSR", "MMFAR", "BFAR",
 };
-
-uint32_t U32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 const char* ChkSumBitText(uint8_t cpu, uint8_t bitmap) {
     static const char* const kP[] = {
@@ -105,7 +102,7 @@ void HAL13_TesselStackDumpHandler(const uint8_t* frame, uint16_t length) {
     if (length >= kTaskCountAt) {
         HAL_INFO("****************** Registers Tessel  ***********************");
         for (uint16_t i = 0; i < kRegisterCount; ++i)
-            HAL_INFO(" %-21s0x%08X", kRegisterNames[i], U32(frame + kRegistersAt + 4 * i));
+            HAL_INFO(" %-21s0x%08X", kRegisterNames[i], Hal_LoadLe32(frame + kRegistersAt + 4 * i));
     }
     HAL_INFO("****************** Stack dump for Tessel START ***********************");
     if (complete) {
@@ -129,8 +126,8 @@ void HAL13_TesselStackDumpHandler(const uint8_t* frame, uint16_t length) {
                 "Frame****************** ");
             for (int line = 0; line < 16; ++line) {
                 const uint8_t* w = r + kTaskStackAt + 16 * line;
-                HAL_INFO("0x%08X  0x%08X  0x%08X  0x%08X  ", U32(w), U32(w + 4), U32(w + 8),
-                         U32(w + 12));
+                HAL_INFO("0x%08X  0x%08X  0x%08X  0x%08X  ", Hal_LoadLe32(w), Hal_LoadLe32(w + 4),
+                         Hal_LoadLe32(w + 8), Hal_LoadLe32(w + 12));
             }
             at += kTaskRecordLen;
         }

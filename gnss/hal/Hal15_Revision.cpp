@@ -123,11 +123,11 @@ void DecodeTesselM(const uint8_t* f) {
         CopyText(b.a_PatchId, f + 12, 5);
         CopyText(b.a_DateTime, f + 17, 17);
         REV_LINE("Tessel ME PG1 Revision information");
-        REV_LINE("********** -------> Minor Number:     %02X", b.u8_Minor);
+        REV_LINE("********** -------> Minor Number      %02X", b.u8_Minor);
         REV_LINE("********** -------> Major Number      %02X", b.u8_Major);
         REV_LINE("********** -------> BB Minor Ver      %d", b.u8_BbMinor);
         REV_LINE("********** -------> BB Major Ver      %d", b.u8_BbMajor);
-        REV_LINE("********** -------> RF Variant Ver:   %04x", b.u8_RfVariant);
+        REV_LINE("********** -------> RF Variant Ver    %04x", b.u8_RfVariant);
         REV_LINE("********** -------> RF PG Ver         %04x", b.u8_RfPg);
         REV_LINE("********** -------> Patch ID          %s", b.a_PatchId);
         REV_LINE("********** -------> SW date & time :  %s\n\n", b.a_DateTime);

@@ -1,9 +1,9 @@
-#include <time.h>
-
 #include "Hal06_TtyPort.h"
 #include "HalChipCommands.h"
 #include "HalCommand.h"
 #include "HalCommsItf.h"
+#include "HalLittleEndian.h"
+#include "HalSleep.h"
 #include "HalTrace.h"
 #include "PorticoSync.h"
 #include "plc00_Codec.h"
@@ -58,8 +58,7 @@ int32_t Hal18_BaudConfig(uint32_t baud) {
     }
     HAL_INFO("Hal18_BaudConfig :Baud change Response Recieved");
     HAL_INFO("Hal18_BaudConfig :Baud changed to %ld", long(baud));
-    struct timespec ts = {0, 150 * 1000 * 1000};
-    nanosleep(&ts, nullptr);
+    Hal_SleepMs(150);
     if (Hal_CommsItfChangeBaud(baud) != 0) {
         HAL_ERR("Hal18_BaudConfig: Host Side Baud change FAILED");
         return HAL_ERR_GENERAL;
@@ -80,8 +79,7 @@ void Hal18_HandleBaudResp(const uint8_t* frame, uint16_t length) {
     }
     if (frame[2] == 'B' && frame[3] == 'U') {
         g_BaudResp.u8_Status = frame[8];
-        g_BaudResp.u32_Baud = uint32_t(frame[9]) | uint32_t(frame[10]) << 8 |
-                              uint32_t(frame[11]) << 16 | uint32_t(frame[12]) << 24;
+        g_BaudResp.u32_Baud = Hal_LoadLe32(frame + 9);
         Hal22_PostAck();
         return;
     }

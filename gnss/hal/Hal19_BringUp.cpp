@@ -1,8 +1,5 @@
 #include "Hal19_BringUp.h"
 
-#include <errno.h>
-#include <time.h>
-
 #include "Hal02_InitSummary.h"
 #include "Hal11_Event.h"
 #include "Hal14_Settings.h"
@@ -12,6 +9,7 @@
 #include "HalCommsItf.h"
 #include "HalPatch.h"
 #include "HalSettings.h"
+#include "HalSleep.h"
 #include "HalTrace.h"
 #include "PorticoClock.h"
 
@@ -64,14 +62,6 @@ typedef struct HalBringUpFamily {
 const char kStarLine[] = "*******************************************************************";
 
 uint32_t s_startTicks;
-
-void SleepMs(uint32_t ms) {
-    struct timespec ts;
-    ts.tv_sec = ms / 1000;
-    ts.tv_nsec = long(ms % 1000) * 1000000L;
-    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-    }
-}
 
 void Note(int32_t result) {
     if (v_InitSummary.u8_Steps < HAL_INIT_SUMMARY_STEPS)
@@ -150,7 +140,7 @@ int32_t RunSteps(const HalBringUpFamily* fam, const HalBringUpStep* steps, size_
         int32_t rc = HAL_SUCCESS;
         switch (s->u8_Kind) {
             case STEP_SLEEP:
-                SleepMs(uint32_t(s->i32_Code));
+                Hal_SleepMs(uint32_t(s->i32_Code));
                 continue;
             case STEP_SETTINGS:
                 SettingsStep(fam, s->u8_Cpu);
@@ -395,7 +385,7 @@ int32_t Pg2SettingsUpdate(int32_t* initCode) {
         HAL_INFO(" There are no updates to SSF settings, Sending empty update command");
         block = nullptr;
     }
-    SleepMs(25);
+    Hal_SleepMs(25);
     const int32_t rc = Hal20_UpdateSSFConfTesselx(block, 'P');
     Note(rc);
     if (rc != HAL_SUCCESS) {

@@ -4,7 +4,9 @@
 #include "Hal04_PatchFile.h"
 #include "Hal15_Revision.h"
 #include "HalCommand.h"
+#include "HalLittleEndian.h"
 #include "HalPatch.h"
+#include "HalPatchState.h"
 #include "HalTrace.h"
 #include "PorticoPlatform.h"
 #include "PorticoSync.h"
@@ -21,27 +23,6 @@ bool IsReplyLetter(uint8_t c) {
     return strchr("EFGHIMOPS", c) != nullptr && c != '\0';
 }
 
-int32_t SawHalState(uint8_t cpu, uint8_t letter) {
-    switch (letter) {
-        case 'a':
-            return 7;
-        case 'f':
-            return cpu == 'P' ? 9 : 13;
-        case 'g':
-            return 4;
-        case 'p':
-            return cpu == 'P' ? 8 : 10;
-        case 's':
-            return 6;
-        default:
-            return -1;
-    }
-}
-
-uint32_t FileSizeFrom(FILE* file, long pos) {
-    const uint32_t size = portico_GetFileLen(file);
-    return pos < 0 || uint32_t(pos) > size ? 0 : size - uint32_t(pos);
-}
 }  // namespace
 
 uint32_t Hal19_GetSsfFileLength(FILE* file) {
@@ -52,26 +33,23 @@ uint32_t Hal19_GetSsfFileLength(FILE* file) {
     uint8_t hdr[30];
     rewind(file);
     const size_t got = fread(hdr, 1, sizeof hdr, file);
+    // The download length counts the whole file, header included, so every download sends it
+    // from byte 0.
+    rewind(file);
     uint32_t length = 0;
-    long start = 0;
     if (got >= 5 && hdr[0] <= 2 && hdr[1] == 0 && hdr[2] == 2) {
         length = uint32_t(hdr[3]) | uint32_t(hdr[4]) << 8;
-        rewind(file);
-    } else if (got == sizeof hdr) {
-        const uint32_t words = uint32_t(hdr[24]) | uint32_t(hdr[25]) << 8 |
-                               uint32_t(hdr[26]) << 16 | uint32_t(hdr[27]) << 24;
+    } else if (got >= 28) {
+        const uint32_t words = Hal_LoadLe32(hdr + 24);
         length = words > 0x3FFFFFFFu ? 0xFFFFFFFFu : words * 4;
-        start = long(sizeof hdr);
     } else {
-        rewind(file);
         HAL_ERR("Hal19_GetSsfFileLength : settings file header is short, %d bytes", int(got));
         return 0;
     }
     // The header is outside input: never send more than the file holds.
-    const uint32_t available = FileSizeFrom(file, start);
-    if (length > available) {
-        HAL_ERR("Hal19_GetSsfFileLength : header length %u exceeds file data %u", length,
-                available);
+    const uint32_t size = portico_GetFileLen(file);
+    if (length > size) {
+        HAL_ERR("Hal19_GetSsfFileLength : header length %u exceeds file size %u", length, size);
         return 0;
     }
     return length;
@@ -104,7 +82,7 @@ int32_t Hal19_TesselPatchDnld(const char* path, uint8_t cpu, uint8_t letter) {
         return -1;
     }
     HAL_INFO("Total patch size is %d\n", int(total));
-    const int32_t state = SawHalState(cpu, letter);
+    const int32_t state = Hal_PatchHalState(cpu, letter, true);
     uint8_t frame[PLC_ZX_MAX_FRAME_LEN];
     uint32_t sent = 0;
     uint8_t blockId = 0;

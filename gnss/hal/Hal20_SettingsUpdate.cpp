@@ -7,6 +7,7 @@
 #include "HalTrace.h"
 #include "PorticoMem.h"
 #include "PorticoSync.h"
+#include "plc00_Codec.h"
 
 namespace {
 typedef void (*Builder)(const uint8_t* block, uint16_t* length, uint8_t* out);
@@ -28,7 +29,7 @@ int32_t Update(const char* who, uint8_t mid, uint8_t cpu, const uint8_t* payload
     frame[4] = cpu;
     frame[5] = uint8_t(plLen);
     frame[6] = uint8_t(plLen >> 8);
-    frame[7] = uint8_t(frame[2] + frame[3] + frame[4] + frame[5] + frame[6]);
+    frame[7] = plc01_00HeaderSum(frame);
     memcpy(frame + 8, payload, plLen);
     frame[8 + plLen] = '\n';
     Hal22_BeginCmd(HAL_STATE_SETTINGS);

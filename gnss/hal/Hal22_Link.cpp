@@ -1,7 +1,6 @@
 #include <errno.h>
 #include <pthread.h>
 #include <string.h>
-#include <time.h>
 
 #include <atomic>
 
@@ -13,6 +12,7 @@
 #include "HalCommand.h"
 #include "HalCommsItf.h"
 #include "HalModule.h"
+#include "HalSleep.h"
 #include "HalTrace.h"
 #include "PorticoSync.h"
 #include "PorticoThread.h"
@@ -25,14 +25,6 @@ std::atomic<uint32_t> g_HalState{HAL_STATE_IDLE};
 OSA_LinuxCriticalSection s_respCS;
 bool s_ackSemValid = false;
 bool s_readerRunning = false;
-
-void SleepMs(uint32_t ms) {
-    struct timespec ts;
-    ts.tv_sec = ms / 1000;
-    ts.tv_nsec = long(ms % 1000) * 1000000L;
-    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-    }
-}
 
 void DrainAck() {
     if (!s_ackSemValid) return;
@@ -124,7 +116,7 @@ int32_t Hal22_ZxSendToChip(const uint8_t* frame, uint16_t length) {
 }
 
 void Hal22_InvokeGnmCbHWStatus(uint32_t hwState) {
-    HalHwStatusCb cb = g_HalCallbacks.p_HwStatusCb;
+    const HalHwStatusCb cb = g_HalCallbacks.p_HwStatusCb.load();
     if (cb != nullptr) cb(hwState);
 }
 
@@ -160,7 +152,7 @@ int32_t Hal22_GetHwRevision(int32_t* initCode) {
     s_readerRunning = true;
     HAL_INFO("Hal22_InitializeConn : Reader Thread Started");
     HAL_INFO("\t ******* HAL lower layer initialization SUCCESSFUL ****** \n");
-    SleepMs(300);
+    Hal_SleepMs(300);
     return ReadRevisions(initCode);
 }
 

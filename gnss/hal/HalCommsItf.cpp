@@ -7,13 +7,13 @@
 #include <string.h>
 #include <sys/ioctl.h>
 #include <sys/select.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 
 #include "Hal06_TtyPort.h"
 #include "Hal10_Platform.h"
+#include "HalSleep.h"
 #include "HalTrace.h"
 #include "PorticoSync.h"
 
@@ -23,14 +23,6 @@ namespace {
 int s_wakerPipe[2] = {-1, -1};
 sem_t s_wakerPipeSem;
 std::atomic<bool> s_linkUp{false};
-
-void SleepMs(uint32_t ms) {
-    struct timespec ts;
-    ts.tv_sec = ms / 1000;
-    ts.tv_nsec = long(ms % 1000) * 1000000L;
-    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-    }
-}
 
 void ClosePipe() {
     for (int& fd : s_wakerPipe) {
@@ -48,14 +40,14 @@ bool Hal_CommsItfInitialize(void) {
     if (Hal_CommsItfIsUp()) Hal_CommsItfDeInitialize();
     if (Hal10_PowerOffChip() == 0) {
         HAL_INFO("\t ******* CHIP POWERED OFF,  SUCCESS ****** \n");
-        SleepMs(400);
+        Hal_SleepMs(400);
     } else {
         HAL_ERR("\t ******* CHIP POWERED OFF,  FAIL  ****** \n");
     }
     Hal_CommsItfUpdateStatus(0);
     if (Hal10_PowerOnChip() == 0) {
         HAL_INFO("\t ******* CHIP POWERED ON,  SUCCESS ****** \n");
-        SleepMs(100);
+        Hal_SleepMs(100);
     } else {
         HAL_ERR("\t ******* CHIP POWERED ON,  FAIL  ****** \n");
     }
@@ -129,7 +121,7 @@ int32_t Hal_CommsItfReadData(uint8_t* buffer, uint32_t length) {
         }
         total += uint32_t(n);
         if (total >= length || n == 0) return int32_t(total);
-        SleepMs(1);
+        Hal_SleepMs(1);
         int pending = 0;
         if (ioctl(fd, FIONREAD, &pending) != 0 || pending <= 0) return int32_t(total);
     }

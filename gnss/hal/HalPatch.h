@@ -45,8 +45,8 @@ extern uint16_t g_StatusResponse;
 extern HalFastPatchContext g_FastPatchContext;
 extern HalChipBuffersResp g_ChipBuffersResp;
 
-// Download length of an open settings file, checked against what the file holds from the
-// position it leaves; 0 when the header is unreadable or claims more than the file has.
+// Download length of an open settings file, counted from byte 0 (header included), where it
+// leaves the file; 0 when the header is unreadable or claims more than the file holds.
 uint32_t Hal19_GetSsfFileLength(FILE* file);
 int32_t Hal19_TesselPatchDnld(const char* path, uint8_t cpu, uint8_t letter);
 void Hal19_HandlePatchResp(const uint8_t* frame, uint16_t length);

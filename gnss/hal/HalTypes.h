@@ -1,6 +1,7 @@
 #pragma once
 // Shared types of the HAL module (module 0x81): error codes, HAL states, the records it hands to
 // the GNSS manager through its callbacks and the platform settings record the manager hands in.
+#include <atomic>
 #include <cstdint>
 
 #define HAL_MODULE_ID 0x81u
@@ -73,7 +74,8 @@ typedef void (*HalHostStatusCb)(const uint8_t* hostState);
 typedef void (*HalResetCb)(uint32_t type, uint32_t result);
 
 typedef struct HalCallbacks {
-    HalHwStatusCb p_HwStatusCb;
+    // Registered and cleared on the manager's thread, called on the reader thread.
+    std::atomic<HalHwStatusCb> p_HwStatusCb;
     HalStartCb p_StartCb;
     HalHostStatusCb p_HostStatusCb;
 } HalCallbacks;

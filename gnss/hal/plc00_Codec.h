@@ -12,6 +12,9 @@ enum {
     PLC_ZX_MAX_FRAME_LEN = 2048  // LEN + 9
 };
 
+// Header checksum of a Zx frame: the 8-bit sum of bytes 2 to 6 (MC, MID, MIDEX and LEN).
+uint8_t plc01_00HeaderSum(const uint8_t* frame);
+
 // Room the codec assumes behind a host record: the largest message record ('N' 'R').
 // A decode target must offer this much, since the frame decides which message it holds.
 enum { PLC_HOST_REC_MAX = 2456 };

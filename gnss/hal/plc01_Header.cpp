@@ -3,13 +3,9 @@
 
 #include "plc03_Fields.h"
 
-namespace {
-
-uint8_t headerSum(const uint8_t* frame) {
+uint8_t plc01_00HeaderSum(const uint8_t* frame) {
     return uint8_t(frame[2] + frame[3] + frame[4] + frame[5] + frame[6]);
 }
-
-}  // namespace
 
 int32_t plc01_01DecHeader(const uint8_t* frame, uint32_t frameLen, uint8_t* hdrOut, uint16_t* plLen,
                           PlcResult* res) {
@@ -31,7 +27,7 @@ int32_t plc01_01DecHeader(const uint8_t* frame, uint32_t frameLen, uint8_t* hdrO
         snprintf(res->detail, sizeof res->detail, "D HDR PL %d > %d", len, PLC_ZX_MAX_PL_LEN);
     }
     // A wrong header sum says more than anything read from the header, so it wins.
-    const uint8_t sum = headerSum(frame);
+    const uint8_t sum = plc01_00HeaderSum(frame);
     if (sum != frame[7]) {
         res->errCode = E_PLC_ERR_HEADER_CS;
         snprintf(res->detail, sizeof res->detail, "D HDR CS %d != %d", frame[7], sum);
@@ -47,5 +43,5 @@ void plc02_01EncHeader(const uint8_t* hdr, uint8_t* buf, uint16_t len) {
     buf[4] = hdr[2];
     buf[5] = uint8_t(len);
     buf[6] = uint8_t(len >> 8);
-    buf[7] = headerSum(buf);
+    buf[7] = plc01_00HeaderSum(buf);
 }

@@ -95,13 +95,15 @@ uint8_t tmBufMgt_WriteData(uint8_t source, uint8_t ring, const uint8_t* data, ui
 
 uint8_t tmBufMgt_ReadAndUpdate(uint8_t ring, uint8_t* dest, uint16_t length) {
     if (ring >= TMBUF_NUM_RINGS) return 1;
+    // A null destination takes nothing out, whatever the length.
+    if (dest == nullptr) return 0;
     if (!Enter("tmBufMgt_ReadAndUpdate")) return 1;
     tmBufMgtStruct* r = &gBufMgtStruct[ring];
     uint8_t result = 0;
     if (r->p_Base == nullptr || length > r->u16_Fill) {
         // Reading more than was written would hand out stale bytes and break the fill count.
         result = 1;
-    } else if (dest != nullptr && length != 0) {
+    } else if (length != 0) {
         uint32_t pos = r->u16_ReadPos;
         if (pos + length > r->u16_Size) {
             uint32_t first = r->u16_Size - pos;

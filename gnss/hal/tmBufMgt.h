@@ -51,8 +51,9 @@ uint8_t tmBufMgt_RegCb(uint8_t ring, tmBufMgt_WriteCb callback);
 // laid out, null data, not enough free space (checked under the same lock), or a lock failure.
 uint8_t tmBufMgt_WriteData(uint8_t source, uint8_t ring, const uint8_t* data, uint16_t length);
 
-// Removes length bytes into dest, under the lock. A null dest changes nothing. Returns 0; 1 for
-// a ring above 2, rings not laid out, a length above the fill, or a lock failure.
+// Removes length bytes into dest, under the lock. A null dest changes nothing and gives 0, whatever
+// the length. Returns 0; 1 for a ring above 2, rings not laid out, a length above the fill, or a
+// lock failure.
 uint8_t tmBufMgt_ReadAndUpdate(uint8_t ring, uint8_t* dest, uint16_t length);
 
 // Stores size minus fill in *freeBytes. 0, or 1 for a ring above 2 or a null output.

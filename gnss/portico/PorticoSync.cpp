@@ -3,6 +3,30 @@
 #include <cerrno>
 #include <ctime>
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define PORTICO_TSAN 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define PORTICO_TSAN 1
+#endif
+#ifdef PORTICO_TSAN
+#include <sanitizer/tsan_interface.h>
+#endif
+
+namespace {
+// ThreadSanitizer sees sem_post but not sem_clockwait: without this, what a poster wrote before
+// its post looks unordered with what the waiter reads after the wait.
+void TakenAfterPost(sem_t* sem) {
+#ifdef PORTICO_TSAN
+    __tsan_acquire(sem);
+#else
+    (void)sem;
+#endif
+}
+}  // namespace
+
 int LinuxSemWaitTimeOut(sem_t* sem, uint32_t timeoutMs) {
     if (sem == nullptr) return LINUX_SEM_FAILED;
     timespec deadline;
@@ -15,7 +39,10 @@ int LinuxSemWaitTimeOut(sem_t* sem, uint32_t timeoutMs) {
     }
     for (;;) {
         // An absolute deadline makes a retry after EINTR wait only for the time left.
-        if (sem_clockwait(sem, CLOCK_MONOTONIC, &deadline) == 0) return LINUX_SEM_POSTED;
+        if (sem_clockwait(sem, CLOCK_MONOTONIC, &deadline) == 0) {
+            TakenAfterPost(sem);
+            return LINUX_SEM_POSTED;
+        }
         if (errno == EINTR) continue;
         return errno == ETIMEDOUT ? LINUX_SEM_TIMEOUT : LINUX_SEM_FAILED;
     }

@@ -84,12 +84,17 @@ const char* SummaryEnd(ChipFamily family) {
 
 class BringUpTest : public HalLinkTest {
 protected:
-    // Writes every file the model's family loads; sizes around the block boundaries.
+    // Writes every file the model's family loads; sizes around the block boundaries. The 'P'
+    // settings file has a long header, the 'M' one a plain header; each covers its whole file.
     std::map<FileKey, Bytes> WriteFiles(const ChipModel& m) {
         std::map<FileKey, Bytes> files;
         size_t n = 2000;
         for (const FileKey& k : FamilyFiles(m)) {
-            files[k] = WriteChipFile(m, k.first, k.second, n);
+            if (k == FileKey('P', 'f'))
+                files[k] =
+                    WriteChipFile(m, k.first, k.second, (n + 3) / 4 * 4, SettingsHeader::Long);
+            else
+                files[k] = WriteChipFile(m, k.first, k.second, n, SettingsHeader::Plain);
             n += 1111;
         }
         return files;
@@ -171,10 +176,8 @@ TEST_P(BringUpFamilyTest, BringsTheChipUpFromPowerOnToTheStartResult) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, BringUpFamilyTest,
-                         ::testing::Values(ChipFamily::TesselPG1, ChipFamily::TesselPG2,
-                                           ChipFamily::Brindle, ChipFamily::Cobblerun,
-                                           ChipFamily::BrindleES2, ChipFamily::Vanta88));
+INSTANTIATE_TEST_SUITE_P(Families, BringUpFamilyTest, ::testing::ValuesIn(kAllFamilies),
+                         FamilyParamName);
 
 struct StepFault {
     ChipFamily family;
@@ -184,8 +187,16 @@ struct StepFault {
     const char* lastStep;
 };
 
+// The family, the refused command (message and CPU letter, a reset's letter unless a space) and
+// the init code, e.g. "Vanta88_rM_114".
+std::string StepFaultName(const StepFault& f) {
+    std::string name = FamilyName(f.family) + "_" + char(f.mid) + char(f.cpu);
+    if (f.arg >= 0 && f.arg != ' ') name += char(f.arg);
+    return name + "_" + std::to_string(f.code);
+}
+
 void PrintTo(const StepFault& f, std::ostream* os) {
-    *os << int(f.family) << " " << f.mid << f.cpu << " -> " << f.code;
+    *os << StepFaultName(f);
 }
 
 class BringUpStepFaultTest : public BringUpTest, public ::testing::WithParamInterface<StepFault> {};
@@ -241,7 +252,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StepFault{ChipFamily::TesselPG1, 'p', 'P', -1, 103, "pP"},
                       StepFault{ChipFamily::TesselPG1, 'g', 'P', -1, 108, "gP"},
                       StepFault{ChipFamily::TesselPG1, 'r', 'M', ' ', 114, "rM_"},
-                      StepFault{ChipFamily::TesselPG1, 'r', 'P', 'c', 112, "rPc"}));
+                      StepFault{ChipFamily::TesselPG1, 'r', 'P', 'c', 112, "rPc"}),
+    [](const ::testing::TestParamInfo<StepFault>& info) { return StepFaultName(info.param); });
 
 TEST_F(BringUpTest, MissingConfigFileFailsBrindleAndVantaWith118ThenASecondStartWorks) {
     for (ChipFamily family : {ChipFamily::Brindle, ChipFamily::Vanta88}) {

@@ -5,9 +5,12 @@
 
 #include "Hal11_Event.h"
 #include "HalChipCommands.h"
+#include "HalCommand.h"
 #include "HalLinkFixture.h"
 #include "HalPatch.h"
+#include "HalPatchState.h"
 #include "HalSettings.h"
+#include "PorticoSync.h"
 
 namespace {
 
@@ -95,6 +98,107 @@ TEST_F(ChipDownloadTest, StopAndWaitRefusedBlockFails) {
     EXPECT_EQ(-1, Hal19_TesselPatchDnld(File(ssf).c_str(), 'M', 'f'));
     EXPECT_EQ(2u, chip.patchBlocks('M', 'f'));
     EXPECT_TRUE(Traced("Patch download Response Recieved failed Status E"));
+}
+
+// Settings files through the download each family speaks: stop-and-wait for a Tessel PG1 chip,
+// the windowed download for the others.
+class SettingsDownloadTest : public ChipDownloadTest,
+                             public ::testing::WithParamInterface<ChipFamily> {
+protected:
+    GnssChipSim& Ready() {
+        GnssChipSim& chip = Started(GetParam());
+        if (GetParam() != ChipFamily::TesselPG1) {
+            EXPECT_EQ(0, Hal19_GetChiBuffers());
+        }
+        chip.clearPatches();  // the start may have loaded files of its own
+        return chip;
+    }
+    // The download's result in the form both protocols share: 0 on success, else its code.
+    int32_t Download(const Bytes& content, uint8_t cpu) {
+        const std::string path = File(content, "settings.ssf");
+        if (GetParam() != ChipFamily::TesselPG1) return Hal08_FastPatchDnld(path.c_str(), cpu, 'f');
+        const int32_t rc = Hal19_TesselPatchDnld(path.c_str(), cpu, 'f');
+        return rc > 0 ? 0 : rc;
+    }
+    static Bytes Settings(size_t n, SettingsHeader form) {
+        Bytes b = Content(n);
+        PutSettingsHeader(b, form);
+        return b;
+    }
+};
+
+TEST_P(SettingsDownloadTest, FileOfItsDeclaredLengthArrivesWholeFromByteZero) {
+    GnssChipSim& chip = Ready();
+    struct Case {
+        size_t size;
+        SettingsHeader form;
+        uint8_t cpu;
+    };
+    // A long header counts 32-bit words; sizes around one and two blocks of either download.
+    const Case cases[] = {
+        {128, SettingsHeader::Long, 'P'},   {2036, SettingsHeader::Long, 'M'},
+        {4068, SettingsHeader::Long, 'P'},  {4072, SettingsHeader::Long, 'M'},
+        {9000, SettingsHeader::Long, 'P'},  {5000, SettingsHeader::Plain, 'M'},
+        {2035, SettingsHeader::Plain, 'P'},
+    };
+    for (const Case& c : cases) {
+        chip.clearPatches();
+        const Bytes content = Settings(c.size, c.form);
+        EXPECT_EQ(0, Download(content, c.cpu)) << c.size;
+        EXPECT_EQ(content, chip.patchFile(c.cpu, 'f')) << c.size;
+    }
+    // A plain header may declare less than the file holds: that much goes, from the start.
+    chip.clearPatches();
+    Bytes longer = Content(6000);
+    PutSettingsHeader(longer, SettingsHeader::Plain);
+    longer[3] = uint8_t(4500);
+    longer[4] = uint8_t(4500 >> 8);
+    EXPECT_EQ(0, Download(longer, 'P'));
+    EXPECT_EQ(Bytes(longer.begin(), longer.begin() + 4500), chip.patchFile('P', 'f'));
+}
+
+TEST_P(SettingsDownloadTest, FileShorterThanItsDeclaredLengthIsRefusedBeforeAnythingIsSent) {
+    GnssChipSim& chip = Ready();
+    const int32_t refused = GetParam() == ChipFamily::TesselPG1 ? -1 : HAL_ERR_FILE_SIZE_ZERO;
+    Bytes longHdr = Settings(128, SettingsHeader::Long);
+    longHdr[24] = 33;  // one word more than the file
+    Bytes plain = Settings(4096, SettingsHeader::Plain);
+    plain[3] = uint8_t(4097);
+    plain[4] = uint8_t(4097 >> 8);
+    const size_t frames = chip.received().size();
+    EXPECT_EQ(refused, Download(longHdr, 'P'));
+    EXPECT_EQ(refused, Download(plain, 'M'));
+    EXPECT_EQ(frames, chip.received().size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Protocols, SettingsDownloadTest,
+                         ::testing::Values(ChipFamily::TesselPG1, ChipFamily::Vanta88),
+                         FamilyParamName);
+
+// The simulated chip takes a settings file only whole, as the header describes it: a download
+// that leaves out the header (sends from byte 30) is refused at its last block.
+TEST_F(ChipDownloadTest, SimulatedChipRefusesASettingsDownloadThatIsNotTheWholeFile) {
+    Started(ChipFamily::TesselPG1);
+    auto sendBlock = [](const Bytes& data) {
+        // Block id 0, the data, and the sum of both.
+        Bytes pl(data.size() + 3, 0);
+        uint16_t sum = 0;
+        for (size_t i = 0; i < data.size(); ++i) {
+            pl[1 + i] = data[i];
+            sum = uint16_t(sum + data[i]);
+        }
+        pl[data.size() + 1] = uint8_t(sum);
+        pl[data.size() + 2] = uint8_t(sum >> 8);
+        const Bytes frame = GnssChipSim::buildFrame('B', 'f', 'P', pl, false);
+        Hal22_BeginCmd(uint32_t(Hal_PatchHalState('P', 'f', true)));
+        EXPECT_EQ(int32_t(frame.size()), Hal22_ZxSendToChip(frame.data(), uint16_t(frame.size())));
+        EXPECT_EQ(LINUX_SEM_POSTED, Hal22_WaitReply(HAL_CMD_TIMEOUT_MS));
+        return g_PatchDnldResp.u8_Status;
+    };
+    Bytes file = Content(128);
+    PutSettingsHeader(file, SettingsHeader::Long);
+    EXPECT_EQ('L', sendBlock(Bytes(file.begin() + 30, file.end())));
+    EXPECT_EQ(' ', sendBlock(file));
 }
 
 TEST_F(ChipDownloadTest, FastDownloadDeliversFilesAndWaitsOncePerWindow) {

@@ -101,40 +101,57 @@ FILE* TempFile(const Bytes& content) {
     return f;
 }
 
-TEST_F(ChipFilesTest, SettingsFileLengthComesFromItsHeaderAndIsCheckedAgainstTheFile) {
-    Bytes plain(0x1234, 0xAB);
-    plain[0] = 1;
-    plain[1] = 0;
-    plain[2] = 2;
-    plain[3] = 0x34;
-    plain[4] = 0x12;
-    FILE* f = TempFile(plain);
-    EXPECT_EQ(0x1234u, Hal19_GetSsfFileLength(f));
-    EXPECT_EQ(0, ftell(f));  // downloaded from its start
-    fclose(f);
+// A settings file of size bytes whose header is plain (declaring value bytes) or long (declaring
+// value 32-bit words).
+Bytes Settings(size_t size, bool plain, uint32_t value) {
+    Bytes b(size, 0x11);
+    if (plain) {
+        b[0] = 2;
+        b[1] = 0;
+        b[2] = 2;
+        b[3] = uint8_t(value);
+        b[4] = uint8_t(value >> 8);
+    } else {
+        b[0] = 9;
+        for (int i = 0; i < 4; ++i) b[24 + i] = uint8_t(value >> (8 * i));
+    }
+    return b;
+}
 
-    plain.resize(0x1000);  // header claims more than the file holds
-    f = TempFile(plain);
-    EXPECT_EQ(0u, Hal19_GetSsfFileLength(f));
-    fclose(f);
+Bytes WithStart(Bytes b, uint8_t b0, uint8_t b1, uint8_t b2) {
+    b[0] = b0;
+    b[1] = b1;
+    b[2] = b2;
+    return b;
+}
 
-    Bytes longHdr(30 + 64, 0x11);
-    longHdr[0] = 9;
-    longHdr[24] = 16;  // 16 words
-    longHdr[25] = longHdr[26] = longHdr[27] = 0;
-    f = TempFile(longHdr);
-    EXPECT_EQ(64u, Hal19_GetSsfFileLength(f));
-    EXPECT_EQ(30, ftell(f));
-    fclose(f);
-
-    longHdr[27] = 0x40;  // a word count whose byte length would overflow
-    f = TempFile(longHdr);
-    EXPECT_EQ(0u, Hal19_GetSsfFileLength(f));
-    fclose(f);
-
-    f = TempFile({1, 0});
-    EXPECT_EQ(0u, Hal19_GetSsfFileLength(f));
-    fclose(f);
+TEST_F(ChipFilesTest, SettingsFileLengthCountsTheWholeFileAndNeverPassesItsEnd) {
+    struct Case {
+        const char* what;
+        Bytes file;
+        uint32_t length;
+    };
+    const Case cases[] = {
+        {"plain header, 0x1234 bytes from the start", Settings(0x1234, true, 0x1234), 0x1234},
+        {"plain header shorter than the file", Settings(0x2000, true, 0x1234), 0x1234},
+        {"plain header longer than the file", Settings(0x1000, true, 0x1234), 0},
+        {"long header, 128 bytes declared as 32 words", Settings(128, false, 32), 128},
+        {"long header shorter than the file", Settings(128, false, 16), 64},
+        {"long header one word longer than the file", Settings(128, false, 33), 0},
+        {"long header of the 28 bytes it needs", Settings(28, false, 7), 28},
+        {"long header whose byte count would overflow", Settings(128, false, 0x40000010), 0},
+        {"byte 0 above 2: a long header", WithStart(Settings(64, false, 16), 3, 0, 2), 64},
+        {"byte 1 not 0: a long header", WithStart(Settings(64, false, 16), 1, 1, 2), 64},
+        {"byte 2 not 2: a long header", WithStart(Settings(64, false, 16), 1, 0, 3), 64},
+        {"too short for either header", Bytes{1, 0}, 0},
+        {"too short for a long header", Bytes(27, 0x11), 0},
+    };
+    for (const Case& c : cases) {
+        FILE* f = TempFile(c.file);
+        EXPECT_EQ(c.length, Hal19_GetSsfFileLength(f)) << c.what;
+        EXPECT_EQ(0, ftell(f)) << c.what;  // the download starts at byte 0
+        fclose(f);
+    }
     EXPECT_EQ(0u, Hal19_GetSsfFileLength(nullptr));
     EXPECT_TRUE(Traced("Hal19_GetSsfFileLength : File Pointer is NULL"));
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,14 +23,49 @@
 #include "TraceCapture.h"
 #include "tmBufMgt.h"
 
+namespace gnsssim {
+// Chip families print by name in test output.
+inline std::string FamilyName(ChipFamily family) {
+    switch (family) {
+        case ChipFamily::TesselPG1:
+            return "TesselPG1";
+        case ChipFamily::TesselPG2:
+            return "TesselPG2";
+        case ChipFamily::Brindle:
+            return "Brindle";
+        case ChipFamily::Cobblerun:
+            return "Cobblerun";
+        case ChipFamily::BrindleES2:
+            return "BrindleES2";
+        case ChipFamily::Vanta88:
+            return "Vanta88";
+    }
+    return "Family" + std::to_string(int(family));
+}
+
+inline void PrintTo(ChipFamily family, std::ostream* os) {
+    *os << FamilyName(family);
+}
+}  // namespace gnsssim
+
 namespace gnsstest {
 
 using gnsssim::ChipFamily;
 using gnsssim::ChipModel;
 using gnsssim::DefaultModel;
+using gnsssim::FamilyName;
 using gnsssim::GnssChipSim;
 using gnsssim::Reply;
 using Bytes = std::vector<uint8_t>;
+
+const ChipFamily kAllFamilies[] = {ChipFamily::TesselPG1,  ChipFamily::TesselPG2,
+                                   ChipFamily::Brindle,    ChipFamily::Cobblerun,
+                                   ChipFamily::BrindleES2, ChipFamily::Vanta88};
+
+// Cases of a test over the chip families are named by the family.
+inline std::string FamilyParamName(const ::testing::TestParamInfo<ChipFamily>& info) {
+    return FamilyName(info.param);
+}
 
 constexpr uint32_t kStartMs = 4000;  // a start takes about 1 s (power sleeps, settle time, baud)
 

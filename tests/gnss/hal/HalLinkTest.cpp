@@ -58,10 +58,8 @@ TEST_P(HalLinkFamilyTest, StartPowersIdentifiesAndSwitchesBaud) {
     EXPECT_EQ("0", LastGpio("0"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, HalLinkFamilyTest,
-                         ::testing::Values(ChipFamily::TesselPG1, ChipFamily::TesselPG2,
-                                           ChipFamily::Brindle, ChipFamily::Cobblerun,
-                                           ChipFamily::BrindleES2, ChipFamily::Vanta88));
+INSTANTIATE_TEST_SUITE_P(Families, HalLinkFamilyTest, ::testing::ValuesIn(kAllFamilies),
+                         FamilyParamName);
 
 TEST_F(HalLinkTest, ConfiguredBaudRateIsUsedAndOneOutsideTheMapIsRefused) {
     GnssChipSim& chip = Chip(DefaultModel(ChipFamily::Brindle));

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "GnssChipSim.h"
 #include "Hal02_ErrCode.h"
@@ -75,6 +76,129 @@ TEST_F(RevisionTest, EachFamilyIsRecognisedFromItsLayout) {
         const auto model = DefaultModel(c.family);
         EXPECT_EQ(model.pMajor, Hal15_13GetHWMajorRev('P'));
         EXPECT_EQ(model.mMajor, Hal15_13GetHWMajorRev('M'));
+    }
+}
+
+// Every line the parser traces for one reply, in order. The default models answer with FW
+// version "FW1.2.3", patch version "PT0.0.7", date "Jan012026" and time "12:34:56 "; a Tessel PG1
+// reply carries the patch ID "PT0.0" and date and time "Jan01202612:34:56".
+TEST_F(RevisionTest, TraceLinesOfEveryReplyLayout) {
+    const std::string s = "********** -------> ";
+    const std::vector<std::string> texts = {
+        s + "FW version:       FW1.2.3", s + "Patch version:    PT0.0.7",
+        s + "SW date  :        Jan012026", s + "SW time  :        12:34:56 \n\n"};
+    auto with = [](std::vector<std::string> head, const std::vector<std::string>& tail) {
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
+    };
+    struct Case {
+        const char* layout;
+        ChipFamily family;
+        uint8_t cpu;
+        uint8_t byte9;  // 0: as the model answers
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"Tessel 'P' PG1",
+         ChipFamily::TesselPG1,
+         'P',
+         0,
+         {"Tessel Quillet2  PG 1 Revision information", s + "Minor Number      00",
+          s + "Major Number      01", s + "Product ID        5", s + "Digital version   003",
+          s + "FAB ID            002", s + "Patch ID          PT0.0",
+          s + "SW date & time :  Jan01202612:34:56\n\n"}},
+        {"Tessel 'M' PG1",
+         ChipFamily::TesselPG1,
+         'M',
+         0,
+         {"Tessel ME PG1 Revision information", s + "Minor Number      00",
+          s + "Major Number      01", s + "BB Minor Ver      1", s + "BB Major Ver      2",
+          s + "RF Variant Ver    0003", s + "RF PG Ver         0001", s + "Patch ID          PT0.0",
+          s + "SW date & time :  Jan01202612:34:56\n\n"}},
+        {"Tessel 'P' PG2",
+         ChipFamily::TesselPG2,
+         'P',
+         0,
+         {"Tessel Quillet2  PG2 Revision information", s + "Minor Number:     01",
+          s + "Major Number:     02", s + "Product ID:       5", s + "Ext Product ID:   1",
+          s + "Digital version:  003", s + "FAB ID:           002", s + "FW version:       FW1.2.3",
+          s + "Patch version:        PT0.0.7", s + "SW date  :        Jan012026",
+          s + "SW time  :        12:34:56 \n\n"}},
+        {"Tessel 'M' PG2", ChipFamily::TesselPG2, 'M', 0,
+         with({"Tessel ME PG2 Revision information", s + "Minor Number:     00",
+               s + "Major Number:     02", s + "BB Minor Ver:     0001",
+               s + "BB Major Ver:     0002", s + "RF Variant Ver:   0003",
+               s + "RF PG Ver:        0001"},
+              texts)},
+        {"short 'P'", ChipFamily::Brindle, 'P', 0,
+         with({"Hal15_BrindleRevisionInformation : Brindle CP cpu Revision information",
+               s + "Minor Number:     00", s + "Major Number:     02", s + "Ext Product ID:   0",
+               s + "Product Type:     256", s + "Chip Step:        0001",
+               s + "Chip Dash:        0002"},
+              texts)},
+        {"short 'M'", ChipFamily::Brindle, 'M', 0,
+         with({"Hal15_BrindleRevisionInformation : Brindle ME cpu Revision information",
+               s + "Minor Number:     00", s + "Major Number:     02", s + "BB Minor Ver:     0002",
+               s + "BB Major Ver:     0003", s + "Chip Step:        0001",
+               s + "Chip Dash:        0002"},
+              texts)},
+        {"long 'P', Vanta88",
+         ChipFamily::Vanta88,
+         'P',
+         0,
+         {" Version information for Vanta88 Control CPU", s + "Minor Number:     00",
+          s + "Major Number:     01", s + "Ext Product ID:   0", s + "Product Type:     3431",
+          s + "Chip Step:        0001", s + "Chip Dash:        0002", texts[0], texts[1], texts[2],
+          s + "SW time  :        12:34:56 ", s + "OTP Programmed :  Yes",
+          s + "SB Key :          Production  Key\n\n"}},
+        {"long 'P', Brindle ES2.0",
+         ChipFamily::BrindleES2,
+         'P',
+         0,
+         {" Version information for Brindle ES2.0 ", s + "Minor Number:     00",
+          s + "Major Number:     02", s + "Ext Product ID:   0", s + "Product Type:     256",
+          s + "Chip Step:        0001", s + "Chip Dash:        0002", texts[0], texts[1], texts[2],
+          s + "SW time  :        12:34:56 ", s + "OTP Programmed :  NO",
+          s + "SB Key :          Development  Key\n\n"}},
+        {"long 'M', Vanta88", ChipFamily::Vanta88, 'M', 0,
+         with({" Version information for Vanta88 ME CPU ", s + "Minor Number:     00",
+               s + "Major Number:     01", s + "BB Minor Ver:     0002",
+               s + "BB Major Ver:     0003"},
+              texts)},
+        {"long 'M', Brindle ES2.0",
+         ChipFamily::BrindleES2,
+         'M',
+         0,
+         {" Version information for Brindle ES2.0 ME CPU ", s + "Minor Number:     00",
+          s + "Major Number:     02", s + "BB Minor Ver:     0002", s + "BB Major Ver:     0003",
+          s + "Chip Step:        0001", s + "Chip Dash:        0002", texts[0],
+          s + "Next NAV :        NO", s + "LNA Type :        Int", s + "XO Type :         TCXO",
+          s + "Removable :        NO ", s + "OTP PRG :          NO ", texts[1], texts[2],
+          texts[3]}},
+        {"long 'M', Brindle ES2.0 with next NAV",
+         ChipFamily::BrindleES2,
+         'M',
+         0x38,  // major 2, next NAV, next NAV LNA
+         {" Version information for Brindle ES2.0 ME CPU ", s + "Minor Number:     00",
+          s + "Major Number:     02", s + "BB Minor Ver:     0002", s + "BB Major Ver:     0003",
+          s + "Chip Step:        0001", s + "Chip Dash:        0002", texts[0],
+          s + "Next NAV :        YES", s + "Next NAV LNA:     Ext", s + "LNA Type :        Int",
+          s + "XO Type :         TCXO", s + "Removable :        NO ", s + "OTP PRG :          NO ",
+          texts[1], texts[2], texts[3]}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        // An 'M' reply of the long layout is read with the product that the 'P' reply stored.
+        if (c.cpu == 'M') Handle(Reply(c.family, 'P'));
+        m_trace.clear();
+        Bytes f = Reply(c.family, c.cpu);
+        if (c.byte9 != 0) f[9] = c.byte9;
+        Handle(f);
+        // Without a link the parser's closing post fails; that line is not the parser's own.
+        std::vector<std::string> lines = m_trace.texts(LBS_OSA_TRACE_MOD_HAL);
+        if (!lines.empty() && lines.back().rfind(" Release Sem( g_HandleAckSem) failed", 0) == 0)
+            lines.pop_back();
+        EXPECT_EQ(c.lines, lines) << c.layout;
     }
 }
 

@@ -143,8 +143,10 @@ TEST_F(TmBufMgtTest, RefusesWhatWouldCorruptARingAndChangesNothing) {
     EXPECT_EQ(1, tmBufMgt_WriteData(TMBUF_SRC_HAL, 0, nullptr, 10));   // no data
     EXPECT_EQ(1, tmBufMgt_ReadAndUpdate(TMBUF_CHIP_TO_GNM, out, 11));  // more than the fill
     EXPECT_EQ(1, tmBufMgt_ReadAndUpdate(3, out, 1));
-    EXPECT_EQ(0, tmBufMgt_ReadAndUpdate(TMBUF_CHIP_TO_GNM, out, 0));      // nothing to do
-    EXPECT_EQ(0, tmBufMgt_ReadAndUpdate(TMBUF_CHIP_TO_GNM, nullptr, 5));  // null: no change
+    EXPECT_EQ(0, tmBufMgt_ReadAndUpdate(TMBUF_CHIP_TO_GNM, out, 0));       // nothing to do
+    EXPECT_EQ(0, tmBufMgt_ReadAndUpdate(TMBUF_CHIP_TO_GNM, nullptr, 5));   // null: no change
+    EXPECT_EQ(0, tmBufMgt_ReadAndUpdate(TMBUF_CHIP_TO_GNM, nullptr, 11));  // also past the fill
+    EXPECT_EQ(0, tmBufMgt_ReadAndUpdate(TMBUF_CHIP_TO_DBG, nullptr, 1));   // also of an empty ring
     EXPECT_EQ(1, tmBufMgt_RegCb(3, RecordCb));
     uint16_t room = 0;
     EXPECT_EQ(1, tmBufMgt_GetBufAvSpace(3, &room));

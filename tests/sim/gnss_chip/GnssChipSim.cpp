@@ -24,6 +24,35 @@ uint16_t Sum16(const uint8_t* p, size_t n) {
     return s;
 }
 
+// Download length that a settings file's header gives, counted from byte 0: a plain header
+// (byte 0 at most 2, byte 1 zero, byte 2 two) holds it at bytes 3-4, any other header the file
+// size in 32-bit words at bytes 24-27. 0 while too few bytes are there to tell.
+size_t SettingsLength(const std::vector<uint8_t>& file) {
+    if (file.size() >= 5 && file[0] <= 2 && file[1] == 0 && file[2] == 2)
+        return size_t(file[3]) | size_t(file[4]) << 8;
+    if (file.size() < 28) return 0;
+    const uint32_t words = uint32_t(file[24]) | uint32_t(file[25]) << 8 | uint32_t(file[26]) << 16 |
+                           uint32_t(file[27]) << 24;
+    return size_t(words) * 4;
+}
+
+// A settings download is taken only whole: the block that ends it (a short block, or one that
+// reaches the length its header gives) is refused unless blocks 0 to that one are exactly that
+// many bytes.
+bool SettingsBlockOk(const std::map<uint16_t, std::vector<uint8_t>>& blocks, uint16_t id,
+                     size_t fullBlock) {
+    std::vector<uint8_t> file;
+    for (uint32_t i = 0; i <= id; ++i) {
+        auto it = blocks.find(uint16_t(i));
+        if (it == blocks.end()) return false;
+        file.insert(file.end(), it->second.begin(), it->second.end());
+    }
+    const size_t declared = SettingsLength(file);
+    const bool ends =
+        blocks.at(id).size() < fullBlock || (declared != 0 && file.size() >= declared);
+    return !ends || (declared != 0 && file.size() == declared);
+}
+
 // Pending late replies, joined when the simulator goes away.
 std::mutex g_lateMutex;
 std::vector<std::thread> g_late;
@@ -63,14 +92,15 @@ ChipModel DefaultModel(ChipFamily family) {
 std::vector<uint8_t> GnssChipSim::buildFrame(uint8_t mc, uint8_t mid, uint8_t midex,
                                              const std::vector<uint8_t>& payload, bool pad) {
     const size_t len = payload.size();
-    std::vector<uint8_t> f{'z', 'x', mc, mid, midex, uint8_t(len), uint8_t(len >> 8), 0};
+    size_t size = len + 9;
+    if (pad) size = (size + 3) / 4 * 4;
+    // The chip fills with bytes of any value; use ones that look like a frame start.
+    std::vector<uint8_t> f(size, 'z');
+    const uint8_t head[8] = {'z', 'x', mc, mid, midex, uint8_t(len), uint8_t(len >> 8), 0};
+    memcpy(f.data(), head, sizeof head);
     f[7] = uint8_t(f[2] + f[3] + f[4] + f[5] + f[6]);
-    f.insert(f.end(), payload.begin(), payload.end());
-    f.push_back('\n');
-    if (pad) {
-        // The chip fills with bytes of any value; use ones that look like a frame start.
-        while (f.size() % 4 != 0) f.push_back('z');
-    }
+    if (len != 0) memcpy(f.data() + 8, payload.data(), len);
+    f[8 + len] = '\n';
     return f;
 }
 
@@ -314,20 +344,23 @@ void GnssChipSim::handlePatch(const HostFrame& f) {
     const uint16_t id = saw ? b[8] : uint16_t(b[8] | b[9] << 8);
     const uint16_t sum = Sum16(b.data() + 8, head + n);
     const bool sumOk = b[8 + head + n] == uint8_t(sum) && b[9 + head + n] == uint8_t(sum >> 8);
+    uint8_t status = sumOk ? ' ' : 'C';
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         PatchRecord& rec = m_patches[uint16_t(f.midex << 8 | f.mid)];
         ++rec.received;
-        if (sumOk)
+        if (sumOk) {
             rec.blocks[id] =
                 std::vector<uint8_t>(b.begin() + long(8 + head), b.begin() + long(8 + head + n));
+            if (f.mid == 'f' && !SettingsBlockOk(rec.blocks, id, saw ? 2036 : 2034)) status = 'L';
+        }
     }
     const uint8_t upper = uint8_t(f.mid - 'a' + 'A');
     std::vector<uint8_t> pl;
     if (saw)
-        pl = {uint8_t(sumOk ? ' ' : 'C'), uint8_t(id)};
+        pl = {status, uint8_t(id)};
     else
-        pl = {uint8_t(sumOk ? ' ' : 'C'), 0, uint8_t(id), uint8_t(id >> 8)};
+        pl = {status, 0, uint8_t(id), uint8_t(id >> 8)};
     answer(f.mid, buildFrame('B', upper, f.midex, pl, false), id, f.midex);
 }
 

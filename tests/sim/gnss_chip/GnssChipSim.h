@@ -3,7 +3,9 @@
 // its serial device; the simulator parses the host's Zx frames and answers as a chip of the
 // chosen family would, padding every frame it sends to a multiple of 4 bytes. Replies can be
 // scripted per command letter: silence, a late answer, garbage in front, a bad header checksum,
-// a truncated frame, or a refusing status.
+// a truncated frame, or a refusing status. A settings file ('f') is taken only when the bytes
+// received are the whole file that its header describes; the block ending any other settings
+// download is refused with status 'L'.
 #include <pthread.h>
 
 #include <atomic>

@@ -32,6 +32,20 @@ bool MkdirP(const std::string& path) {
     return true;
 }
 
+// The scratch directory in /tmp only anchors the tmpfs that holds the overlay's upper layer; the
+// overlay keeps that tmpfs alive on its own, so the directory goes as soon as the namespace
+// stands (or its set-up fails) and nothing is left in /tmp, however the process ends.
+struct ScratchDir {
+    explicit ScratchDir(const char* p) : path(p) {}
+    ~ScratchDir() {
+        umount2(path.c_str(), MNT_DETACH);
+        rmdir(path.c_str());
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    std::string path;
+};
+
 bool Enter(std::string* why) {
     if (geteuid() != 0) {
         errno = EPERM;
@@ -42,10 +56,10 @@ bool Enter(std::string* why) {
         return Fail(why, "make / private");
     char tmpl[] = "/tmp/gnss-sandbox.XXXXXX";
     if (mkdtemp(tmpl) == nullptr) return Fail(why, "mkdtemp");
-    const std::string scratch = tmpl;
-    if (mount("none", scratch.c_str(), "tmpfs", 0, "size=16m") != 0)
+    const ScratchDir scratch(tmpl);
+    if (mount("none", scratch.path.c_str(), "tmpfs", 0, "size=16m") != 0)
         return Fail(why, "tmpfs scratch");
-    const std::string upper = scratch + "/upper", work = scratch + "/work";
+    const std::string upper = scratch.path + "/upper", work = scratch.path + "/work";
     if (!MkdirP(upper) || !MkdirP(work)) return Fail(why, "overlay dirs");
     const std::string opts = "lowerdir=/etc,upperdir=" + upper + ",workdir=" + work;
     if (mount("overlay", "/etc", "overlay", 0, opts.c_str()) != 0) {

@@ -1,0 +1,12 @@
+#include "HalSleep.h"
+
+#include <errno.h>
+#include <time.h>
+
+void Hal_SleepMs(uint32_t ms) {
+    struct timespec ts;
+    ts.tv_sec = ms / 1000;
+    ts.tv_nsec = long(ms % 1000) * 1000000L;
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+    }
+}
