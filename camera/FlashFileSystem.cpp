@@ -609,22 +609,31 @@ bool CFlashFileSystem::RewriteSector(uint32_t sector, const Extent& extent, cons
     const uint32_t address = kDataStart + sector * kSectorSize;
     uint8_t buffer[kSectorSize];
     std::memset(buffer, 0xFF, sizeof buffer);
-    uint16_t keep = kCounterPage;
+    uint16_t live = 0;
     for (uint32_t p = 0; p < kPagesPerSector; ++p) {
-        if (pageInUse(m_erasedMask[sector], m_notStaleMask[sector], p)) keep |= uint16_t(1u << p);
+        if (pageInUse(m_erasedMask[sector], m_notStaleMask[sector], p)) live |= uint16_t(1u << p);
     }
-    bool ok = ForEachRun(keep, kReadGap, [&](uint32_t first, uint32_t pages) {
-        return m_flash->ReadPages(address + first * kPageSize, buffer + first * kPageSize, pages);
-    });
+    bool ok =
+        ForEachRun(uint16_t(live | kCounterPage), kReadGap, [&](uint32_t first, uint32_t pages) {
+            return m_flash->ReadPages(address + first * kPageSize, buffer + first * kPageSize,
+                                      pages);
+        });
     if (!ok) return false;
     const uint32_t oldCounter = qx::LoadLe32(buffer + kCounterOffset);
+    // The counter page and the bridged gaps bring in bytes of pages no file holds; written
+    // back, they would sit under pages marked free and spoil the next file programmed there.
+    for (uint32_t p = 0; p < kPagesPerSector; ++p) {
+        if (!(live & (1u << p))) {
+            std::memset(buffer + p * kPageSize, 0xFF, kPageSize);
+        }
+    }
     *touched = true;
     uint32_t counter = 0;
     if (!EraseSectorCounted(address, false, &counter, &oldCounter)) {
         SpoilSector(sector);
         return false;
     }
-    // Stale pages are erased now; the buffer holds them blank.
+    // Stale pages are erased now, and blank in the buffer.
     for (uint32_t p = 0; p < kPagesPerSector; ++p) {
         const uint16_t bit = uint16_t(1u << p);
         if ((m_erasedMask[sector] & bit) || (m_notStaleMask[sector] & bit)) continue;

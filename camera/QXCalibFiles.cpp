@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "AtomicFileWriter.h"
+#include "StdioFile.h"
 
 namespace {
 
@@ -177,10 +177,12 @@ bool loadCalibRectParametersBinV0(QXCalibRectParametersV0& out, const char* path
                          });
 }
 
+// The path is the user's: it is written in place, so a link is followed and a device stays a
+// device. Buffered output that cannot be stored shows up as a failing close.
 bool saveCalibRectParametersBin(const QXCalibRectParameters& params, const char* path) {
     if (!path) return false;
-    AtomicFileWriter file(path);
-    if (!file.file()) {
+    StdioFile file(fopen(path, "wb"));
+    if (!file) {
         printf("saveCalibRectParametersBin(): Can't open '%s'\n", path);
         return false;
     }
@@ -189,11 +191,12 @@ bool saveCalibRectParametersBin(const QXCalibRectParameters& params, const char*
     const bool serialised = serializeCalibRectParameters(params, block, length);
     if (!serialised) printf("saveCalibRectParametersBin(): Couldn't save all fields\n");
     const size_t n = length > 0 ? static_cast<size_t>(length) : 0;
-    if (fwrite(block, 1, n, file.file()) != n) {
+    if (fwrite(block, 1, n, file.get()) != n) {
         printf("saveCalibRectParametersBin(): Writing to '%s' failed\n", path);
+        file.close();
         return false;
     }
-    if (!file.commit()) {
+    if (!file.close()) {
         printf("saveCalibRectParametersBin(): Can't close '%s'\n", path);
         return false;
     }
@@ -202,12 +205,12 @@ bool saveCalibRectParametersBin(const QXCalibRectParameters& params, const char*
 
 bool saveCalibRectParametersTCSV(const QXCalibRectParameters& p, const char* path, bool rows) {
     if (!path) return false;
-    AtomicFileWriter file(path, false);
-    if (!file.file()) {
+    StdioFile file(fopen(path, "w"));
+    if (!file) {
         printf("saveCalibRectParametersTCSV(): Can't open '%s'\n", path);
         return false;
     }
-    TcsvWriter t(file.file(), rows);
+    TcsvWriter t(file.get(), rows);
     t.intLine("versionNumber", p.versionNumber);
     t.intLine("numIntrinsicsRight", p.numIntrinsicsRight);
     t.intLine("numIntrinsicsThird", p.numIntrinsicsThird);
@@ -239,14 +242,11 @@ bool saveCalibRectParametersTCSV(const QXCalibRectParameters& p, const char* pat
     t.perSet("Tplatform", p.Tplatform);
     t.values("Rworld", p.Rworld, 9);
     t.values("Tworld", p.Tworld, 3);
-    const bool written = t.ok();
-
-    if (!written) return false;  // the old file, if any, stays as it was
-    if (!file.commit()) {
+    if (!file.close()) {
         printf("saveCalibRectParametersTCSV(): Can't close '%s'\n", path);
         return false;
     }
-    return true;
+    return t.ok();
 }
 
 void dumpFloatValue(const char* label, const void* bytes) {

@@ -84,6 +84,14 @@ void RoutineBuilder::writeWord(uint32_t addr, uint32_t value) {
     emit(value);
 }
 
+void RoutineBuilder::emitAddressForm(uint32_t addr) {
+    if (storing()) emit(0xA0000000u | (addr & 0x1FFFFF));
+}
+
+void RoutineBuilder::emitByteAddressForm(uint32_t byte, uint32_t addr) {
+    if (storing()) emit(0x80000000u | (byte & 0xFF) << 21 | (addr & 0x1FFFFF));
+}
+
 void RoutineBuilder::callSubroutine(int32_t id) {
     if (storing()) emit(0x20000000u | uint32_t(id));
     if (printing()) {

@@ -37,6 +37,10 @@ public:
     bool takeRoutine(uint32_t*& words, int32_t& count);
 
     void writeWord(uint32_t addr, uint32_t value);
+    // The two further chip-address forms, stored without a text form:
+    // 0xA0000000 | addr and 0x80000000 | byte << 21 | addr (addr 21 bits, byte 8 bits).
+    void emitAddressForm(uint32_t addr);
+    void emitByteAddressForm(uint32_t byte, uint32_t addr);
     void callSubroutine(int32_t id);
     void callSubroutineIndexed(int32_t routine, int32_t reg, int32_t count);
     void callSubroutineIndexedImmediate(int32_t reg, int32_t count, const uint8_t* routines);

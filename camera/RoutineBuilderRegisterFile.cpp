@@ -48,7 +48,7 @@ bool isBlank(char c) {
 bool RoutineBuilder::callMipiSetup(int32_t lanes, int32_t rate) {
     int32_t lo, hi;
     if (!mipiRateBand(rate, lo, hi)) {
-        std::printf("Cannot support mipi rates less than 80mbits\n");
+        std::printf("Cannot support mipi rates less than 80mbits");
         return false;
     }
     char name[96];

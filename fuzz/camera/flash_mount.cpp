@@ -2,10 +2,14 @@
 // deletes. The image is blank or freshly formatted, then overwritten by the input in the file
 // system's superblock, slots, file table and data area. Whatever the image holds, nothing may
 // be erased or written below 0xA0000, and no operation may change a page of a file other than
-// the one it works on.
+// the one it works on. Until the flash sees a program that tries to set a bit, every file
+// written in the run reads back exactly what was last written to it; and the first such
+// program may only hit a sector that the input overwrote, since the file system can only
+// trust that the pages it keeps as free are erased.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
+#include <bitset>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -66,6 +70,25 @@ void CheckOthers(const Snapshot& live, uint32_t target, const qxsim::SimSpiFlash
     }
 }
 
+using Written = std::map<uint32_t, std::vector<uint32_t>>;
+
+// Past its end a file reads 0xFF up to its size code, except for a sector's erase counter.
+void CheckWritten(CFlashFileSystem& fs, const Written& written) {
+    std::vector<uint32_t> back(1023);
+    for (const auto& [file, words] : written) {
+        const int32_t length = fs.ReadFile(file, back.data(), 1023);
+        if (length < int32_t(words.size())) abort();
+        const uint32_t offset = (fs.GetFileEntry(file) & 0x3FFu) * 256;
+        for (int32_t i = 0; i < length; ++i) {
+            if (size_t(i) < words.size()) {
+                if (back[i] != words[i]) abort();
+            } else if ((offset + 4 * i) % 0x1000 != 0xFFC && back[i] != 0xFFFFFFFFu) {
+                abort();
+            }
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -85,6 +108,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     flash->Poke(0, low.data(), low.size());
 
+    std::bitset<qxsim::SimSpiFlash::kSize / 0x1000> patched;
+    auto patch = [&](uint32_t address, const void* bytes, size_t length) {
+        if (length == 0) return;
+        flash->Poke(address, bytes, length);
+        for (uint32_t s = address / 0x1000; s <= (address + length - 1) / 0x1000; ++s) {
+            patched[s] = true;
+        }
+    };
     const int patches = in.ConsumeIntegralInRange<int>(0, 24);
     for (int i = 0; i < patches && in.remaining_bytes() > 0; ++i) {
         const uint8_t kind = in.ConsumeIntegralInRange<uint8_t>(0, 5);
@@ -93,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const uint8_t file = in.ConsumeIntegral<uint8_t>();
             const uint16_t entry = in.ConsumeIntegral<uint16_t>();
             const uint8_t bytes[2] = {uint8_t(entry), uint8_t(entry >> 8)};
-            flash->Poke(0xA2000 + 2u * file, bytes, 2);
+            patch(0xA2000 + 2u * file, bytes, 2);
             continue;
         }
         const Area& area = kAreas[kind];
@@ -101,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const size_t length = in.ConsumeIntegralInRange<size_t>(1, 64);
         const std::vector<uint8_t> bytes = in.ConsumeBytes<uint8_t>(length);
         const size_t room = area.size - offset;
-        flash->Poke(area.start + offset, bytes.data(), std::min(room, bytes.size()));
+        patch(area.start + offset, bytes.data(), std::min(room, bytes.size()));
     }
 
     CQXUVC uvc;
@@ -111,6 +142,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool write = mode & 4;
     fs.Open(mode & 2, write);
     Snapshot live = Live(fs, *flash);
+    Written written;
+
+    auto CheckProgramsAndFiles = [&] {
+        const auto& errors = flash->ProgramErrorPages();
+        if (errors.empty()) {
+            CheckWritten(fs, written);
+        } else if (!patched[errors.front() / 0x1000]) {
+            abort();
+        }
+    };
 
     std::vector<uint32_t> buffer(1100);
     for (int op = 0; op < 32 && in.remaining_bytes() > 0; ++op) {
@@ -125,16 +166,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 const uint32_t words = in.ConsumeIntegralInRange<uint32_t>(0, 1100);
                 const uint32_t seed = in.ConsumeIntegral<uint32_t>();
                 for (uint32_t i = 0; i < words; ++i) buffer[i] = seed + i * 0x9E3779B9u;
-                fs.WriteFile(file, buffer.data(), words, in.ConsumeBool());
+                if (fs.WriteFile(file, buffer.data(), words, in.ConsumeBool())) {
+                    written[file].assign(buffer.begin(), buffer.begin() + words);
+                }
+                // A refused write keeps the old file or leaves none; an empty file on the
+                // area's first page reads as absent.
+                if (!fs.FileExists(uint16_t(file))) written.erase(file);
                 break;
             }
             case 2:
                 fs.DeleteFile(file, in.ConsumeBool());
+                written.erase(file);
                 break;
             case 3:
                 fs.Close();
                 fs.Open(true, write);
                 live = Live(fs, *flash);
+                CheckProgramsAndFiles();
                 continue;
             case 4: {
                 uint8_t record[1024];
@@ -145,6 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
         CheckOthers(live, file, *flash);
+        CheckProgramsAndFiles();
         if (file >= 256) continue;
         live.erase(file);
         if (fs.FileExists(uint16_t(file))) {
@@ -153,6 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     fs.Close();
     CheckOthers(live, 256, *flash);
+    CheckProgramsAndFiles();
 
     for (const auto& operation : flash->Operations()) {
         if (operation.kind == qxsim::SimSpiFlash::Operation::ChipErase ||

@@ -1,7 +1,10 @@
 // Calibration block files and TCSV text dumps.
 #include <dirent.h>
+#include <ftw.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -29,10 +32,11 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_dir = pattern;
     }
+    // Removes the whole tree, also what a failed test left behind.
     void TearDown() override {
-        for (const std::string& name : entries()) unlink((m_dir + "/" + name).c_str());
-        rmdir((m_dir + "/sub").c_str());
-        rmdir(m_dir.c_str());
+        nftw(
+            m_dir.c_str(), [](const char* p, const struct stat*, int, FTW*) { return remove(p); },
+            8, FTW_DEPTH | FTW_PHYS);
     }
     std::string path(const char* name) const { return m_dir + "/" + name; }
     std::vector<std::string> entries() const {
@@ -192,40 +196,142 @@ TEST_F(CalibFilesTest, VersionZeroFileIsReadWithoutConversion) {
               "0x00000000\n");
 }
 
-TEST_F(CalibFilesTest, FailedSaveLeavesTheOldFileAndNoTemporary) {
-    const std::string noDir = path("sub/none/calib.bin");
-    EXPECT_EQ(stdoutOf([&] {
-                  EXPECT_FALSE(saveCalibRectParametersBin(validCalibration(), noDir.c_str()));
-              }),
-              "saveCalibRectParametersBin(): Can't open '" + noDir + "'\n");
-    EXPECT_EQ(stdoutOf([&] {
-                  EXPECT_FALSE(saveCalibRectParametersTCSV(validCalibration(), noDir.c_str(), 0));
-              }),
-              "saveCalibRectParametersTCSV(): Can't open '" + noDir + "'\n");
+// The two writers, for tests that hold for both.
+struct Writer {
+    const char* name;
+    bool (*save)(const char* path);
+    // What a file written by it looks like, read back through path.
+    void (*expectWritten)(const std::string& path);
+};
 
-    // The target is a directory: everything is written, the final rename fails.
+const Writer kWriters[] = {
+    {"saveCalibRectParametersBin",
+     [](const char* p) { return saveCalibRectParametersBin(validCalibration(), p); },
+     [](const std::string& p) {
+         struct stat st;
+         ASSERT_EQ(stat(p.c_str(), &st), 0) << p;
+         EXPECT_EQ(st.st_size, 1664) << p;
+         QXCalibRectParameters back;
+         ASSERT_TRUE(loadCalibRectParametersBin(back, p.c_str())) << p;
+         const QXCalibRectParameters c = validCalibration();
+         EXPECT_EQ(std::memcmp(&back, &c, sizeof(c)), 0) << p;
+     }},
+    {"saveCalibRectParametersTCSV",
+     [](const char* p) { return saveCalibRectParametersTCSV(validCalibration(), p, true); },
+     [](const std::string& p) {
+         const auto lines = readLines(p);
+         ASSERT_EQ(lines.size(), 163u) << p;
+         size_t bytes = 0;
+         for (const auto& line : lines) bytes += line.size();
+         struct stat st;
+         ASSERT_EQ(stat(p.c_str(), &st), 0) << p;
+         EXPECT_EQ(size_t(st.st_size), bytes) << p << ": nothing after the last line";
+         EXPECT_EQ(lines[0], "versionNumber            ,  2                \n") << p;
+     }},
+};
+
+// Creates a device node beside the other files; false when this process may not.
+bool makeDevice(const std::string& p, unsigned major, unsigned minor) {
+    return mknod(p.c_str(), S_IFCHR | 0666, makedev(major, minor)) == 0;
+}
+
+TEST_F(CalibFilesTest, FailuresAreReported) {
+    const std::string noDir = path("sub/none/calib.bin");
     const std::string dir = path("sub");
     ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
-    EXPECT_EQ(stdoutOf([&] {
-                  EXPECT_FALSE(saveCalibRectParametersBin(validCalibration(), dir.c_str()));
-              }),
-              "saveCalibRectParametersBin(): Can't close '" + dir + "'\n");
-    EXPECT_EQ(stdoutOf([&] {
-                  EXPECT_FALSE(saveCalibRectParametersTCSV(validCalibration(), dir.c_str(), 1));
-              }),
-              "saveCalibRectParametersTCSV(): Can't close '" + dir + "'\n");
+    for (const Writer& w : kWriters) {
+        const std::string prefix = std::string(w.name) + "(): ";
+        EXPECT_EQ(stdoutOf([&] { EXPECT_FALSE(w.save(noDir.c_str())); }),
+                  prefix + "Can't open '" + noDir + "'\n");
+        EXPECT_EQ(stdoutOf([&] { EXPECT_FALSE(w.save(dir.c_str())); }),
+                  prefix + "Can't open '" + dir + "'\n");
+    }
     EXPECT_EQ(entries(), std::vector<std::string>{"sub"});
+}
 
-    // Replacing a file swaps in the complete new content.
+TEST_F(CalibFilesTest, SavingOverAFileReplacesAllOfIt) {
     const std::string p = path("calib.bin");
-    QXCalibRectParameters first = validCalibration();
-    ASSERT_TRUE(saveCalibRectParametersBin(first, p.c_str()));
-    QXCalibRectParameters second = first;
-    second.B[0] = 1.0f;
-    ASSERT_TRUE(saveCalibRectParametersBin(second, p.c_str()));
-    QXCalibRectParameters back;
-    ASSERT_TRUE(loadCalibRectParametersBin(back, p.c_str()));
-    EXPECT_EQ(back.B[0], 1.0f);
+    const std::vector<uint8_t> junk(3000, 0xA5);
+    for (const Writer& w : kWriters) {
+        writeFile(p, junk.data(), junk.size());
+        ASSERT_TRUE(w.save(p.c_str())) << w.name;
+        w.expectWritten(p);
+    }
+    EXPECT_EQ(entries(), std::vector<std::string>{"calib.bin"}) << "nothing written beside it";
+}
+
+// The named path is written where it is: a link keeps pointing at its target, which gets the
+// data.
+TEST_F(CalibFilesTest, WritesFollowLinks) {
+    const std::string target = path("target");
+    const std::string link = path("link");
+    ASSERT_EQ(symlink("target", link.c_str()), 0);
+    const std::vector<uint8_t> junk(3000, 0xA5);
+    for (const Writer& w : kWriters) {
+        writeFile(target, junk.data(), junk.size());
+        ASSERT_TRUE(w.save(link.c_str())) << w.name;
+        struct stat st;
+        ASSERT_EQ(lstat(link.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << w.name;
+        w.expectWritten(target);
+    }
+}
+
+// A device stays the device, and one that takes no data fails the save.
+TEST_F(CalibFilesTest, DevicesStayDevices) {
+    const std::string null = path("null");
+    const std::string full = path("full");  // writes fail with "no space left"
+    if (!makeDevice(null, 1, 3) || !makeDevice(full, 1, 7)) {
+        GTEST_SKIP() << "no device node could be made here (needs root)";
+    }
+    for (const Writer& w : kWriters) {
+        EXPECT_TRUE(w.save(null.c_str())) << w.name;
+        // The block goes out when the stream is flushed on close; the text is longer than the
+        // stream's buffer, so a line write fails first, which has no message of its own.
+        const std::string closeFailed = std::string(w.name) + "(): Can't close '" + full + "'\n";
+        const std::string out = stdoutOf([&] { EXPECT_FALSE(w.save(full.c_str())) << w.name; });
+        if (w.save == kWriters[0].save) {
+            EXPECT_EQ(out, closeFailed);
+        } else {
+            EXPECT_TRUE(out.empty() || out == closeFailed) << out;
+        }
+        for (const auto& [node, minor] : {std::pair{null, 3u}, std::pair{full, 7u}}) {
+            struct stat st;
+            ASSERT_EQ(lstat(node.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISCHR(st.st_mode)) << w.name << " " << node;
+            EXPECT_EQ(st.st_rdev, makedev(1, minor)) << w.name << " " << node;
+        }
+    }
+}
+
+// Writing a file needs the right to write the file, not its directory.
+TEST_F(CalibFilesTest, AWritableFileInALockedDirectoryIsWritten) {
+    const std::string dir = path("sub");
+    const std::string p = path("sub/calib");
+    ASSERT_EQ(chmod(m_dir.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    writeFile(p, nullptr, 0);
+    ASSERT_EQ(chmod(p.c_str(), 0666), 0);
+    for (const Writer& w : kWriters) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Root may write any directory: the writer runs as nobody then. Anyone else locks
+            // the directory they own.
+            if (geteuid() == 0) {
+                if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+            } else if (chmod(dir.c_str(), 0555) != 0) {
+                _exit(3);
+            }
+            _exit(w.save(p.c_str()) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        chmod(dir.c_str(), 0755);
+        ASSERT_TRUE(WIFEXITED(status)) << w.name;
+        ASSERT_EQ(WEXITSTATUS(status), 0) << w.name;
+        w.expectWritten(p);
+    }
 }
 
 TEST_F(CalibFilesTest, TcsvFilesHaveEveryNameInOrderInBothModes) {

@@ -315,6 +315,44 @@ TEST_F(CaptureTest, GrabFramesPairsTheStreamsAndKeepsTimes) {
     EXPECT_TRUE(CapturePeer::BeforeCapture(d));
 }
 
+// Packed raw 10-bit Third frames of 1920 x 1080 pixels: the node's lines are 2400 bytes, and the
+// record follows the 1080 image lines, at byte 2592000. Every frame passes its metadata check
+// and is grabbed with the Z and Left-Right frames of its number.
+TEST_F(CaptureTest, RawTenThirdFramesAreGrabbedWithTheirNumbersAndTimes) {
+    QXDevice& d = OpenRecorded();
+    CapturePeer::SetPackedRaw10(d, true);
+    d.setThirdResolutionMode(1920, 1080, 30);
+    Enable(d, kAll);
+    for (int stream : {kZ, kLR, kThird}) sim.Stream(stream).Deliver(3);
+    ASSERT_TRUE(d.startCapture());
+    ASSERT_NE(transport->OpenOf(kStreamThird), nullptr);
+    EXPECT_EQ(transport->OpenOf(kStreamThird)->width, 2400);
+    EXPECT_EQ(transport->OpenOf(kStreamThird)->height, 1081);
+    ASSERT_EQ(transport->checks.size(), 1u);
+    EXPECT_EQ(transport->checks[0].third, 2592000);
+    EXPECT_FALSE(transport->checks[0].counted) << "numbers come from the frames' records";
+
+    auto le32 = [](const uint8_t* p) {
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    };
+    double lastTime = 0;
+    for (uint32_t n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_TRUE(d.grabFrames());
+        EXPECT_EQ(d.getLRZFrameNumber(), n);
+        EXPECT_EQ(d.getThirdFrameNumber(), n);
+        ASSERT_NE(d.getThirdImage(), nullptr);
+        const uint8_t* record = d.getThirdImage() + 2592000;
+        EXPECT_EQ(le32(record), 0x8A8B8C8Du);
+        EXPECT_EQ(le32(record + 4), n);
+        EXPECT_GT(d.getZTime(), lastTime);
+        // A new Third frame takes the time of the Z frame it was grabbed with.
+        EXPECT_EQ(d.getThirdSyncTime(), d.getZTime());
+        lastTime = d.getZTime();
+    }
+    EXPECT_TRUE(d.stopCapture());
+}
+
 TEST_F(CaptureTest, FailedGrabKeepsThePreviousFrames) {
     QXDevice& d = OpenRecorded();
     // Paired at a high rate so that the failing fetch waits only 150000 / 1000 ms.

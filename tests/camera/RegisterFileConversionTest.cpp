@@ -244,9 +244,9 @@ TEST_F(RegisterFile, AMipiSetUpThatCannotBeResolvedFailsWithoutWaiting) {
         {"300",
          "cannot find routine SETUP_WEB_MIPI_2_300_330_SUB\n"
          "Cannot find routine SETUP_WEB_MIPI_2_300_330_SUB\n"},
-        {"80", "Cannot support mipi rates less than 80mbits\n"},
-        {"-300", "Cannot support mipi rates less than 80mbits\n"},
-        {"nan", "Cannot support mipi rates less than 80mbits\n"},
+        {"80", "Cannot support mipi rates less than 80mbits"},
+        {"-300", "Cannot support mipi rates less than 80mbits"},
+        {"nan", "Cannot support mipi rates less than 80mbits"},
     };
     for (const auto& m : cases) {
         const Conversion c = convert("; version 0.0.0\n// MIPI_DATA_RATE = " + std::string(m.rate) +

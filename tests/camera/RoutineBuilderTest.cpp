@@ -110,6 +110,16 @@ TEST(RoutineBuilderWords, EachInstructionEmitsItsWords) {
         {"word write keeps 21 address bits",
          [](RoutineBuilder& b) { b.writeWord(0xFFF00148, 7); },
          {0xC0100148, 7}},
+        {"address form", [](RoutineBuilder& b) { b.emitAddressForm(0x100004); }, {0xA0100004}},
+        {"address form keeps 21 address bits",
+         [](RoutineBuilder& b) { b.emitAddressForm(0xFFFFFFFF); },
+         {0xA01FFFFF}},
+        {"byte and address form",
+         [](RoutineBuilder& b) { b.emitByteAddressForm(0xAB, 0x123456); },
+         {0x95723456}},
+        {"byte and address form keeps 8 byte and 21 address bits",
+         [](RoutineBuilder& b) { b.emitByteAddressForm(0x1FF, 0xFFFFFFFF); },
+         {0x9FFFFFFF}},
         {"wait", [](RoutineBuilder& b) { b.microSleep(5000, nullptr); }, {0xF8001388}},
         {"wait keeps 24 bits",
          [](RoutineBuilder& b) { b.microSleep(0x1234567, "c"); },
@@ -223,6 +233,8 @@ TEST(RoutineBuilderText, PrintsOneCallLikeLinePerInstruction) {
     b.i2cWriteWebImm(2, 0x301A, 0x10D8, "//");
     b.i2cWriteWebImm(3, 0x301A, 1, "");
     b.writeWord(0x100004, 1);
+    b.emitAddressForm(0x100004);
+    b.emitByteAddressForm(1, 0x100004);
     b.microSleep(5000, nullptr);
     b.microSleep(100000, "wait");
     b.endRoutine();

@@ -8,6 +8,7 @@
 #include "FrameRateFromName.h"
 #include "MergeImmediateWrites.h"
 #include "RoutineBuilder.h"
+#include "TextCut.h"
 
 using ::testing::internal::CaptureStdout;
 using ::testing::internal::GetCapturedStdout;
@@ -161,6 +162,32 @@ TEST(FrameRateFromName, FindsTheNumberBeforeFpsOrTheLastNumber) {
             GetCapturedStdout(),
             c.reported ? "Failed to find framerate! from '" + std::string(c.name) + "'\n" : "")
             << c.name;
+    }
+}
+
+TEST(TextCut, CutsAtTheFirstCommaOrClosingParenthesis) {
+    const std::string longText = std::string(1050, 'a') + ",b)";
+    std::string edge(1100, 'a');
+    edge[1023] = ')';  // the last character looked at
+    edge[1024] = ',';  // the first one not looked at
+    struct {
+        const char* text;
+        std::string comma, paren;
+    } const cases[] = {
+        {"0x301a, 0x10d8); // 0x301a", "0x301a", "0x301a, 0x10d8"},
+        {"callSubroutine(12), x", "callSubroutine(12)", "callSubroutine(12"},
+        {"no separator", "no separator", "no separator"},
+        {",)", "", ","},
+        {"", "", ""},
+        {nullptr, "", ""},
+        // Only the first 1024 characters are looked at.
+        {longText.c_str(), std::string(1024, 'a'), std::string(1024, 'a')},
+        {edge.c_str(), std::string(1023, 'a') + ")", std::string(1023, 'a')},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.text ? std::string(c.text).substr(0, 30) : "null";
+        EXPECT_EQ(cutAtComma(c.text), c.comma) << name;
+        EXPECT_EQ(cutAtCloseParen(c.text), c.paren) << name;
     }
 }
 

@@ -19,8 +19,6 @@ uint32_t bitsPerPixel(uint32_t fourcc) {
     switch (fourcc) {
         case v4l2_fourcc('G', 'R', 'E', 'Y'):
             return 8;
-        case v4l2_fourcc('R', 'W', '1', '0'):
-            return 10;
         case v4l2_fourcc('Y', '1', '2', 'I'):
             return 24;
         case v4l2_fourcc('Y', '1', '6', 'I'):
@@ -28,6 +26,13 @@ uint32_t bitsPerPixel(uint32_t fourcc) {
         default:
             return 16;
     }
+}
+
+// The camera packs raw 10-bit colour lines and reports their width in bytes (5/4 of the pixel
+// width: 2400 for 1920 pixels), so the width of an RW10 node is already its line length.
+uint32_t lineBytes(const SimFormat& format) {
+    if (format.fourcc == v4l2_fourcc('R', 'W', '1', '0')) return format.width;
+    return format.width * bitsPerPixel(format.fourcc) / 8;
 }
 
 void putLe32(uint8_t* p, uint32_t v) {
@@ -258,7 +263,7 @@ int SimStream::RequestBuffers(v4l2_requestbuffers& req, const SimFormat& format)
     if (m_grant == 0) return ENOMEM;
     const uint32_t count = std::min(req.count, m_grant);
     m_fourcc = format.fourcc;
-    m_lineBytes = format.width * bitsPerPixel(format.fourcc) / 8;
+    m_lineBytes = lineBytes(format);
     m_frameBytes = m_lineBytes * format.height;
     m_bufferLength = m_frameBytes + m_extraLength;
     m_buffers.resize(count);
