@@ -160,6 +160,8 @@ TEST_F(FlashkitSimTest, AFullUpdateWritesEveryImageRestartsAndLeavesNothingToUpd
         if (found != std::string::npos) at = found;
     }
     EXPECT_TRUE(Contains(r.output, "\nTOLVAR update succeeded.\n"));
+    // The run's working directory: without "-log:" no log file appears.
+    EXPECT_EQ(Entries(root), (std::vector<std::string>{"fw", "state"}));
     auto info = RunInfo();
     EXPECT_EQ(info["boots"], "1");
     EXPECT_EQ(info["booted"], "0");
