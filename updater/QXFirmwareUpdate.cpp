@@ -256,9 +256,15 @@ private:
     bool CheckFiles();
     bool Versions();
     bool Admission();
-    bool Prepare();
+    bool ChooseRoad();
     void IspStep();
     void FirmwareStep();
+    bool SignedRoad();
+    bool MigrationRoad();
+    bool PlainRoad();
+    // The migration road's check of the application image's signatures.
+    bool SignaturesMatch();
+    bool WriteApplication();
     void TolvarStep();
     void Restart();
     void Release() {
@@ -270,7 +276,7 @@ private:
     void DisarmLatch() {
         if (m_flash) m_flash->ClearWriteLatch();
     }
-    // The migration road's recovery writer, or the application writer.
+    // Loads the application image into the application writer; failure is the road's message.
     bool LoadApplication(bool uncommitted, const char* failure);
 
     Run& m_run;
@@ -585,101 +591,30 @@ bool Updater::LoadApplication(bool uncommitted, const char* failure) {
     return false;
 }
 
-// Every image the run will write is loaded and checked before the first write, so that a
-// refusal leaves the camera as it was.
-bool Updater::Prepare() {
-    UpdaterOptions& o = m_run.options;
-    const uint32_t flags = o.flags;
-    bool ok = true;
-
-    if (ok && (flags & kFlagUpdateFirmware)) {
-        const bool safe = m_writer->SafeFirmware();
-        const bool signatures = m_package->SignaturesPresent();
-        m_road = safe ? (signatures ? Road::Signed : Road::Refused)
-                      : (signatures ? Road::Migration : Road::Plain);
-        if (m_road == Road::Refused) {
-            QX_ERROR(m_run, Form::C, When::Always,
-                     "Downgrade firmware from safe version to pre-safe version is not allowed.\n");
-            m_run.SetResult(kResultParameter);
-            ok = false;
-        } else if (m_road == Road::Signed) {
-            ok = LoadApplication(false,
-                                 "Firmware update Failed. Because firmware image could not be "
-                                 "created from '%s'.\n");
-        } else if (m_road == Road::Migration) {
-            m_recovery =
-                std::make_unique<CQX7Firmware>(m_flash.get(), false, &m_callback, m_package.get());
-            if (m_fileRecovery[0] != '2' ||
-                m_recovery->LoadHexFile(o.recoveryPath, 1, 4, true, true) !=
-                    CQX7Firmware::kLoaded) {
-                QX_ERROR(m_run, Form::C, When::Always,
-                         "Bad Recovery firmware image or failed to create recovery firmware image "
-                         "from '%s'.\n",
-                         o.recoveryPath);
-                m_run.SetResult(kResultFile);
-                ok = false;
-            } else {
-                ok = LoadApplication(true, "Failed to create firmware image from '%s'.\n");
-            }
-        } else {
-            ok = LoadApplication(true, "Failed to create firmware image from '%s'.\n");
-        }
-        if (ok && (m_road == Road::Signed || m_road == Road::Migration)) {
-            // The signatures are checked against the loaded image before anything is written;
-            // the signed road's write compares them once more.
-            m_restartHint = m_package->CheckSignatures(m_dataDigest, m_codeDigest);
-            const FirmwareImageHeader& header = m_writer->Header();
-            const bool mismatch =
-                m_restartHint < 0 ||
-                (m_restartHint == 0 && (std::memcmp(m_dataDigest, header.dataDigest, 32) != 0 ||
-                                        std::memcmp(m_codeDigest, header.codeDigest, 32) != 0));
-            if (mismatch) {
-                QX_ERROR(m_run, Form::C, When::Always,
-                         "Firmware update failed (error %d).\nNote: Under Linux, this program must "
-                         "run from the /qxroot/Bin directory\n",
-                         static_cast<int>(CQX7Firmware::kDigestMismatch));
-                m_run.SetResult(kResultFile);
-                ok = false;
-            }
-            if (m_road == Road::Migration) {
-                std::memset(m_dataDigest, 0, sizeof(m_dataDigest));
-                std::memset(m_codeDigest, 0, sizeof(m_codeDigest));
-                m_restartHint = 1;
-            }
-        }
-    }
-
-    if (ok && m_hasIsp && (flags & kFlagUpdateIsp)) {
-        m_isp = std::make_unique<CIspImage>(m_transport.get(), &m_callback, m_package.get());
-        if (!m_isp->LoadFromFile(o.ispPath)) {
-            QX_ERROR(m_run, Form::C, When::Always, "Failed to create ISP firmware image.");
-            m_run.SetResult(kResultFile);
-            ok = false;
-        }
-    }
-
-    if (ok && (flags & kFlagUpdateTolvar)) {
-        m_tolvar = std::make_unique<CTolvarImage>(m_flash.get(), &m_callback, o.serialNumber,
-                                                  m_package.get());
-        m_tolvar->SetBackupDirectory(m_backupDirectory);
-        if (!m_tolvar->LoadFromFile(o.tolvarPath)) {
-            QX_ERROR(m_run, Form::C, When::Always, "Failed to create TOLVAR image.");
-            m_run.SetResult(kResultFile);
-            ok = false;
-        }
-    }
-
-    if (!ok) {
-        o.ClearActions();
-        m_recovery.reset();
-        m_isp.reset();
-        m_tolvar.reset();
-    }
-    return ok;
+// The road depends only on what the camera runs and what the image carries, both known before
+// any step; a refused road is refused before the ISP step, so that it writes nothing at all.
+bool Updater::ChooseRoad() {
+    const bool safe = m_writer->SafeFirmware();
+    const bool signatures = m_package->SignaturesPresent();
+    m_road = safe ? (signatures ? Road::Signed : Road::Refused)
+                  : (signatures ? Road::Migration : Road::Plain);
+    if (m_road != Road::Refused) return true;
+    QX_ERROR(m_run, Form::C, When::Always,
+             "Downgrade firmware from safe version to pre-safe version is not allowed.\n");
+    m_run.SetResult(kResultParameter);
+    m_run.options.ClearActions();
+    return false;
 }
 
 void Updater::IspStep() {
     QX_INFO(m_run, Form::D, When::Always, "Starting ISP firmware update.");
+    m_isp = std::make_unique<CIspImage>(m_transport.get(), &m_callback, m_package.get());
+    if (!m_isp->LoadFromFile(m_run.options.ispPath)) {
+        QX_ERROR(m_run, Form::C, When::Always, "Failed to create ISP firmware image.");
+        m_run.SetResult(kResultFile);
+        m_isp.reset();
+        return;
+    }
     uint8_t device[kLscSize] = {};
     uint8_t backup[kLscSize] = {};
     bool uploaded = false;
@@ -760,67 +695,133 @@ int WriteFailureCode(int write) {
 }
 
 void Updater::FirmwareStep() {
-    UpdaterOptions& o = m_run.options;
     QX_INFO(m_run, Form::A, When::LogOnly, "Update Firmware...");
     std::printf(
         "\n\nStarting firmware update.  DO NOT DISCONNECT OR INTERRUPT UNTIL FULLY COMPLETED!\n");
+    std::memset(m_dataDigest, 0, sizeof(m_dataDigest));
+    std::memset(m_codeDigest, 0, sizeof(m_codeDigest));
+    const bool written = m_road == Road::Signed      ? SignedRoad()
+                         : m_road == Road::Migration ? MigrationRoad()
+                                                     : PlainRoad();
+    DisarmLatch();
+    // Every failure on a road cancels the depth-chip step and the restart.
+    if (!written) m_run.options.ClearActions();
+}
+
+bool Updater::SignedRoad() {
+    if (!LoadApplication(false,
+                         "Firmware update Failed. Because firmware image could not be created "
+                         "from '%s'.\n")) {
+        return false;
+    }
+    // The write compares the image with these digests before it erases anything.
+    m_restartHint = m_package->CheckSignatures(m_dataDigest, m_codeDigest);
     m_run.written = true;
-
-    if (m_road == Road::Signed) {
-        const int write = m_writer->WriteImage(m_dataDigest, m_codeDigest, m_restartHint,
-                                               m_package->SignaturesPresent(), false);
-        DisarmLatch();
-        if (write == CQX7Firmware::kWritten) {
-            QX_INFO(m_run, Form::C, When::Always, "Firmware update succeeded.");
-            m_run.SetResult(kResultSuccess);
-        } else {
-            QX_ERROR(m_run, Form::C, When::Always,
-                     "Firmware update failed (error %d).\nNote: Under Linux, this program must run "
-                     "from the /qxroot/Bin directory\n",
-                     write);
-            m_run.SetResult(WriteFailureCode(write));
-            o.ClearActions();
-        }
-        return;
+    const int write = m_writer->WriteImage(m_dataDigest, m_codeDigest, m_restartHint,
+                                           m_package->SignaturesPresent(), false);
+    if (write == CQX7Firmware::kWritten) {
+        QX_INFO(m_run, Form::C, When::Always, "Firmware update succeeded.");
+        m_run.SetResult(kResultSuccess);
+        return true;
     }
+    QX_ERROR(m_run, Form::C, When::Always,
+             "Firmware update failed (error %d).\nNote: Under Linux, this program must run "
+             "from the /qxroot/Bin directory\n",
+             write);
+    m_run.SetResult(WriteFailureCode(write));
+    return false;
+}
 
-    m_restartHint = 1;
-    const uint8_t zero[32] = {};
-    if (m_road == Road::Migration) {
-        std::printf("\nRecovery firmware version is %s in file: %s\n", m_fileRecovery,
-                    o.recoveryPath);
-        const int write = m_recovery->WriteImage(zero, zero, 1, false, true);
-        const bool done = write == CQX7Firmware::kWritten && m_recovery->VerifyImage() &&
-                          m_recovery->CommitBootManifest();
-        DisarmLatch();
+bool Updater::MigrationRoad() {
+    UpdaterOptions& o = m_run.options;
+    std::printf("\nRecovery firmware version is %s in file: %s\n", m_fileRecovery, o.recoveryPath);
+    m_recovery = std::make_unique<CQX7Firmware>(m_flash.get(), false, &m_callback, m_package.get());
+    if (m_fileRecovery[0] != '2' ||
+        m_recovery->LoadHexFile(o.recoveryPath, 1, 4, true, true) != CQX7Firmware::kLoaded) {
+        QX_ERROR(m_run, Form::C, When::Always,
+                 "Bad Recovery firmware image or failed to create recovery firmware image "
+                 "from '%s'.\n",
+                 o.recoveryPath);
+        m_run.SetResult(kResultFile);
         m_recovery.reset();
-        if (!done) {
-            QX_ERROR(m_run, Form::C, When::Always, "Recovery firmware upload failed.\n");
-            m_run.SetResult(write == CQX7Firmware::kWritten ? kResultFailed
-                                                            : WriteFailureCode(write));
-            o.ClearActions();
-            return;
-        }
-        QX_ERROR(m_run, Form::C, When::Always, "Recovery firmware upload succeeded.\n");
+        return false;
     }
+    // The application image and its signatures are checked before the recovery image is
+    // written, so that a bad application image leaves both partitions as they were.
+    if (!LoadApplication(true, "Failed to create firmware image from '%s'.\n") ||
+        !SignaturesMatch()) {
+        m_recovery.reset();
+        return false;
+    }
+    m_restartHint = 1;
 
+    m_run.written = true;
+    const uint8_t zero[32] = {};
+    const int write = m_recovery->WriteImage(zero, zero, 1, false, true);
+    const bool done = write == CQX7Firmware::kWritten && m_recovery->VerifyImage() &&
+                      m_recovery->CommitBootManifest();
+    m_recovery.reset();
+    if (!done) {
+        QX_ERROR(m_run, Form::C, When::Always, "Recovery firmware upload failed.\n");
+        m_run.SetResult(write == CQX7Firmware::kWritten ? kResultFailed : WriteFailureCode(write));
+        return false;
+    }
+    QX_ERROR(m_run, Form::C, When::Always, "Recovery firmware upload succeeded.\n");
+    return WriteApplication();
+}
+
+bool Updater::SignaturesMatch() {
+    uint8_t data[32] = {};
+    uint8_t code[32] = {};
+    const int check = m_package->CheckSignatures(data, code);
+    const FirmwareImageHeader& header = m_writer->Header();
+    const bool mismatch =
+        check < 0 || (check == 0 && (std::memcmp(data, header.dataDigest, 32) != 0 ||
+                                     std::memcmp(code, header.codeDigest, 32) != 0));
+    if (!mismatch) return true;
+    QX_ERROR(m_run, Form::C, When::Always,
+             "Firmware update failed (error %d).\nNote: Under Linux, this program must "
+             "run from the /qxroot/Bin directory\n",
+             static_cast<int>(CQX7Firmware::kDigestMismatch));
+    m_run.SetResult(kResultFile);
+    return false;
+}
+
+bool Updater::PlainRoad() {
+    m_restartHint = 1;
+    if (!LoadApplication(true, "Failed to create firmware image from '%s'.\n")) return false;
+    return WriteApplication();
+}
+
+bool Updater::WriteApplication() {
+    m_run.written = true;
+    const uint8_t zero[32] = {};
     const int write = m_writer->WriteImage(zero, zero, 1, m_package->SignaturesPresent(), false);
     const bool done = write == CQX7Firmware::kWritten && m_writer->VerifyImage() &&
                       m_writer->CommitBootManifest();
-    DisarmLatch();
     if (done) {
         QX_ERROR(m_run, Form::C, When::Always, "Firmware upload succeeded.\n");
-    } else {
-        QX_ERROR(m_run, Form::C, When::Always, "Firmware upload failed.\n");
-        m_run.SetResult(write == CQX7Firmware::kWritten ? kResultFailed : WriteFailureCode(write));
-        o.ClearActions();
+        return true;
     }
+    QX_ERROR(m_run, Form::C, When::Always, "Firmware upload failed.\n");
+    m_run.SetResult(write == CQX7Firmware::kWritten ? kResultFailed : WriteFailureCode(write));
+    return false;
 }
 
 void Updater::TolvarStep() {
     QX_INFO(m_run, Form::D, When::Always, "Starting TOLVAR update.");
+    UpdaterOptions& o = m_run.options;
+    m_tolvar =
+        std::make_unique<CTolvarImage>(m_flash.get(), &m_callback, o.serialNumber, m_package.get());
+    m_tolvar->SetBackupDirectory(m_backupDirectory);
+    if (!m_tolvar->LoadFromFile(o.tolvarPath)) {
+        QX_ERROR(m_run, Form::C, When::Always, "Failed to create TOLVAR image.");
+        m_run.SetResult(kResultFile);
+        m_tolvar.reset();
+        return;
+    }
     m_run.written = true;
-    const bool updated = m_tolvar->Update(true, m_run.options.skipFile204);
+    const bool updated = m_tolvar->Update(true, o.skipFile204);
     DisarmLatch();
     if (updated) {
         QX_INFO(m_run, Form::C, When::Always, "TOLVAR update succeeded.");
@@ -856,12 +857,10 @@ void Updater::Go() {
 
     m_writer = std::make_unique<CQX7Firmware>(m_flash.get(), true, &m_callback, m_package.get());
     UpdaterOptions& o = m_run.options;
-    if (o.HasActions() && !Prepare()) {
-        DisarmLatch();
-        return;
-    }
+    if (o.flags & kFlagUpdateFirmware) ChooseRoad();
     if (m_hasIsp && (o.flags & kFlagUpdateIsp)) IspStep();
     if (o.flags & kFlagUpdateFirmware) FirmwareStep();
+    // Without a firmware step the restart hint stays 1.
     if (o.flags & kFlagUpdateTolvar) TolvarStep();
     Restart();
     DisarmLatch();

@@ -187,15 +187,94 @@ TEST_F(FlashkitSimTest, AFullUpdateWritesEveryImageRestartsAndLeavesNothingToUpd
     EXPECT_TRUE(NothingWritten());
 }
 
-TEST_F(FlashkitSimTest, ASignatureThatDoesNotMatchRefusesBeforeAnyImageIsWritten) {
-    Save(&OtherKey());
-    const ProcessResult r = Sim({"-p", "fw", "-confirmed"});
-    EXPECT_EQ(r.exitStatus, 248) << r.output;
-    EXPECT_TRUE(Contains(r.output,
-                         "\nFirmware update failed (error 9).\nNote: Under Linux, this program "
-                         "must run from the /qxroot/Bin directory\n\n"));
-    EXPECT_FALSE(Contains(r.output, "Starting ISP firmware update."));
-    EXPECT_TRUE(NothingWritten());
+const char kBanner[] =
+    "\n\nStarting firmware update.  DO NOT DISCONNECT OR INTERRUPT UNTIL FULLY COMPLETED!\n";
+const char kRecoveryLine[] =
+    "\nRecovery firmware version is 2.0.70.30 in file: fw/QX7_1_Firmware.bin\n";
+const char kIspDone[] = "\nISP firmware update succeeded.\n";
+
+// Each step loads and checks its own image when it starts: a bad image fails that step alone,
+// after the steps before it have run, and a failed firmware step cancels the depth-chip step
+// and the restart.
+TEST_F(FlashkitSimTest, ABadImageFailsItsOwnStepWhenThatStepStarts) {
+    struct Case {
+        const char* name;
+        std::function<void(FlashkitSimTest&)> change;
+        bool otherKey;
+        std::vector<std::string> messages;  // in this order
+        bool partitionsWritten, tolvarStep, restarted;
+    };
+    const std::string signatureFailure =
+        "\nFirmware update failed (error 9).\nNote: Under Linux, this program must run from the "
+        "/qxroot/Bin directory\n\n";
+    const std::string badRecovery =
+        "\nBad Recovery firmware image or failed to create recovery firmware image from "
+        "'fw/QX7_1_Firmware.bin'.\n\n";
+    const std::vector<Case> cases = {
+        {"application signed with another key",
+         [](FlashkitSimTest&) {},
+         true,
+         {kIspDone, kBanner, kRecoveryLine, signatureFailure},
+         false,
+         false,
+         false},
+        {"recovery image with a broken record",
+         [](FlashkitSimTest& t) { t.breakRecovery = true; },
+         false,
+         {kIspDone, kBanner, kRecoveryLine, badRecovery},
+         false,
+         false,
+         false},
+        {"recovery version not starting with 2",
+         [](FlashkitSimTest& t) { t.recoveryVersion = "1.0.70.30"; },
+         false,
+         {kIspDone, kBanner,
+          "\nRecovery firmware version is 1.0.70.30 in file: fw/QX7_1_Firmware.bin\n", badRecovery},
+         false,
+         false,
+         false},
+        {"application image with a broken record",
+         [](FlashkitSimTest& t) { t.breakApp = true; },
+         false,
+         {kIspDone, kBanner, kRecoveryLine, "\nFailed to create firmware image from '"},
+         false,
+         false,
+         false},
+        {"depth-chip image that does not match its digest",
+         [](FlashkitSimTest& t) { t.breakTolvar = true; },
+         false,
+         {kIspDone, kBanner, kRecoveryLine, "\nRecovery firmware upload succeeded.\n\n",
+          "\nFirmware upload succeeded.\n\n", "\n\nStarting TOLVAR update.\n",
+          "\nFailed to create TOLVAR image.\n"},
+         true,
+         true,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        c.change(*this);
+        Save(c.otherKey ? &OtherKey() : nullptr);
+        const ProcessResult r = Sim({"-p", "fw", "-confirmed"});
+        EXPECT_EQ(r.exitStatus, 248) << r.output;  // -8
+        size_t at = 0;
+        for (const std::string& m : c.messages) {
+            const size_t found = r.output.find(m, at);
+            EXPECT_NE(found, std::string::npos) << m << "\n---\n" << r.output;
+            if (found != std::string::npos) at = found + m.size();
+        }
+        EXPECT_EQ(Contains(r.output, "Starting TOLVAR update."), c.tolvarStep) << r.output;
+        EXPECT_FALSE(Contains(r.output, "TOLVAR update succeeded."));
+        auto info = RunInfo();
+        EXPECT_NE(info["isp-programs"], "0");
+        const fixtures::Bytes after = SavedSpi();
+        ASSERT_EQ(after.size(), spi.Image().size());
+        const bool partitionsWritten =
+            !std::equal(after.begin(), after.begin() + 0xA0000, spi.Image().begin());
+        EXPECT_EQ(partitionsWritten, c.partitionsWritten);
+        EXPECT_EQ(info["boots"] != "0" || info["restarts"] != "0", c.restarted);
+        TearDown();
+    }
 }
 
 TEST_F(FlashkitSimTest, AFailedIspUploadIsNotTurnedIntoSuccessByTheFirmwareStep) {
