@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -201,13 +202,22 @@ bool FileReadable(const char* path) {
     return true;
 }
 
-// The log file is made here, new and never through a symbolic link, before the logging set-up
-// appends to it.
-bool CreateLogFile(const char* path) {
-    const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    close(fd);
-    return true;
+// Makes the directories of the log file and opens the file for appending, as the logging
+// library would, but never through a symbolic link at the file's own name: false, with errno,
+// only for such a link. Any other failure is left to the logging library, which reports it and
+// logs nowhere.
+bool PrepareLogFile(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    if (slash != nullptr && slash != path) {
+        std::error_code ignored;
+        std::filesystem::create_directories(std::string(path, slash), ignored);
+    }
+    const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        close(fd);
+        return true;
+    }
+    return errno != ELOOP;
 }
 
 const char* Prompt(uint32_t actions) {
@@ -909,9 +919,9 @@ int RunFirmwareUpdate(int argc, const char* const* argv, const KeyBlock& key,
         ParseUpdaterOptions(argc, argv, &o);
 
         bool logFile = (o.flags & kFlagLogToFile) && o.logPath[0] != '\0';
-        if (logFile && !CreateLogFile(o.logPath)) {
-            std::printf("\nThe log file %s cannot be created: %s\n\n", o.logPath,
-                        std::strerror(errno));
+        if (logFile && !PrepareLogFile(o.logPath)) {
+            std::printf("\nThe log file %s is a symbolic link, which is not followed.\n\n",
+                        o.logPath);
             o.flags |= kFlagError;
             logFile = false;
         }

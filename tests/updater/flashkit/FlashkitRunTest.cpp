@@ -325,6 +325,58 @@ TEST_F(FlashkitSimTest, LogOptionWritesTheRunsInfoLinesToATimeNamedFile) {
     EXPECT_TRUE(Contains(text, "INFO QX - Firmware Update: checking device ...\n"));
 }
 
+// Log file names of the next few seconds, so that a run started now takes one of them.
+std::vector<std::string> LogNamesFromNow(int seconds) {
+    std::vector<std::string> names;
+    const time_t now = time(nullptr);
+    for (int s = 0; s < seconds; ++s) {
+        const time_t t = now + s;
+        struct tm local;
+        localtime_r(&t, &local);
+        char name[32];
+        strftime(name, sizeof(name), "%Y%m%d_%H%M%S.log", &local);
+        names.push_back(name);
+    }
+    return names;
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(FlashkitSimTest, LogOptionCreatesMissingDirectories) {
+    Save();
+    const std::string logs = root + "/new/logs/here";
+    const ProcessResult r = Sim({"-printVer", "-log:" + logs});
+    EXPECT_EQ(r.exitStatus, 0) << r.output;
+    const auto names = Files(logs);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_TRUE(Contains(ReadText(logs + "/" + names[0]),
+                         "INFO QX - Current Firmware Revision is: 1.0.70.20\n"));
+}
+
+TEST_F(FlashkitSimTest, ALogFileThatExistsAlreadyIsAppendedTo) {
+    // A second run within the same second finds the file of the first one.
+    Save();
+    const std::string logs = root + "/logs";
+    std::filesystem::create_directories(logs);
+    const auto names = LogNamesFromNow(5);
+    for (const std::string& name : names) {
+        fixtures::WriteFile(logs + "/" + name, fixtures::ToBytes("an earlier run\n"));
+    }
+    const ProcessResult r = Sim({"-printVer", "-log:" + logs});
+    EXPECT_EQ(r.exitStatus, 0) << r.output;
+    EXPECT_EQ(Files(logs).size(), names.size());
+    int appended = 0;
+    for (const std::string& name : names) {
+        const std::string text = ReadText(logs + "/" + name);
+        EXPECT_EQ(text.rfind("an earlier run\n", 0), 0u) << name;
+        if (Contains(text, "INFO QX - Firmware Update: checking device ...\n")) ++appended;
+    }
+    EXPECT_EQ(appended, 1);
+}
+
 TEST_F(FlashkitSimTest, ParameterErrorsReachTheLogFileAsBadParameters) {
     const std::string logs = root + "/logs";
     std::filesystem::create_directories(logs);
@@ -343,17 +395,13 @@ TEST_F(FlashkitSimTest, LogFileIsNeverOpenedThroughASymbolicLink) {
     std::filesystem::create_directories(logs);
     const std::string target = root + "/victim";
     // Links under every name the next few seconds can give.
-    const time_t now = time(nullptr);
-    for (int s = 0; s < 5; ++s) {
-        const time_t t = now + s;
-        struct tm local;
-        localtime_r(&t, &local);
-        char name[32];
-        strftime(name, sizeof(name), "%Y%m%d_%H%M%S.log", &local);
+    for (const std::string& name : LogNamesFromNow(5)) {
         ASSERT_EQ(symlink(target.c_str(), (logs + "/" + name).c_str()), 0);
     }
     const ProcessResult r = Sim({"-printVer", "-log:" + logs});
     EXPECT_EQ(r.exitStatus, 255);
+    EXPECT_TRUE(Contains(r.output, ".log is a symbolic link, which is not followed.\n\n"))
+        << r.output;
     EXPECT_FALSE(std::filesystem::exists(target));
 }
 
