@@ -24,6 +24,7 @@
 #include "QXDeviceMgr.h"
 #include "QXLogging.h"
 #include "QXUVC.h"
+#include "TolvarBackup.h"
 #include "TolvarImage.h"
 #include "UpdaterOptions.h"
 
@@ -247,7 +248,7 @@ bool lsc_backup_isp_to_spi(CQX7Firmware* writer, unsigned char* table, char* mes
 class Updater {
 public:
     Updater(Run& run, const KeyBlock& key, const char* backupDirectory)
-        : m_run(run), m_key(key), m_backupDirectory(backupDirectory) {}
+        : m_run(run), m_key(key), m_backupDirectory(backupDirectory ? backupDirectory : "") {}
     ~Updater() {
         // Released in the order the run made them, last first.
         m_tolvar.reset();
@@ -267,6 +268,7 @@ private:
     bool Versions();
     bool Admission();
     bool ChooseRoad();
+    void CheckBackupDirectory();
     void IspStep();
     void FirmwareStep();
     bool SignedRoad();
@@ -291,7 +293,7 @@ private:
 
     Run& m_run;
     const KeyBlock& m_key;
-    const char* m_backupDirectory;
+    std::string m_backupDirectory;
     QXFirmwareUpdateCallback m_callback;
     std::unique_ptr<QXUVC, TransportDeleter> m_transport;
     std::unique_ptr<CFlashAccess> m_flash;
@@ -616,6 +618,20 @@ bool Updater::ChooseRoad() {
     return false;
 }
 
+// The depth-chip step keeps a host copy of the camera's data while it rewrites the flash. When
+// the directory for it cannot be used (no root, a read-only /var) that is said once, before any
+// step writes, and the step runs without the copy instead of failing after the other steps.
+void Updater::CheckBackupDirectory() {
+    if (m_backupDirectory.empty()) return;
+    std::string reason;
+    if (CheckTolvarBackupDirectory(m_backupDirectory, &reason)) return;
+    QX_INFO(m_run, Form::C, When::Always,
+            "Warning: the TOLVAR backup directory %s cannot be used (%s); the TOLVAR update "
+            "runs without a host copy of the camera's data.",
+            m_backupDirectory.c_str(), reason.c_str());
+    m_backupDirectory.clear();
+}
+
 void Updater::IspStep() {
     QX_INFO(m_run, Form::D, When::Always, "Starting ISP firmware update.");
     m_isp = std::make_unique<CIspImage>(m_transport.get(), &m_callback, m_package.get());
@@ -868,6 +884,7 @@ void Updater::Go() {
     m_writer = std::make_unique<CQX7Firmware>(m_flash.get(), true, &m_callback, m_package.get());
     UpdaterOptions& o = m_run.options;
     if (o.flags & kFlagUpdateFirmware) ChooseRoad();
+    if (o.flags & kFlagUpdateTolvar) CheckBackupDirectory();
     if (m_hasIsp && (o.flags & kFlagUpdateIsp)) IspStep();
     if (o.flags & kFlagUpdateFirmware) FirmwareStep();
     // Without a firmware step the restart hint stays 1.

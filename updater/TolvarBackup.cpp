@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -47,6 +48,22 @@ std::string TolvarBackupPath(const std::string& directory, uint32_t serialNumber
     std::string path = directory;
     if (!path.empty() && path.back() != '/') path += '/';
     return path + "tolvar-backup-" + std::to_string(serialNumber) + ".bin";
+}
+
+bool CheckTolvarBackupDirectory(const std::string& directory, std::string* reason) {
+    if (mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) {
+        *reason = std::strerror(errno);
+        return false;
+    }
+    std::string probe = directory + "/.flashkit-probe-XXXXXX";
+    const int fd = mkstemp(&probe[0]);
+    if (fd < 0) {
+        *reason = std::strerror(errno);
+        return false;
+    }
+    close(fd);
+    unlink(probe.c_str());
+    return true;
 }
 
 bool SaveTolvarBackup(const std::string& path, const TolvarSavedData& data) {

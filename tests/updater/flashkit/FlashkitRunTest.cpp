@@ -277,6 +277,26 @@ TEST_F(FlashkitSimTest, ABadImageFailsItsOwnStepWhenThatStepStarts) {
     }
 }
 
+TEST_F(FlashkitSimTest, AnUnusableBackupDirectoryIsReportedOnceBeforeAnyStep) {
+    Save();
+    // A file where the depth-chip step would keep its copy of the camera's data.
+    fixtures::WriteFile(state + "/tolvar-backup", fixtures::ToBytes("in the way"));
+    const ProcessResult r = Sim({"-p", "fw", "-confirmed"});
+    EXPECT_EQ(r.exitStatus, 0) << r.output;
+    const std::string warning = "\nWarning: the TOLVAR backup directory " + state +
+                                "/tolvar-backup cannot be used (Not a directory); the TOLVAR "
+                                "update runs without a host copy of the camera's data.\n";
+    const size_t at = r.output.find(warning);
+    ASSERT_NE(at, std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find(warning, at + 1), std::string::npos) << "said once";
+    EXPECT_LT(at, r.output.find("Starting ISP firmware update."));
+    EXPECT_TRUE(Contains(r.output, "\nFirmware upload succeeded.\n\n"));
+    EXPECT_TRUE(Contains(r.output, "\nTOLVAR update succeeded.\n"));
+    EXPECT_EQ(RunInfo()["boots"], "1");
+    EXPECT_EQ(Entries(state), (std::vector<std::string>{"device.txt", "isp.bin", "key.block",
+                                                        "run.txt", "spi.bin", "tolvar-backup"}));
+}
+
 TEST_F(FlashkitSimTest, AFailedIspUploadIsNotTurnedIntoSuccessByTheFirmwareStep) {
     settings["isp-fail-erase"] = "1";
     Save();
