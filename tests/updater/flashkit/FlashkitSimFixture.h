@@ -58,7 +58,9 @@ public:
         return key;
     }
 
+    // Tables of cases call SetUp again for each case: the directory of the last one goes first.
     void SetUp() override {
+        TearDown();
         char name[] = "/tmp/flashkit_e2e_XXXXXX";
         ASSERT_NE(mkdtemp(name), nullptr);
         root = name;
@@ -94,8 +96,10 @@ public:
     }
 
     void TearDown() override {
+        if (root.empty()) return;
         std::error_code ignored;
         std::filesystem::remove_all(root, ignored);
+        root.clear();
     }
 
     // Writes a committed partition straight into the flash.
