@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "AtomicFileWriter.h"
 #include "LittleEndian.h"
 #include "Sha256.h"
+#include "StdioFile.h"
 
 namespace {
 constexpr uint8_t kMagic[4] = {'Q', 'X', 'T', 'B'};
@@ -24,10 +24,6 @@ constexpr size_t kBodyBytes = kHeadBytes + TolvarSavedData::kRecordBytes +
                               TolvarSavedData::kSectorBytes;
 constexpr size_t kTotalBytes = kBodyBytes + kSha256Size;
 constexpr int32_t kMaxFileWords = int32_t(TolvarSavedData::kFileBytes / 4) - 1;
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 void Put32(std::vector<uint8_t>& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
@@ -122,7 +118,7 @@ bool ParseTolvarBackup(const uint8_t* bytes, size_t size, uint32_t serialNumber,
 
 TolvarBackupState LoadTolvarBackup(const std::string& path, uint32_t serialNumber,
                                    TolvarSavedData& data) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    StdioFile file(std::fopen(path.c_str(), "rb"));
     if (!file) {
         // No such file, or no such directory to hold one.
         const bool missing = errno == ENOENT || errno == ENOTDIR;

@@ -13,6 +13,7 @@
 #include "QXCalibRectParameters.h"
 #include "QXDevice.h"
 #include "QXDeviceCallback.h"
+#include "StdioFile.h"
 #include "TolvarBackup.h"
 
 namespace {
@@ -31,10 +32,6 @@ constexpr uint32_t kUnsetWord = 0xFFFFFFFF;
 // Blank pages between written ones are programmed along when the gap is shorter than this: a
 // separate page write costs three commands.
 constexpr uint32_t kBridgedGap = 3;
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 bool IsBlank(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < size; ++i) {
@@ -74,7 +71,7 @@ bool CTolvarImage::LoadFromFile(const char* path) {
     if (m_package && m_package->IsPackageLoaded()) return LoadFromPackage();
     m_loaded = false;
     std::memset(m_versionText, 0, sizeof m_versionText);
-    std::unique_ptr<std::FILE, FileCloser> file(path ? std::fopen(path, "rb") : nullptr);
+    StdioFile file(path ? std::fopen(path, "rb") : nullptr);
     if (!file) return false;
     std::vector<uint8_t> bytes(TolvarImageFile::kMaxFileBytes);
     const size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
