@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "InterfaceNames.h"
+#include "LittleEndian.h"
 
 namespace {
 
@@ -616,9 +617,7 @@ void CCamControl::FrameTimes(const uint8_t* frame, uint32_t used, double* time1,
     // The camera clock is read only where the frame really has it.
     const int64_t at = int64_t(m_clockOffset) + 12;
     if (at < 0 || at + 4 > int64_t(used)) return;
-    const uint8_t* p = frame + at;
-    const uint32_t c =
-        uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    const uint32_t c = qx::LoadLe32(frame + at);
     // The counter is 32 bits wide: each wrap carries 2^32 ticks.
     if (c < m_lastCamClock) m_camClockWraps += 4294967296.0;
     m_lastCamClock = c;
@@ -679,8 +678,7 @@ void CCamControl::InitFrameCheck(int32_t metadataOffset, int32_t clockOffset, in
     m_io.ClockGettime(CLOCK_MONOTONIC, &m1);
     m_io.ClockGettime(CLOCK_REALTIME, &r1);
 
-    const uint32_t c = uint32_t(reply[4]) | uint32_t(reply[5]) << 8 | uint32_t(reply[6]) << 16 |
-                       uint32_t(reply[7]) << 24;
+    const uint32_t c = qx::LoadLe32(reply + 4);
     m_lastCamClock = c;
     m_monotonicBase = static_cast<double>((nanosecondCount(m0) + nanosecondCount(m1)) / 2) / 1e8;
     m_realtimeBase = static_cast<double>((nanosecondCount(r0) + nanosecondCount(r1)) / 2) / 1e8;
