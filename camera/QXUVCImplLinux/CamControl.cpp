@@ -13,15 +13,13 @@
 #include <new>
 #include <system_error>
 
+#include "InterfaceName.h"
 #include "InterfaceNames.h"
 #include "LittleEndian.h"
 
 namespace {
 
 constexpr const char* kVideoDevicePrefix = "/dev/video";
-constexpr const char* kSysfsPrefix = "/sys/class/video4linux/video";
-constexpr const char* kSysfsInterface = "/device/interface";
-constexpr size_t kInterfaceReadSize = 64;
 
 // UVC class requests of an extension-unit query.
 constexpr uint8_t kUvcSetCur = 0x01;
@@ -105,24 +103,14 @@ bool CCamControl::FindNode(int32_t node) {
         struct stat st;
         if (m_io.Stat(device.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) continue;
 
-        const std::string interface = kSysfsPrefix + std::to_string(n) + kSysfsInterface;
-        const int fd = m_io.Open(interface.c_str(), O_RDONLY);
-        if (fd < 0) {
-            if (errno == ENOENT) continue;
-            return false;
-        }
-        char text[kInterfaceReadSize] = {};
-        const ssize_t got = m_io.Read(fd, text, sizeof text);
-        m_io.Close(fd);
-        if (got < 0) return false;
-        text[kInterfaceReadSize - 1] = '\0';
-        char* lineFeed = std::strchr(text, '\n');
-        if (!lineFeed) return false;
-        *lineFeed = '\0';
+        std::string text;
+        const qx::InterfaceNameRead read = qx::ReadInterfaceName(m_io, n, &text);
+        if (read == qx::InterfaceNameRead::kNoFile) continue;
+        if (read == qx::InterfaceNameRead::kFailed) return false;
 
         bool camera = false;
         for (const char* prefix : qx::kModelPrefixes) {
-            if (std::strncmp(text, prefix, std::strlen(prefix)) == 0) camera = true;
+            if (text.compare(0, std::strlen(prefix), prefix) == 0) camera = true;
         }
         if (!camera) continue;
 
