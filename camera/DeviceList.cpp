@@ -1,35 +1,15 @@
 #include "DeviceList.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstring>
 
 #include "DeviceIo.h"
+#include "InterfaceName.h"
 #include "InterfaceNames.h"
 
 namespace {
 constexpr const char* kVideoDevicePrefix = "/dev/video";
-constexpr const char* kSysfsPrefix = "/sys/class/video4linux/video";
-constexpr const char* kSysfsInterface = "/device/interface";
-constexpr size_t kInterfaceReadSize = 64;
-
-// The first line of the node's interface file; false when it cannot be had.
-bool interfaceName(qx::DeviceIo& io, int n, std::string* name) {
-    const std::string path = kSysfsPrefix + std::to_string(n) + kSysfsInterface;
-    const int fd = io.Open(path.c_str(), O_RDONLY);
-    if (fd < 0) return false;
-    char text[kInterfaceReadSize] = {};
-    const ssize_t got = io.Read(fd, text, sizeof text);
-    io.Close(fd);
-    if (got < 0) return false;
-    text[kInterfaceReadSize - 1] = '\0';
-    char* lineFeed = std::strchr(text, '\n');
-    if (!lineFeed) return false;
-    *lineFeed = '\0';
-    *name = text;
-    return true;
-}
 }  // namespace
 
 void CDeviceList::Scan() {
@@ -42,7 +22,7 @@ void CDeviceList::Scan() {
         // Nodes are numbered without gaps: the first missing one ends the list.
         if (io.Stat(device.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) break;
         std::string name;
-        if (!interfaceName(io, n, &name)) continue;
+        if (qx::ReadInterfaceName(io, n, &name) != qx::InterfaceNameRead::kRead) continue;
         for (const char* prefix : qx::kModelPrefixes) {
             if (name.compare(0, std::strlen(prefix), prefix) == 0) {
                 AddEntry(name);

@@ -23,15 +23,6 @@ constexpr uint32_t kTableRecordBytes = kTableBytes + 2 * kMaskBytes;
 constexpr uint32_t kSizeCodeWhole = 63;
 constexpr uint32_t kPagesInArea = CFlashFileSystem::kDataSectors * 16;
 
-uint16_t load16(const uint8_t* p) {
-    return uint16_t(p[0] | p[1] << 8);
-}
-
-void store16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-
 bool isRegion(uint32_t index) {
     return index < CFlashFileSystem::kRegions && index != kOldTolvarWord && index != kTolvarWord;
 }
@@ -263,11 +254,11 @@ bool CFlashFileSystem::ReadRecord(const Slot& slot, uint32_t offset, void* desti
 bool CFlashFileSystem::FlushFileTable() {
     uint8_t record[kTableRecordBytes];
     for (uint32_t i = 0; i < FlashFileTable::kFiles; ++i) {
-        store16(record + 2 * i, m_fileTable.entries[i]);
+        qx::StoreLe16(record + 2 * i, m_fileTable.entries[i]);
     }
     for (uint32_t s = 0; s < kDataSectors; ++s) {
-        store16(record + kTableBytes + 2 * s, m_erasedMask[s]);
-        store16(record + kTableBytes + kMaskBytes + 2 * s, m_notStaleMask[s]);
+        qx::StoreLe16(record + kTableBytes + 2 * s, m_erasedMask[s]);
+        qx::StoreLe16(record + kTableBytes + kMaskBytes + 2 * s, m_notStaleMask[s]);
     }
     if (!AppendRecord(kTableSlot, record)) return false;
     m_tableDirty = false;
@@ -294,13 +285,13 @@ bool CFlashFileSystem::LoadFileTable(bool write) {
         return false;
     }
     for (uint32_t i = 0; i < FlashFileTable::kFiles; ++i) {
-        m_fileTable.entries[i] = load16(record + 2 * i);
+        m_fileTable.entries[i] = qx::LoadLe16(record + 2 * i);
     }
     ValidateFileTable();
     if (write) {
         for (uint32_t s = 0; s < kDataSectors; ++s) {
-            m_erasedMask[s] = load16(record + kTableBytes + 2 * s);
-            m_notStaleMask[s] = load16(record + kTableBytes + kMaskBytes + 2 * s);
+            m_erasedMask[s] = qx::LoadLe16(record + kTableBytes + 2 * s);
+            m_notStaleMask[s] = qx::LoadLe16(record + kTableBytes + kMaskBytes + 2 * s);
         }
         RepairMasks();
     }

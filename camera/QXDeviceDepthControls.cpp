@@ -24,13 +24,6 @@ constexpr char kDisparityOutOfRange[] = "Disparity to set is out of range.";
 constexpr char kDisparityWhileStreaming[] = "Disparity cannot be changed wile camera is streaming.";
 
 // Little-endian fields at any offset; payloads are packed, so nothing is cast in place.
-void PutU16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-uint16_t GetU16(const uint8_t* p) {
-    return uint16_t(p[0] | p[1] << 8);
-}
 void PutF64(uint8_t* p, double v) {
     uint64_t bits;
     std::memcpy(&bits, &v, sizeof bits);
@@ -127,8 +120,8 @@ bool QXDevice::getDisparityOutputMode(bool& on, double& multiplier) {
 bool QXDevice::setMinMaxZ(uint16_t minimum, uint16_t maximum) {
     requireBeforeCapture("QXDevice::setMinMaxZ");
     uint8_t payload[kZRangeSize];
-    PutU16(payload, minimum);
-    PutU16(payload + 2, maximum);
+    qx::StoreLe16(payload, minimum);
+    qx::StoreLe16(payload + 2, maximum);
     xuWrite(kXUZRange, payload, kZRangeSize, "XUWrite failed in QXDevice::setMinMaxZ");
     return true;
 }
@@ -137,8 +130,8 @@ bool QXDevice::getMinMaxZ(uint16_t& minimum, uint16_t& maximum) {
     requireBeforeCapture("QXDevice::getMinMaxZ");
     uint8_t payload[kZRangeSize] = {};
     xuRead(kXUZRange, payload, kZRangeSize, "XURead failed in QXDevice::getMinMaxZ");
-    minimum = GetU16(payload);
-    maximum = GetU16(payload + 2);
+    minimum = qx::LoadLe16(payload);
+    maximum = qx::LoadLe16(payload + 2);
     return true;
 }
 

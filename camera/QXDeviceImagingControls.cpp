@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "CommandBlock.h"
+#include "LittleEndian.h"
 #include "QXDevice.h"
 #include "QXUVC.h"
 
@@ -35,21 +36,13 @@ int32_t MenuToHz(int32_t index) {
     return index == 1 ? 50 : index == 2 ? 60 : 0;
 }
 
-void PutU16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-uint16_t GetU16(const uint8_t* p) {
-    return uint16_t(p[0] | p[1] << 8);
-}
 void PutF32(uint8_t* p, float v) {
     uint32_t bits;
     std::memcpy(&bits, &v, sizeof bits);
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(bits >> (8 * i));
+    qx::StoreLe32(p, bits);
 }
 float GetF32(const uint8_t* p) {
-    const uint32_t bits =
-        uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    const uint32_t bits = qx::LoadLe32(p);
     float v;
     std::memcpy(&v, &bits, sizeof v);
     return v;
@@ -230,10 +223,10 @@ bool QXDevice::setAutoExposureParameters(float p0, float p1, float p2, float p3,
     uint8_t payload[kAutoExposureSize];
     const float parameters[5] = {p0, p1, p2, p3, p4};
     for (int i = 0; i < 5; ++i) PutF32(payload + 4 * i, parameters[i]);
-    PutU16(payload + 20, top);
-    PutU16(payload + 22, bottom);
-    PutU16(payload + 24, left);
-    PutU16(payload + 26, right);
+    qx::StoreLe16(payload + 20, top);
+    qx::StoreLe16(payload + 22, bottom);
+    qx::StoreLe16(payload + 24, left);
+    qx::StoreLe16(payload + 26, right);
     xuWrite(kXUAutoExposureParameters, payload, kAutoExposureSize,
             "XUWrite failed in QXDevice::setAutoExposureParameters");
     uint8_t code = 0;
@@ -255,10 +248,10 @@ bool QXDevice::getAutoExposureParameters(float& p0, float& p1, float& p2, float&
     p2 = GetF32(payload + 8);
     p3 = GetF32(payload + 12);
     p4 = GetF32(payload + 16);
-    top = GetU16(payload + 20);
-    bottom = GetU16(payload + 22);
-    left = GetU16(payload + 24);
-    right = GetU16(payload + 26);
+    top = qx::LoadLe16(payload + 20);
+    bottom = qx::LoadLe16(payload + 22);
+    left = qx::LoadLe16(payload + 24);
+    right = qx::LoadLe16(payload + 26);
     return true;
 }
 

@@ -29,7 +29,9 @@ const char* qxLoggerValue(uint32_t level) {
 }  // namespace
 
 void configureLogging(uint32_t level, const char* path) {
-    if (level == 0) {
+    // An empty path names no file. log4cxx 1.0 would turn it into the rolling file ".1" in the
+    // working directory, so no appender is set up and there is nothing to log to.
+    if (level == 0 || (path != nullptr && path[0] == '\0')) {
         logger->setLevel(log4cxx::Level::getOff());
         return;
     }

@@ -4,6 +4,7 @@
 
 #include "FlashAccess.h"
 #include "FlashFileSystem.h"
+#include "LittleEndian.h"
 #include "QXUVC.h"
 
 namespace {
@@ -29,8 +30,7 @@ public:
 
 uint32_t SerialNumberReader::SerialNumberIn(const uint8_t* block, size_t size) {
     if (!block || size < kSerialOffset + 4) return 0;
-    const uint8_t* p = block + kSerialOffset;
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    return qx::LoadLe32(block + kSerialOffset);
 }
 
 SerialNumberReader& FlashSerialNumberReader() {

@@ -11,6 +11,7 @@
 #include "LittleEndian.h"
 #include "RsaPublicDecrypt.h"
 #include "Sha256.h"
+#include "StdioFile.h"
 
 namespace {
 
@@ -19,10 +20,7 @@ constexpr uint32_t kSuperblockAddress = 0xA0000;
 constexpr uint32_t kHexHeadReadSize = 2048;
 constexpr size_t kIspVersionOffset = 4102;
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+using File = StdioFile;
 
 File openForReading(const char* path) {
     return File(path ? std::fopen(path, "rb") : nullptr);

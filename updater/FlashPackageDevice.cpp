@@ -6,6 +6,7 @@
 #include "CommandBlock.h"
 #include "FlashAccess.h"
 #include "FlashFileSystem.h"
+#include "LittleEndian.h"
 #include "QXUVC.h"
 
 bool FlashPackageDevice::IsOpened() {
@@ -76,7 +77,6 @@ bool FlashPackageDevice::ReadDeviceStatus(uint32_t /*serialNumber*/, uint32_t* s
     // device object would mount the file system for writing, which formats a blank one.
     uint8_t bytes[4] = {};
     if (!status || !XURead(kXUStatus, bytes, sizeof(bytes))) return false;
-    *status = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-              uint32_t(bytes[3]) << 24;
+    *status = qx::LoadLe32(bytes);
     return true;
 }

@@ -2,23 +2,17 @@
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "FirmwarePackage.h"
 #include "IspFlashAccess.h"
-
-namespace {
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-}  // namespace
+#include "StdioFile.h"
 
 CIspImage::CIspImage(QXUVC* transport, QXDeviceCallback* callback, CFirmwarePackage* package)
     : m_transport(transport), m_callback(callback), m_image(kImageSize, 0), m_package(package) {}
 
 bool CIspImage::LoadFromFile(const char* path) {
     if (m_package && m_package->IsPackageLoaded()) return LoadFromPackage();
-    std::unique_ptr<std::FILE, FileCloser> file(path ? std::fopen(path, "rb") : nullptr);
+    StdioFile file(path ? std::fopen(path, "rb") : nullptr);
     if (!file) return false;
     return std::fread(m_image.data(), 1, kImageSize, file.get()) == kImageSize;
 }

@@ -15,6 +15,7 @@
 #include "QXDeviceCallback.h"
 #include "QXUVC.h"
 #include "Sha256.h"
+#include "StdioFile.h"
 
 namespace {
 
@@ -25,10 +26,6 @@ constexpr uint32_t kPartitionPages = CQX7Firmware::kPartitionSize / kPage;
 constexpr int kKeyBlockAttempts = 12;
 // A hexadecimal image of a full partition is a few megabytes; anything far beyond is no image.
 constexpr size_t kMaxImageText = 64u << 20;
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 // Reads a whole file; false when it is too big to be an image or a read fails.
 bool readText(std::FILE* file, std::vector<uint8_t>* text) {
@@ -94,7 +91,7 @@ int CQX7Firmware::LoadHexFile(const char* path, uint32_t revisionNumber, uint32_
         text = image.data;
         length = image.length;
     } else {
-        std::unique_ptr<std::FILE, FileCloser> file(path ? std::fopen(path, "r") : nullptr);
+        StdioFile file(path ? std::fopen(path, "r") : nullptr);
         if (!file) {
             printf("Failed to open the file %s\n", path ? path : "");
             return kLoadFileMissing;

@@ -29,7 +29,8 @@ enum UpdaterResult : int {
 // The whole flashkit run: options, log set-up, camera lookup, version rules, confirmation and
 // the ISP, firmware and depth-chip steps with the restart. key is the signing authority's key
 // block the signature check trusts (the built-in one in the product); backupDirectory is where
-// the depth-chip step keeps the camera's data while it rewrites it. Never throws.
+// the depth-chip step keeps the camera's data while it rewrites it (null or empty: nowhere).
+// Never throws.
 int RunFirmwareUpdate(int argc, const char* const* argv, const KeyBlock& key,
                       const char* backupDirectory);
 

@@ -5,6 +5,7 @@
 
 #include "BigNum.h"
 #include "KeyBlock.h"
+#include "LittleEndian.h"
 #include "RsaPublicKey.h"
 #include "Sha256.h"
 
@@ -15,8 +16,7 @@ constexpr uint32_t kModulusBits = 2048;
 constexpr uint32_t kExponentBits = 32;
 
 uint32_t wordAt(const uint8_t* p, size_t i) {
-    return static_cast<uint32_t>(p[4 * i]) | static_cast<uint32_t>(p[4 * i + 1]) << 8 |
-           static_cast<uint32_t>(p[4 * i + 2]) << 16 | static_cast<uint32_t>(p[4 * i + 3]) << 24;
+    return qx::LoadLe32(p + 4 * i);
 }
 
 // A big number with room for the given words in a buffer of its own.

@@ -5,13 +5,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "AtomicFileWriter.h"
 #include "LittleEndian.h"
 #include "Sha256.h"
+#include "StdioFile.h"
 
 namespace {
 constexpr uint8_t kMagic[4] = {'Q', 'X', 'T', 'B'};
@@ -23,10 +24,6 @@ constexpr size_t kBodyBytes = kHeadBytes + TolvarSavedData::kRecordBytes +
                               TolvarSavedData::kSectorBytes;
 constexpr size_t kTotalBytes = kBodyBytes + kSha256Size;
 constexpr int32_t kMaxFileWords = int32_t(TolvarSavedData::kFileBytes / 4) - 1;
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 void Put32(std::vector<uint8_t>& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
@@ -47,6 +44,22 @@ std::string TolvarBackupPath(const std::string& directory, uint32_t serialNumber
     std::string path = directory;
     if (!path.empty() && path.back() != '/') path += '/';
     return path + "tolvar-backup-" + std::to_string(serialNumber) + ".bin";
+}
+
+bool CheckTolvarBackupDirectory(const std::string& directory, std::string* reason) {
+    if (mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) {
+        *reason = std::strerror(errno);
+        return false;
+    }
+    std::string probe = directory + "/.flashkit-probe-XXXXXX";
+    const int fd = mkstemp(&probe[0]);
+    if (fd < 0) {
+        *reason = std::strerror(errno);
+        return false;
+    }
+    close(fd);
+    unlink(probe.c_str());
+    return true;
 }
 
 bool SaveTolvarBackup(const std::string& path, const TolvarSavedData& data) {
@@ -105,7 +118,7 @@ bool ParseTolvarBackup(const uint8_t* bytes, size_t size, uint32_t serialNumber,
 
 TolvarBackupState LoadTolvarBackup(const std::string& path, uint32_t serialNumber,
                                    TolvarSavedData& data) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    StdioFile file(std::fopen(path.c_str(), "rb"));
     if (!file) {
         // No such file, or no such directory to hold one.
         const bool missing = errno == ENOENT || errno == ENOTDIR;

@@ -29,6 +29,10 @@ enum class TolvarBackupState { Missing, Loaded, Invalid };
 
 // "<directory>/tolvar-backup-<serial>.bin", the serial in decimal.
 std::string TolvarBackupPath(const std::string& directory, uint32_t serialNumber);
+// Creates the directory (mode 0700) when it is missing and makes and removes a file in it, so
+// that a run knows before it writes anything whether a backup can be kept there. False, with
+// the reason, when not.
+bool CheckTolvarBackupDirectory(const std::string& directory, std::string* reason);
 // Replaces the file atomically, creating the directory (mode 0700) when it is missing.
 bool SaveTolvarBackup(const std::string& path, const TolvarSavedData& data);
 // Invalid: the file exists but cannot be read, is damaged or belongs to another camera.

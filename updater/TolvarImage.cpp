@@ -13,6 +13,7 @@
 #include "QXCalibRectParameters.h"
 #include "QXDevice.h"
 #include "QXDeviceCallback.h"
+#include "StdioFile.h"
 #include "TolvarBackup.h"
 
 namespace {
@@ -31,10 +32,6 @@ constexpr uint32_t kUnsetWord = 0xFFFFFFFF;
 // Blank pages between written ones are programmed along when the gap is shorter than this: a
 // separate page write costs three commands.
 constexpr uint32_t kBridgedGap = 3;
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 bool IsBlank(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < size; ++i) {
@@ -74,7 +71,7 @@ bool CTolvarImage::LoadFromFile(const char* path) {
     if (m_package && m_package->IsPackageLoaded()) return LoadFromPackage();
     m_loaded = false;
     std::memset(m_versionText, 0, sizeof m_versionText);
-    std::unique_ptr<std::FILE, FileCloser> file(path ? std::fopen(path, "rb") : nullptr);
+    StdioFile file(path ? std::fopen(path, "rb") : nullptr);
     if (!file) return false;
     std::vector<uint8_t> bytes(TolvarImageFile::kMaxFileBytes);
     const size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
@@ -128,11 +125,12 @@ bool CTolvarImage::RunUpdate(QXDevice& device, CFlashFileSystem& fs, bool rectif
     // interrupted update.
     uint8_t region[kSectorSize];
     if (!m_flash->ReadPages(kCalibrationAddress, region, kPagesPerSector)) {
-        std::printf("Cannot read the camera's calibration region\n");
+        std::printf("\nCannot read the camera's calibration region\n");
         return false;
     }
     const uint32_t serial = qx::LoadLe32(region + kSerialOffset);
-    const std::string backup = TolvarBackupPath(m_backupDirectory, serial);
+    const bool hostCopy = !m_backupDirectory.empty();
+    const std::string backup = hostCopy ? TolvarBackupPath(m_backupDirectory, serial) : "";
 
     std::unique_ptr<TolvarSavedData> saved(new TolvarSavedData);
     bool restored = false;
@@ -140,11 +138,11 @@ bool CTolvarImage::RunUpdate(QXDevice& device, CFlashFileSystem& fs, bool rectif
 
     QXCalibRectParameters calibration{};
     if (rectify && !device.readCalibRectParameters(calibration, false)) {
-        std::printf("Cannot read the camera's calibration\n");
+        std::printf("\nCannot read the camera's calibration\n");
         return false;
     }
-    if (!restored && !SaveTolvarBackup(backup, *saved)) {
-        std::printf("Cannot save the camera's data to %s\n", backup.c_str());
+    if (hostCopy && !restored && !SaveTolvarBackup(backup, *saved)) {
+        std::printf("\nCannot save the camera's data to %s\n", backup.c_str());
         return false;
     }
 
@@ -168,7 +166,7 @@ bool CTolvarImage::RunUpdate(QXDevice& device, CFlashFileSystem& fs, bool rectif
     // The image's own file system from here on.
     fs.Close();
     if (!fs.Open(true, true)) {
-        std::printf("Cannot mount the file system of the new image\n");
+        std::printf("\nCannot mount the file system of the new image\n");
         return false;
     }
     m_flash->SetProgress(true);
@@ -180,8 +178,8 @@ bool CTolvarImage::RunUpdate(QXDevice& device, CFlashFileSystem& fs, bool rectif
     uint8_t sector[kSectorSize];
     CompletedSavedSector(*saved, sector);
     if (!WriteVerified(kSavedSectorAddress, sector, kPagesPerSector)) return false;
-    if (!RemoveTolvarBackup(backup)) {
-        std::printf("Cannot remove %s; the next update removes it\n", backup.c_str());
+    if (hostCopy && !RemoveTolvarBackup(backup)) {
+        std::printf("\nCannot remove %s; the next update removes it\n", backup.c_str());
     }
     return true;
 }
@@ -189,9 +187,11 @@ bool CTolvarImage::RunUpdate(QXDevice& device, CFlashFileSystem& fs, bool rectif
 bool CTolvarImage::GatherSavedData(CFlashFileSystem& fs, uint32_t serial, const std::string& backup,
                                    TolvarSavedData& saved, bool* restored) {
     *restored = false;
-    switch (LoadTolvarBackup(backup, serial, saved)) {
+    const TolvarBackupState state =
+        backup.empty() ? TolvarBackupState::Missing : LoadTolvarBackup(backup, serial, saved);
+    switch (state) {
         case TolvarBackupState::Invalid:
-            std::printf("Cannot use %s, left by an earlier depth-chip update of this camera\n",
+            std::printf("\nCannot use %s, left by an earlier depth-chip update of this camera\n",
                         backup.c_str());
             return false;
         case TolvarBackupState::Loaded: {
@@ -200,17 +200,17 @@ bool CTolvarImage::GatherSavedData(CFlashFileSystem& fs, uint32_t serial, const 
             uint8_t expected[kSectorSize], found[kSectorSize];
             CompletedSavedSector(saved, expected);
             if (!m_flash->ReadPages(kSavedSectorAddress, found, kPagesPerSector)) {
-                std::printf("Cannot read the saved sector\n");
+                std::printf("\nCannot read the saved sector\n");
                 return false;
             }
             if (std::memcmp(expected, found, kSectorSize) != 0) {
-                std::printf("Restoring the camera's data of an interrupted update from %s\n",
+                std::printf("\nRestoring the camera's data of an interrupted update from %s\n",
                             backup.c_str());
                 *restored = true;
                 return true;
             }
             if (!RemoveTolvarBackup(backup)) {
-                std::printf("Cannot remove %s\n", backup.c_str());
+                std::printf("\nCannot remove %s\n", backup.c_str());
                 return false;
             }
             saved = TolvarSavedData();
@@ -226,12 +226,12 @@ bool CTolvarImage::GatherSavedData(CFlashFileSystem& fs, uint32_t serial, const 
 bool CTolvarImage::ReadSavedData(CFlashFileSystem& fs, TolvarSavedData& saved) {
     // Without a mounted file system its files would look absent and be lost.
     if (!fs.OpenForWrite()) {
-        std::printf("Cannot mount the camera's file system\n");
+        std::printf("\nCannot mount the camera's file system\n");
         return false;
     }
     bool found = false;
     if (!fs.ReadSlotRecord(saved.deviceRecord, &found)) {
-        std::printf("Cannot read the device record\n");
+        std::printf("\nCannot read the device record\n");
         return false;
     }
     for (uint32_t i = 0; i < TolvarSavedData::kFiles; ++i) {
@@ -239,13 +239,13 @@ bool CTolvarImage::ReadSavedData(CFlashFileSystem& fs, TolvarSavedData& saved) {
         if (!fs.FileExists(uint16_t(number))) continue;
         const int32_t words = fs.ReadFile(number, saved.files[i], TolvarSavedData::kFileBytes / 4);
         if (words < 0) {
-            std::printf("Cannot read file %u\n", number);
+            std::printf("\nCannot read file %u\n", number);
             return false;
         }
         saved.fileWords[i] = words;
     }
     if (!m_flash->ReadPages(kSavedSectorAddress, saved.savedSector, kPagesPerSector)) {
-        std::printf("Cannot read the saved sector\n");
+        std::printf("\nCannot read the saved sector\n");
         return false;
     }
     return true;
@@ -256,7 +256,7 @@ bool CTolvarImage::EraseRange() {
         Tick();
         if (IsKeptSector(address)) continue;
         if (!m_flash->EraseSector(address)) {
-            std::printf("Cannot erase the sector at 0x%X\n", address);
+            std::printf("\nCannot erase the sector at 0x%X\n", address);
             return false;
         }
     }
@@ -290,18 +290,18 @@ bool CTolvarImage::WriteVerified(uint32_t address, const uint8_t* data, uint32_t
         }
         if (!m_flash->WritePages(address + page * kPageSize, data + size_t(page) * kPageSize,
                                  end - page)) {
-            std::printf("Cannot write the flash at 0x%X\n", address + page * kPageSize);
+            std::printf("\nCannot write the flash at 0x%X\n", address + page * kPageSize);
             return false;
         }
         page = end;
     }
     std::vector<uint8_t> back(size_t(pages) * kPageSize);
     if (!m_flash->ReadPages(address, back.data(), pages)) {
-        std::printf("Cannot read back the flash at 0x%X\n", address);
+        std::printf("\nCannot read back the flash at 0x%X\n", address);
         return false;
     }
     if (std::memcmp(back.data(), data, back.size()) != 0) {
-        std::printf("The flash at 0x%X does not hold what was written\n", address);
+        std::printf("\nThe flash at 0x%X does not hold what was written\n", address);
         return false;
     }
     return true;
@@ -312,7 +312,7 @@ bool CTolvarImage::MergeDeviceRecord(CFlashFileSystem& fs, const TolvarSavedData
     std::memset(record, 0xFF, sizeof record);
     bool found = false;
     if (!fs.ReadSlotRecord(record, &found)) {
-        std::printf("Cannot read the device record of the new image\n");
+        std::printf("\nCannot read the device record of the new image\n");
         return false;
     }
     for (uint32_t word = kFirstKeptWord; word <= kLastKeptWord; ++word) {
@@ -320,7 +320,7 @@ bool CTolvarImage::MergeDeviceRecord(CFlashFileSystem& fs, const TolvarSavedData
         if (qx::LoadLe32(old) != kUnsetWord) std::memcpy(record + 4 * word, old, 4);
     }
     if (!fs.WriteSlotRecord(record)) {
-        std::printf("Cannot write the device record\n");
+        std::printf("\nCannot write the device record\n");
         return false;
     }
     Tick();
@@ -347,14 +347,14 @@ bool CTolvarImage::WriteBackFiles(CFlashFileSystem& fs, const TolvarSavedData& s
         const bool apga = i == 0;
         if (apga ? (skipFile204 || words <= 0) : (rectify || words < 0)) continue;
         if (!fs.WriteFile(number, saved.files[i], uint32_t(words), false)) {
-            std::printf("Cannot write file %u\n", number);
+            std::printf("\nCannot write file %u\n", number);
             return false;
         }
         if (!apga) Tick();
     }
     // The table goes out before the saved sector, which marks the update complete.
     if (!fs.FlushTable()) {
-        std::printf("Cannot write the file table\n");
+        std::printf("\nCannot write the file table\n");
         return false;
     }
     return true;

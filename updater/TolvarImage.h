@@ -51,6 +51,7 @@ public:
     // Erases and writes the whole range, keeping nothing of the camera's; false on any failure.
     bool WriteWholeRegion();
 
+    // An empty directory: the update keeps no host copy of the camera's data.
     void SetBackupDirectory(const std::string& directory) { m_backupDirectory = directory; }
     const std::string& BackupDirectory() const { return m_backupDirectory; }
     // Sectors the update never erases nor programs.

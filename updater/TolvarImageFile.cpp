@@ -2,14 +2,14 @@
 
 #include <cstring>
 
+#include "LittleEndian.h"
 #include "Sha256.h"
 
 bool ParseTolvarImageFile(const uint8_t* data, size_t size,
                           char (&versionText)[TolvarImageFile::kVersionTextSize], uint8_t* image) {
     std::memset(versionText, 0, sizeof versionText);
     if (!data || !image || size < 4) return false;
-    const uint32_t length = uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 |
-                            uint32_t(data[3]) << 24;
+    const uint32_t length = qx::LoadLe32(data);
     // A longer text would not fit its field with the terminator.
     if (length > TolvarImageFile::kMaxVersionLength) return false;
     const size_t digestAt = 4 + size_t(length);

@@ -13,14 +13,13 @@
 #include <new>
 #include <system_error>
 
+#include "InterfaceName.h"
 #include "InterfaceNames.h"
+#include "LittleEndian.h"
 
 namespace {
 
 constexpr const char* kVideoDevicePrefix = "/dev/video";
-constexpr const char* kSysfsPrefix = "/sys/class/video4linux/video";
-constexpr const char* kSysfsInterface = "/device/interface";
-constexpr size_t kInterfaceReadSize = 64;
 
 // UVC class requests of an extension-unit query.
 constexpr uint8_t kUvcSetCur = 0x01;
@@ -104,24 +103,14 @@ bool CCamControl::FindNode(int32_t node) {
         struct stat st;
         if (m_io.Stat(device.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) continue;
 
-        const std::string interface = kSysfsPrefix + std::to_string(n) + kSysfsInterface;
-        const int fd = m_io.Open(interface.c_str(), O_RDONLY);
-        if (fd < 0) {
-            if (errno == ENOENT) continue;
-            return false;
-        }
-        char text[kInterfaceReadSize] = {};
-        const ssize_t got = m_io.Read(fd, text, sizeof text);
-        m_io.Close(fd);
-        if (got < 0) return false;
-        text[kInterfaceReadSize - 1] = '\0';
-        char* lineFeed = std::strchr(text, '\n');
-        if (!lineFeed) return false;
-        *lineFeed = '\0';
+        std::string text;
+        const qx::InterfaceNameRead read = qx::ReadInterfaceName(m_io, n, &text);
+        if (read == qx::InterfaceNameRead::kNoFile) continue;
+        if (read == qx::InterfaceNameRead::kFailed) return false;
 
         bool camera = false;
         for (const char* prefix : qx::kModelPrefixes) {
-            if (std::strncmp(text, prefix, std::strlen(prefix)) == 0) camera = true;
+            if (text.compare(0, std::strlen(prefix), prefix) == 0) camera = true;
         }
         if (!camera) continue;
 
@@ -616,9 +605,7 @@ void CCamControl::FrameTimes(const uint8_t* frame, uint32_t used, double* time1,
     // The camera clock is read only where the frame really has it.
     const int64_t at = int64_t(m_clockOffset) + 12;
     if (at < 0 || at + 4 > int64_t(used)) return;
-    const uint8_t* p = frame + at;
-    const uint32_t c =
-        uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    const uint32_t c = qx::LoadLe32(frame + at);
     // The counter is 32 bits wide: each wrap carries 2^32 ticks.
     if (c < m_lastCamClock) m_camClockWraps += 4294967296.0;
     m_lastCamClock = c;
@@ -679,8 +666,7 @@ void CCamControl::InitFrameCheck(int32_t metadataOffset, int32_t clockOffset, in
     m_io.ClockGettime(CLOCK_MONOTONIC, &m1);
     m_io.ClockGettime(CLOCK_REALTIME, &r1);
 
-    const uint32_t c = uint32_t(reply[4]) | uint32_t(reply[5]) << 8 | uint32_t(reply[6]) << 16 |
-                       uint32_t(reply[7]) << 24;
+    const uint32_t c = qx::LoadLe32(reply + 4);
     m_lastCamClock = c;
     m_monotonicBase = static_cast<double>((nanosecondCount(m0) + nanosecondCount(m1)) / 2) / 1e8;
     m_realtimeBase = static_cast<double>((nanosecondCount(r0) + nanosecondCount(r1)) / 2) / 1e8;

@@ -65,6 +65,15 @@ TEST(CaptureExample, GrabsSynchronisedFrameSetsFromTheSimulatedCamera) {
     }
 }
 
+TEST(CaptureExample, HelpPrintsTheUsage) {
+    for (const char* help : {"-h", "--help"}) {
+        const ExampleRun run = RunExample(help);
+        EXPECT_EQ(run.status, 0) << help;
+        ASSERT_FALSE(run.lines.empty()) << help;
+        EXPECT_EQ(run.lines[0], std::string("usage: ") + CAPTURE_EXAMPLE + " [grabs]");
+    }
+}
+
 TEST(CaptureExample, RefusesABadCount) {
     for (const char* bad : {"0", "x", "1001", "1 2"}) {
         const ExampleRun run = RunExample(bad);

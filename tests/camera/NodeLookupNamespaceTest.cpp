@@ -13,6 +13,7 @@
 
 #include "CamControl.h"
 #include "InterfaceNames.h"
+#include "NamespaceRequirement.h"
 
 // The node lookup runs unchanged against the real system calls, in a child process with a
 // private mount namespace: a tmpfs over /dev holds the device nodes and one over the sysfs
@@ -137,10 +138,12 @@ std::string cameraWithGaps() {
 }
 
 TEST(NodeLookupNamespace, FindsNodesThroughTheRealFileSystem) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to create a private mount namespace";
+    if (::geteuid() != 0) {
+        QX_NAMESPACE_UNAVAILABLE("needs root to create a private mount namespace");
+    }
     const std::string report = inPrivateTree(cameraWithGaps);
     if (report.rfind("setup unshare", 0) == 0 || report.rfind("setup private", 0) == 0) {
-        GTEST_SKIP() << "no private mount namespace here: " << report;
+        QX_NAMESPACE_UNAVAILABLE("no private mount namespace here: " + report);
     }
     EXPECT_EQ(report,
               "lr=/dev/video3;z=/dev/video1;third=/dev/video6;"

@@ -111,11 +111,14 @@ TEST_F(ConfigureLoggingTest, NullPathFallsBackToLogDirectory) {
     EXPECT_NE(read(m_dir / "Log" / "QX.log").find(" INFO QX - fallback\n"), std::string::npos);
 }
 
-TEST_F(ConfigureLoggingTest, EmptyPathIsNotReplacedByFallback) {
+TEST_F(ConfigureLoggingTest, EmptyPathWritesNoFileAnywhere) {
     fs::current_path(m_dir);
     configureLogging(4, "");
     LOG4CXX_INFO(qx(), "nowhere");
-    EXPECT_FALSE(fs::exists(m_dir / "Log"));
+    LOG4CXX_ERROR(qx(), "nowhere either");
+    EXPECT_FALSE(qx()->getAppender(LOG4CXX_STR("A")));
+    // Neither the fallback "Log/QX.log" nor a rolling file such as ".1".
+    EXPECT_TRUE(fs::is_empty(m_dir));
 }
 
 }  // namespace

@@ -6,4 +6,4 @@ qx_add_gtest(camera_transport_test LABELS sim
   LIBS qxsim_camera qxcamera qxtest_support)
 qx_add_gtest(camera_node_ns_test LABELS ns
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/NodeLookupNamespaceTest.cpp
-  LIBS qxcamera)
+  LIBS qxcamera qxtest_support)

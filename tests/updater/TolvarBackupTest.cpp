@@ -2,8 +2,10 @@
 // intact record of the same camera is ever used.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -57,6 +59,33 @@ TEST(TolvarBackup, RoundTripInADirectoryItMakes) {
     EXPECT_TRUE(RemoveTolvarBackup(path));
     EXPECT_TRUE(RemoveTolvarBackup(path)) << "an absent file is no failure";
     EXPECT_EQ(LoadTolvarBackup(path, kSerial, loaded), TolvarBackupState::Missing);
+}
+
+TEST(TolvarBackup, DirectoryCheckMakesTheDirectoryAndLeavesNothingInIt) {
+    fwtest::TempDir dir;
+    const std::string plain = dir.File("plain", std::string("x"));
+    struct Case {
+        std::string directory;
+        bool usable;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {dir.Path() + "/backup", true, ""},  // made here
+        {dir.Path() + "/backup", true, ""},  // there already
+        {plain, false, "Not a directory"},
+        {plain + "/backup", false, "Not a directory"},
+        {dir.Path() + "/missing/backup", false, "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.directory);
+        std::string reason;
+        EXPECT_EQ(CheckTolvarBackupDirectory(c.directory, &reason), c.usable);
+        EXPECT_EQ(reason, c.reason);
+    }
+    struct stat st {};
+    ASSERT_EQ(stat((dir.Path() + "/backup").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path() + "/backup"));
 }
 
 TEST(TolvarBackup, OnlyIntactRecordsOfTheSameCameraAreUsed) {

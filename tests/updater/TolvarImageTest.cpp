@@ -274,6 +274,19 @@ TEST_F(TolvarUpdateTest, NoBackupNoErase) {
     EXPECT_EQ(flash->Count().pagePrograms, 0u);
 }
 
+TEST_F(TolvarUpdateTest, WithoutABackupDirectoryTheUpdateKeepsNoHostCopy) {
+    backupDirectory.clear();
+    testing::internal::CaptureStdout();
+    const bool ok = RunUpdate(true, false);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(ok);
+    ExpectCameraDataKept();
+    ExpectSavedSectorFinal();
+    EXPECT_FALSE(Exists(dir.Path() + "/backup"));
+    // Not in the working directory either.
+    EXPECT_FALSE(Exists("tolvar-backup-" + std::to_string(kSerial) + ".bin"));
+}
+
 TEST_F(TolvarUpdateTest, ADamagedBackupStopsTheUpdate) {
     ASSERT_EQ(mkdir(backupDirectory.c_str(), 0700), 0);
     fixtures::WriteFile(BackupFile(), Bytes(100, 0x42));

@@ -134,12 +134,25 @@ int Run(int grabs) {
     return stopped ? 0 : 1;
 }
 
+void PrintUsage(std::FILE* out, const char* program) {
+    std::fprintf(out,
+                 "usage: %s [grabs]\n"
+                 "  Opens the simulated depth camera by its serial number, reads its calibration,\n"
+                 "  captures the Z, Left-Right and Third streams and prints the frame numbers and\n"
+                 "  times of each synchronised grab. grabs: 1 to 1000, default 30.\n",
+                 program);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int grabs = 30;
+    if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+        PrintUsage(stdout, argv[0]);
+        return 0;
+    }
     if (argc > 2) {
-        std::fprintf(stderr, "usage: %s [grabs]\n", argv[0]);
+        PrintUsage(stderr, argv[0]);
         return 2;
     }
     if (argc == 2) {

@@ -18,6 +18,7 @@
 #include "GnssSandbox.h"
 #include "Hal15_Revision.h"
 #include "HalModule.h"
+#include "NamespaceRequirement.h"
 #include "RingDrain.h"
 #include "ToyGnm.h"
 #include "TraceCapture.h"
@@ -80,7 +81,9 @@ class HalLinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string why;
-        if (!gnsssim::EnterGnssSandbox(&why)) GTEST_SKIP() << "chip link tests skipped: " << why;
+        if (!gnsssim::EnterGnssSandbox(&why)) {
+            QX_NAMESPACE_UNAVAILABLE("chip link tests skipped: " + why);
+        }
         m_trace = std::make_unique<qxtest::TraceCapture>();
         RingDrain::Install();
         ToyGnm::Get().reset();

@@ -51,11 +51,13 @@ TEST(FlashkitCommandLine, ParameterErrorsAndHelpPrintTheUsageWithTheirCodes) {
         {{"x"}, 255, ""},
         {{"-a", "fw.bin", "-p", "d"}, 255, ""},  // conflict: not the usage, see below
     };
+    ScratchDirectory work;
+    ASSERT_FALSE(work.path().empty());
     for (const Case& c : cases) {
         std::string joined;
         for (const auto& a : c.args) joined += a + " ";
         SCOPED_TRACE(joined);
-        const ProcessResult r = RunProcess(FLASHKIT, c.args, "", "", "");
+        const ProcessResult r = RunProcess(FLASHKIT, c.args, "", "", work.path());
         EXPECT_EQ(r.exitStatus, c.status);
         if (c.args.size() == 4 && c.args[0] == "-a") {
             EXPECT_EQ(r.output,
@@ -67,19 +69,34 @@ TEST(FlashkitCommandLine, ParameterErrorsAndHelpPrintTheUsageWithTheirCodes) {
         EXPECT_EQ(r.output.substr(c.before.size(), kUsageHead.size()), kUsageHead);
         ASSERT_GE(r.output.size(), kUsageTail.size());
         EXPECT_EQ(r.output.substr(r.output.size() - kUsageTail.size()), kUsageTail);
+        // Without "-log:" no log file is written.
+        EXPECT_TRUE(Entries(work.path()).empty());
     }
 }
 
+TEST(FlashkitCommandLine, ARunWithoutLogOptionLeavesTheWorkingDirectoryAsItWas) {
+    // No camera is attached here: the run sets up its log, gets as far as opening the camera
+    // and ends with -3.
+    ScratchDirectory work;
+    ASSERT_FALSE(work.path().empty());
+    const ProcessResult r = RunProcess(FLASHKIT, {"-p", "fw", "-confirmed"}, "", "", work.path());
+    EXPECT_EQ(r.exitStatus, 253);
+    EXPECT_EQ(r.output, "");  // the message is printed only in interactive mode
+    EXPECT_TRUE(Entries(work.path()).empty());
+}
+
 TEST(FlashkitCommandLine, APathLongerThanItsBufferIsRefusedNotCut) {
+    ScratchDirectory work;
     const std::string longDir(5000, 'd');
-    const ProcessResult p = RunProcess(FLASHKIT, {"-p", longDir}, "", "", "");
+    const ProcessResult p = RunProcess(FLASHKIT, {"-p", longDir}, "", "", work.path());
     EXPECT_EQ(p.exitStatus, 255);
     EXPECT_EQ(p.output.find("\nThe path given with -p is too long.\n\n"), 0u);
-    const ProcessResult a = RunProcess(FLASHKIT, {"-a", longDir + ".bin"}, "", "", "");
+    const ProcessResult a = RunProcess(FLASHKIT, {"-a", longDir + ".bin"}, "", "", work.path());
     EXPECT_EQ(a.exitStatus, 255);
     EXPECT_EQ(a.output.find("\nThe path given with -a is too long.\n\n"), 0u);
     // A directory that only fits without the file name is refused as well.
-    const ProcessResult edge = RunProcess(FLASHKIT, {"-p", std::string(4080, 'e')}, "", "", "");
+    const ProcessResult edge =
+        RunProcess(FLASHKIT, {"-p", std::string(4080, 'e')}, "", "", work.path());
     EXPECT_EQ(edge.exitStatus, 255);
 }
 

@@ -6,8 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace flashkit_test {
@@ -67,6 +70,36 @@ inline ProcessResult RunProcess(const std::string& program, const std::vector<st
         result.exitStatus = WEXITSTATUS(status);
     }
     return result;
+}
+
+// A fresh directory under /tmp, removed with everything in it when the object goes.
+class ScratchDirectory {
+public:
+    ScratchDirectory() {
+        char name[] = "/tmp/flashkit_test_XXXXXX";
+        if (mkdtemp(name) != nullptr) m_path = name;
+    }
+    ~ScratchDirectory() {
+        std::error_code ignored;
+        if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
+    }
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// Every name in dir, hidden ones included, sorted.
+inline std::vector<std::string> Entries(const std::string& dir) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& e : std::filesystem::directory_iterator(dir, error)) {
+        names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 }  // namespace flashkit_test

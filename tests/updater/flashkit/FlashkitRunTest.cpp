@@ -160,6 +160,8 @@ TEST_F(FlashkitSimTest, AFullUpdateWritesEveryImageRestartsAndLeavesNothingToUpd
         if (found != std::string::npos) at = found;
     }
     EXPECT_TRUE(Contains(r.output, "\nTOLVAR update succeeded.\n"));
+    // The run's working directory: without "-log:" no log file appears.
+    EXPECT_EQ(Entries(root), (std::vector<std::string>{"fw", "state"}));
     auto info = RunInfo();
     EXPECT_EQ(info["boots"], "1");
     EXPECT_EQ(info["booted"], "0");
@@ -185,15 +187,114 @@ TEST_F(FlashkitSimTest, AFullUpdateWritesEveryImageRestartsAndLeavesNothingToUpd
     EXPECT_TRUE(NothingWritten());
 }
 
-TEST_F(FlashkitSimTest, ASignatureThatDoesNotMatchRefusesBeforeAnyImageIsWritten) {
-    Save(&OtherKey());
+const char kBanner[] =
+    "\n\nStarting firmware update.  DO NOT DISCONNECT OR INTERRUPT UNTIL FULLY COMPLETED!\n";
+const char kRecoveryLine[] =
+    "\nRecovery firmware version is 2.0.70.30 in file: fw/QX7_1_Firmware.bin\n";
+const char kIspDone[] = "\nISP firmware update succeeded.\n";
+
+// Each step loads and checks its own image when it starts: a bad image fails that step alone,
+// after the steps before it have run, and a failed firmware step cancels the depth-chip step
+// and the restart.
+TEST_F(FlashkitSimTest, ABadImageFailsItsOwnStepWhenThatStepStarts) {
+    struct Case {
+        const char* name;
+        std::function<void(FlashkitSimTest&)> change;
+        bool otherKey;
+        std::vector<std::string> messages;  // in this order
+        bool partitionsWritten, tolvarStep, restarted;
+    };
+    const std::string signatureFailure =
+        "\nFirmware update failed (error 9).\nNote: Under Linux, this program must run from the "
+        "/qxroot/Bin directory\n\n";
+    const std::string badRecovery =
+        "\nBad Recovery firmware image or failed to create recovery firmware image from "
+        "'fw/QX7_1_Firmware.bin'.\n\n";
+    const std::vector<Case> cases = {
+        {"application signed with another key",
+         [](FlashkitSimTest&) {},
+         true,
+         {kIspDone, kBanner, kRecoveryLine, signatureFailure},
+         false,
+         false,
+         false},
+        {"recovery image with a broken record",
+         [](FlashkitSimTest& t) { t.breakRecovery = true; },
+         false,
+         {kIspDone, kBanner, kRecoveryLine, badRecovery},
+         false,
+         false,
+         false},
+        {"recovery version not starting with 2",
+         [](FlashkitSimTest& t) { t.recoveryVersion = "1.0.70.30"; },
+         false,
+         {kIspDone, kBanner,
+          "\nRecovery firmware version is 1.0.70.30 in file: fw/QX7_1_Firmware.bin\n", badRecovery},
+         false,
+         false,
+         false},
+        {"application image with a broken record",
+         [](FlashkitSimTest& t) { t.breakApp = true; },
+         false,
+         {kIspDone, kBanner, kRecoveryLine, "\nFailed to create firmware image from '"},
+         false,
+         false,
+         false},
+        {"depth-chip image that does not match its digest",
+         [](FlashkitSimTest& t) { t.breakTolvar = true; },
+         false,
+         {kIspDone, kBanner, kRecoveryLine, "\nRecovery firmware upload succeeded.\n\n",
+          "\nFirmware upload succeeded.\n\n", "\n\nStarting TOLVAR update.\n",
+          "\nFailed to create TOLVAR image.\n"},
+         true,
+         true,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        c.change(*this);
+        Save(c.otherKey ? &OtherKey() : nullptr);
+        const ProcessResult r = Sim({"-p", "fw", "-confirmed"});
+        EXPECT_EQ(r.exitStatus, 248) << r.output;  // -8
+        size_t at = 0;
+        for (const std::string& m : c.messages) {
+            const size_t found = r.output.find(m, at);
+            EXPECT_NE(found, std::string::npos) << m << "\n---\n" << r.output;
+            if (found != std::string::npos) at = found + m.size();
+        }
+        EXPECT_EQ(Contains(r.output, "Starting TOLVAR update."), c.tolvarStep) << r.output;
+        EXPECT_FALSE(Contains(r.output, "TOLVAR update succeeded."));
+        auto info = RunInfo();
+        EXPECT_NE(info["isp-programs"], "0");
+        const fixtures::Bytes after = SavedSpi();
+        ASSERT_EQ(after.size(), spi.Image().size());
+        const bool partitionsWritten =
+            !std::equal(after.begin(), after.begin() + 0xA0000, spi.Image().begin());
+        EXPECT_EQ(partitionsWritten, c.partitionsWritten);
+        EXPECT_EQ(info["boots"] != "0" || info["restarts"] != "0", c.restarted);
+        TearDown();
+    }
+}
+
+TEST_F(FlashkitSimTest, AnUnusableBackupDirectoryIsReportedOnceBeforeAnyStep) {
+    Save();
+    // A file where the depth-chip step would keep its copy of the camera's data.
+    fixtures::WriteFile(state + "/tolvar-backup", fixtures::ToBytes("in the way"));
     const ProcessResult r = Sim({"-p", "fw", "-confirmed"});
-    EXPECT_EQ(r.exitStatus, 248) << r.output;
-    EXPECT_TRUE(Contains(r.output,
-                         "\nFirmware update failed (error 9).\nNote: Under Linux, this program "
-                         "must run from the /qxroot/Bin directory\n\n"));
-    EXPECT_FALSE(Contains(r.output, "Starting ISP firmware update."));
-    EXPECT_TRUE(NothingWritten());
+    EXPECT_EQ(r.exitStatus, 0) << r.output;
+    const std::string warning = "\nWarning: the TOLVAR backup directory " + state +
+                                "/tolvar-backup cannot be used (Not a directory); the TOLVAR "
+                                "update runs without a host copy of the camera's data.\n";
+    const size_t at = r.output.find(warning);
+    ASSERT_NE(at, std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find(warning, at + 1), std::string::npos) << "said once";
+    EXPECT_LT(at, r.output.find("Starting ISP firmware update."));
+    EXPECT_TRUE(Contains(r.output, "\nFirmware upload succeeded.\n\n"));
+    EXPECT_TRUE(Contains(r.output, "\nTOLVAR update succeeded.\n"));
+    EXPECT_EQ(RunInfo()["boots"], "1");
+    EXPECT_EQ(Entries(state), (std::vector<std::string>{"device.txt", "isp.bin", "key.block",
+                                                        "run.txt", "spi.bin", "tolvar-backup"}));
 }
 
 TEST_F(FlashkitSimTest, AFailedIspUploadIsNotTurnedIntoSuccessByTheFirmwareStep) {
@@ -244,6 +345,58 @@ TEST_F(FlashkitSimTest, LogOptionWritesTheRunsInfoLinesToATimeNamedFile) {
     EXPECT_TRUE(Contains(text, "INFO QX - Firmware Update: checking device ...\n"));
 }
 
+// Log file names of the next few seconds, so that a run started now takes one of them.
+std::vector<std::string> LogNamesFromNow(int seconds) {
+    std::vector<std::string> names;
+    const time_t now = time(nullptr);
+    for (int s = 0; s < seconds; ++s) {
+        const time_t t = now + s;
+        struct tm local;
+        localtime_r(&t, &local);
+        char name[32];
+        strftime(name, sizeof(name), "%Y%m%d_%H%M%S.log", &local);
+        names.push_back(name);
+    }
+    return names;
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(FlashkitSimTest, LogOptionCreatesMissingDirectories) {
+    Save();
+    const std::string logs = root + "/new/logs/here";
+    const ProcessResult r = Sim({"-printVer", "-log:" + logs});
+    EXPECT_EQ(r.exitStatus, 0) << r.output;
+    const auto names = Files(logs);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_TRUE(Contains(ReadText(logs + "/" + names[0]),
+                         "INFO QX - Current Firmware Revision is: 1.0.70.20\n"));
+}
+
+TEST_F(FlashkitSimTest, ALogFileThatExistsAlreadyIsAppendedTo) {
+    // A second run within the same second finds the file of the first one.
+    Save();
+    const std::string logs = root + "/logs";
+    std::filesystem::create_directories(logs);
+    const auto names = LogNamesFromNow(5);
+    for (const std::string& name : names) {
+        fixtures::WriteFile(logs + "/" + name, fixtures::ToBytes("an earlier run\n"));
+    }
+    const ProcessResult r = Sim({"-printVer", "-log:" + logs});
+    EXPECT_EQ(r.exitStatus, 0) << r.output;
+    EXPECT_EQ(Files(logs).size(), names.size());
+    int appended = 0;
+    for (const std::string& name : names) {
+        const std::string text = ReadText(logs + "/" + name);
+        EXPECT_EQ(text.rfind("an earlier run\n", 0), 0u) << name;
+        if (Contains(text, "INFO QX - Firmware Update: checking device ...\n")) ++appended;
+    }
+    EXPECT_EQ(appended, 1);
+}
+
 TEST_F(FlashkitSimTest, ParameterErrorsReachTheLogFileAsBadParameters) {
     const std::string logs = root + "/logs";
     std::filesystem::create_directories(logs);
@@ -262,17 +415,13 @@ TEST_F(FlashkitSimTest, LogFileIsNeverOpenedThroughASymbolicLink) {
     std::filesystem::create_directories(logs);
     const std::string target = root + "/victim";
     // Links under every name the next few seconds can give.
-    const time_t now = time(nullptr);
-    for (int s = 0; s < 5; ++s) {
-        const time_t t = now + s;
-        struct tm local;
-        localtime_r(&t, &local);
-        char name[32];
-        strftime(name, sizeof(name), "%Y%m%d_%H%M%S.log", &local);
+    for (const std::string& name : LogNamesFromNow(5)) {
         ASSERT_EQ(symlink(target.c_str(), (logs + "/" + name).c_str()), 0);
     }
     const ProcessResult r = Sim({"-printVer", "-log:" + logs});
     EXPECT_EQ(r.exitStatus, 255);
+    EXPECT_TRUE(Contains(r.output, ".log is a symbolic link, which is not followed.\n\n"))
+        << r.output;
     EXPECT_FALSE(std::filesystem::exists(target));
 }
 

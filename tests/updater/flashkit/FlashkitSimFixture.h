@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -57,7 +58,9 @@ public:
         return key;
     }
 
+    // Tables of cases call SetUp again for each case: the directory of the last one goes first.
     void SetUp() override {
+        TearDown();
         char name[] = "/tmp/flashkit_e2e_XXXXXX";
         ASSERT_NE(mkdtemp(name), nullptr);
         root = name;
@@ -85,6 +88,7 @@ public:
         recovery = fixtures::SampleHexImage(0x400, 0x3000, 2);
         appVersion = "1.0.70.30";
         unsignedApp = false;
+        breakApp = breakRecovery = breakTolvar = false;
         recoveryVersion = "2.0.70.30";
         ispFile = fixtures::IspImage(5, 6, 4);
         known.push_back({fixtures::CodeDigest(app), "1.0.70.30"});
@@ -92,8 +96,10 @@ public:
     }
 
     void TearDown() override {
+        if (root.empty()) return;
         std::error_code ignored;
         std::filesystem::remove_all(root, ignored);
+        root.clear();
     }
 
     // Writes a committed partition straight into the flash.
@@ -110,8 +116,19 @@ public:
     }
 
     std::string AppText(const fixtures::TestKey& key) const {
-        if (unsignedApp) return fixtures::UnsignedHexImage(appVersion, app);
-        return fixtures::SignedHexImage(appVersion, app, key);
+        std::string text = unsignedApp ? fixtures::UnsignedHexImage(appVersion, app)
+                                       : fixtures::SignedHexImage(appVersion, app, key);
+        if (breakApp) BreakFirstRecord(text);
+        return text;
+    }
+
+    // One digit of the first record changes, so its checksum no longer holds; the version line
+    // before it stays readable.
+    static void BreakFirstRecord(std::string& text) {
+        const size_t record = text.find("\n:");
+        ASSERT_NE(record, std::string::npos);
+        char& digit = text[record + 10];
+        digit = digit == '0' ? '1' : '0';
     }
 
     // Writes the device state and the firmware files.
@@ -128,15 +145,22 @@ public:
                             fixtures::Bytes(block.bytes, block.bytes + sizeof(block.bytes)));
 
         const std::string appText = AppText(key);
-        const std::string recoveryText = fixtures::UnsignedHexImage(recoveryVersion, recovery);
-        const fixtures::Bytes tolvar = TolvarFile();
+        std::string recoveryText = fixtures::UnsignedHexImage(recoveryVersion, recovery);
+        if (breakRecovery) BreakFirstRecord(recoveryText);
+        fixtures::Bytes tolvar = TolvarFile();
+        // The image no longer matches the digest stored before it.
+        if (breakTolvar) tolvar.back() ^= 0x01;
+        // The package names the recovery version in its entry, not in the image's text.
+        std::array<uint32_t, 4> recoveryFields{};
+        std::sscanf(recoveryVersion.c_str(), "%u.%u.%u.%u", &recoveryFields[0], &recoveryFields[1],
+                    &recoveryFields[2], &recoveryFields[3]);
         fixtures::WriteFile(
             fw + "/QX7_1_Firmware.bin",
             fixtures::Package({1, 0, 70, 30},
                               {{16, {1, 0, 70, 30}, fixtures::ToBytes(appText)},
                                {17, {0, 0, 70, 10}, tolvar},
                                {18, {0, 0, 0, 0}, ispFile},
-                               {19, {2, 0, 70, 30}, fixtures::ToBytes(recoveryText)}}));
+                               {19, recoveryFields, fixtures::ToBytes(recoveryText)}}));
         fixtures::WriteFile(fw + "/QX7_Firmware.ihex", fixtures::ToBytes(appText));
         fixtures::WriteFile(fw + "/QX7_Firmware_Recovery.ihex", fixtures::ToBytes(recoveryText));
         fixtures::WriteFile(fw + "/QX7_Firmware.ibin", tolvar);
@@ -179,6 +203,8 @@ public:
     fixtures::HexImage oldApp, app, recovery;
     std::string appVersion, recoveryVersion;
     bool unsignedApp = false;
+    // Images that cannot be loaded although their versions can be read.
+    bool breakApp = false, breakRecovery = false, breakTolvar = false;
     fixtures::Bytes ispFile;
 };
 

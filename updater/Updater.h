@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "FirmwarePackage.h"
+#include "FlashAccess.h"
+#include "FlashPackageDevice.h"
+#include "IspImage.h"
+#include "KeyBlock.h"
+#include "QX7Firmware.h"
+#include "QXFirmwareUpdate.h"
+#include "QXUVC.h"
+#include "TolvarImage.h"
+#include "UpdaterRun.h"
+#include "UpdaterVersion.h"
+
+namespace flashkit {
+
+struct TransportDeleter {
+    void operator()(QXUVC* transport) const { DeleteQXUVC(transport); }
+};
+
+enum class Road { None, Refused, Signed, Plain, Migration };
+
+// Everything after the options and the log set-up.
+class Updater {
+public:
+    Updater(Run& run, const KeyBlock& key, const char* backupDirectory)
+        : m_run(run), m_key(key), m_backupDirectory(backupDirectory ? backupDirectory : "") {}
+    ~Updater() {
+        // Released in the order the run made them, last first.
+        m_tolvar.reset();
+        m_recovery.reset();
+        m_isp.reset();
+        m_writer.reset();
+        m_package.reset();
+        m_device.reset();
+        m_flash.reset();
+        m_transport.reset();
+    }
+    void Go();
+
+private:
+    bool FindAndOpen();
+    bool CheckFiles();
+    bool Versions();
+    bool Admission();
+    bool ChooseRoad();
+    void CheckBackupDirectory();
+    void IspStep();
+    void FirmwareStep();
+    bool SignedRoad();
+    bool MigrationRoad();
+    bool PlainRoad();
+    // The migration road's check of the application image's signatures.
+    bool SignaturesMatch();
+    bool WriteApplication();
+    void TolvarStep();
+    void Restart();
+    void Release() {
+        m_package.reset();
+        m_device.reset();
+        m_flash.reset();
+        m_transport.reset();
+    }
+    void DisarmLatch() {
+        if (m_flash) m_flash->ClearWriteLatch();
+    }
+    // Loads the application image into the application writer; failure is the road's message.
+    bool LoadApplication(bool uncommitted, const char* failure);
+
+    Run& m_run;
+    const KeyBlock& m_key;
+    std::string m_backupDirectory;
+    QXFirmwareUpdateCallback m_callback;
+    std::unique_ptr<QXUVC, TransportDeleter> m_transport;
+    std::unique_ptr<CFlashAccess> m_flash;
+    std::unique_ptr<FlashPackageDevice> m_device;
+    std::unique_ptr<CFirmwarePackage> m_package;
+    std::unique_ptr<CQX7Firmware> m_writer;
+    std::unique_ptr<CIspImage> m_isp;
+    std::unique_ptr<CQX7Firmware> m_recovery;
+    std::unique_ptr<CTolvarImage> m_tolvar;
+
+    uint8_t m_moduleType = 0;
+    bool m_hasIsp = false;
+    int m_ispStatus = -1;
+    char m_fileFirmware[32] = {};
+    char m_fileRecovery[32] = {};
+    char m_fileTolvar[32] = {};
+    char m_fileIsp[32] = {};
+    Version m_f, m_t, m_i, m_d, m_e;
+    uint32_t m_fileIspVersion = 0;
+    uint32_t m_deviceIspVersion = 0;
+    int m_comparison = 0;
+    Road m_road = Road::None;
+    int m_restartHint = 1;
+    uint8_t m_dataDigest[32] = {};
+    uint8_t m_codeDigest[32] = {};
+};
+
+}  // namespace flashkit
