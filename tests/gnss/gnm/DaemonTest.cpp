@@ -12,6 +12,7 @@
 #include <string>
 
 #include "LocatordHarness.h"
+#include "NamespaceRequirement.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ class LocatordDaemonTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string why;
-        if (!m_harness.ready(&why)) GTEST_SKIP() << "locatord tests skipped: " << why;
+        if (!m_harness.ready(&why)) QX_NAMESPACE_UNAVAILABLE("locatord tests skipped: " + why);
     }
     LocatordHarness m_harness{LOCATORD_PATH};
 };

@@ -7,6 +7,6 @@ qx_add_gtest(gnss_gnm_init_test LABELS unit
   LIBS gnsdaemon qxtest_support)
 qx_add_gtest(gnss_locatord_test LABELS ns
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/DaemonTest.cpp
-  LIBS gnss_chip_sim)
+  LIBS gnss_chip_sim qxtest_support)
 target_compile_definitions(gnss_locatord_test PRIVATE LOCATORD_PATH="$<TARGET_FILE:locatord>")
 add_dependencies(gnss_locatord_test locatord)
