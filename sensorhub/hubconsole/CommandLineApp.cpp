@@ -9,12 +9,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <limits>
 #include <thread>
 #include <vector>
 
 #include "FileDescriptor.h"
+#include "FirmwareFile.h"
+#include "OutputFile.h"
+#include "ReadFully.h"
 
 namespace {
 
@@ -25,30 +29,6 @@ const char kFileNamePrompt[] = "Please enter file name (including path): ";
 
 // Longest file name the dialogs accept (one word).
 constexpr size_t kMaxFileName = 255;
-
-// Reads up to length bytes, retrying short reads; returns the count or -1.
-ssize_t readFully(int fd, unsigned char* buffer, size_t length) {
-    size_t done = 0;
-    while (done < length) {
-        const ssize_t n = ::read(fd, buffer + done, length - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return -1;
-        if (n == 0) break;
-        done += size_t(n);
-    }
-    return ssize_t(done);
-}
-
-bool writeFully(int fd, const unsigned char* buffer, size_t length) {
-    size_t done = 0;
-    while (done < length) {
-        const ssize_t n = ::write(fd, buffer + done, length - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
-}
 
 // Sleeps up to milliseconds in short slices, returning early once running is cleared.
 void sleepWhileRunning(int milliseconds, const std::atomic<bool>& running) {
@@ -129,7 +109,7 @@ int CommandLineApp::Run(const CommandLineConfiguration& configuration) {
         }
         printf("Starting FW update\n");
         const int result = WriteFwImage(configuration.firmwareImageFileName);
-        printf("FW update completed, closing device\n");
+        if (result == 0) printf("FW update completed, closing device\n");
         uctlControl.CloseDevice();
         return result;
     }
@@ -418,26 +398,29 @@ int CommandLineApp::UpdateFirmware() {
 }
 
 int CommandLineApp::WriteFwImage(const std::string& path) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0) {
-        std::cout << "Failed to open image @ path " << path << "\n";
-        return -1;
+    FirmwareFile file;
+    switch (file.Open(path)) {
+        case FirmwareFile::CannotOpen:
+            std::cout << "Failed to open image @ path " << path << "\n";
+            return -1;
+        case FirmwareFile::NotRegular:
+            std::cout << "Firmware image @ path " << path << " is not a regular file\n";
+            return -1;
+        default:
+            break;
     }
-    struct stat st {};
-    if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::cout << "Firmware image @ path " << path << " is not a regular file\n";
-        return -1;
-    }
-    std::cout << "Firmware size = " << st.st_size << " bytes\n";
-    if (st.st_size <= 0 || st.st_size > kMaxFirmwareImageSize) {
-        std::cout << "Firmware size must be between 1 and " << kMaxFirmwareImageSize << " bytes\n";
-        return -1;
-    }
-    std::vector<unsigned char> image(size_t(st.st_size));
-    const ssize_t got = readFully(fd.get(), image.data(), image.size());
-    if (got != ssize_t(image.size())) {
-        std::cout << "Failed to read image @ path " << path << "\n";
-        return -1;
+    std::cout << "Firmware size = " << file.Size() << " bytes\n";
+    std::vector<unsigned char> image;
+    switch (file.Read(image)) {
+        case FirmwareFile::BadSize:
+            std::cout << "Firmware size must be between 1 and " << FirmwareFile::kMaxSize
+                      << " bytes\n";
+            return -1;
+        case FirmwareFile::ReadFailed:
+            std::cout << "Failed to read image @ path " << path << "\n";
+            return -1;
+        default:
+            break;
     }
     const int result = uctlControl.UpdateFirmware(image.data(), image.size());
     if (result != 0)
@@ -666,20 +649,20 @@ int CommandLineApp::ReadEEprom(unsigned offset, const std::string& path) {
     cmd.address = __u16(offset);
     const int result = uctlControl.ReadEeprom(cmd);
     if (result != 0) return result;
-    // The dump replaces the file in one step, so a failed write never leaves half a block.
-    const std::string temporary = path + ".tmp" + std::to_string(getpid());
-    FileDescriptor fd(
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_TRUNC | O_CLOEXEC, 0644));
-    if (fd.get() < 0) {
-        std::cout << "Failed to open eeprom data @ path " << path << "\n";
+    // Written where it is named, as the operator expects of an output file.
+    OutputFile out;
+    int error = out.Open(path, 0666);
+    if (error != 0) {
+        std::cout << "Failed to open eeprom data @ path " << path << "\n"
+                  << path << ": " << std::strerror(error) << "\n";
         return -1;
     }
-    const bool written =
-        writeFully(fd.get(), cmd.buffer, STM32L051_EEPROM_BLOCK_LENGTH) && fsync(fd.get()) == 0;
-    const bool closed = ::close(fd.release()) == 0;
-    if (!written || !closed || rename(temporary.c_str(), path.c_str()) != 0) {
-        unlink(temporary.c_str());
-        std::cout << "Failed to write eeprom data to file, blocks written = 0\n";
+    error = out.Write(cmd.buffer, STM32L051_EEPROM_BLOCK_LENGTH);
+    const int blocks = error == 0 ? 1 : 0;
+    if (error == 0) error = out.Close();
+    if (error != 0) {
+        std::cout << "Failed to write eeprom data to file, blocks written = " << blocks << "\n"
+                  << path << ": " << std::strerror(error) << "\n";
         return -1;
     }
     return 0;
@@ -700,7 +683,7 @@ int CommandLineApp::WriteEEprom(unsigned offset, const std::string& path) {
     }
     stm32l051_eeprom_access_cmd cmd{};
     cmd.address = __u16(offset);
-    const ssize_t got = readFully(fd.get(), cmd.buffer, STM32L051_EEPROM_BLOCK_LENGTH);
+    const ssize_t got = ReadFully(fd.get(), cmd.buffer, STM32L051_EEPROM_BLOCK_LENGTH);
     if (got != STM32L051_EEPROM_BLOCK_LENGTH) {
         std::cout << " Failed to read " << STM32L051_EEPROM_BLOCK_LENGTH << "bytes from file (read "
                   << got << " from file\n";

@@ -17,8 +17,6 @@ bool kbhit();
 // convert is dropped and asked for again.
 class CommandLineApp {
 public:
-    // Largest firmware image accepted from a file.
-    static constexpr long kMaxFirmwareImageSize = 1024 * 1024;
     // Largest number of records one read asks for.
     static constexpr long long kMaxEntriesPerRead = 4096;
 

@@ -318,6 +318,7 @@ int HubctlMain(int argc, char** argv) {
 
     uctlif* hub0 = hubs[0].get();
     uctlif* hub1 = hubs[1].get();
+    int status = 0;
     switch (mode) {
         case Mode::Log: {
             int r = system("/bin/stty raw");
@@ -345,6 +346,10 @@ int HubctlMain(int argc, char** argv) {
         default:
             for (auto& h : hubs) {
                 if (!h) continue;
+                // Information modes report their own failures only; a failed update or EEPROM
+                // access also ends the program with its result, so scripts can tell.
+                int r = 0;
+                const char* failed = nullptr;
                 switch (mode) {
                     case Mode::DeviceInfo:
                         h->dev_info();
@@ -353,16 +358,23 @@ int HubctlMain(int argc, char** argv) {
                         h->sensor_info();
                         break;
                     case Mode::Update:
-                        h->update_fw(firmwareFile);
+                        r = h->update_fw(firmwareFile);
+                        failed = "firmware update failed";
                         break;
                     case Mode::EepromRead:
-                        h->eeprom_read(modeFile, long(offset));
+                        r = h->eeprom_read(modeFile, long(offset));
+                        failed = "eeprom read failed";
                         break;
                     case Mode::EepromWrite:
-                        h->eeprom_write(modeFile, long(offset));
+                        r = h->eeprom_write(modeFile, long(offset));
+                        failed = "eeprom write failed";
                         break;
                     default:
                         break;
+                }
+                if (r != 0) {
+                    printf("%s\n", failed);
+                    if (status == 0) status = r;
                 }
             }
             break;
@@ -373,5 +385,5 @@ int HubctlMain(int argc, char** argv) {
         h.reset();
     }
     fflush(stdout);
-    return 0;
+    return status;
 }

@@ -13,30 +13,25 @@
 #include <vector>
 
 #include "FileDescriptor.h"
+#include "FirmwareFile.h"
 #include "HubDeviceIo.h"
+#include "OutputFile.h"
+#include "ReadFully.h"
 
 #define UCTL_ERROR(function, value) \
     printf("ERROR: uctlif:%d %s() cause=%lld\n", __LINE__, function, (long long)(value))
-#define UCTL_WARNING(function, text) \
-    printf("WARNING: uctlif:%d %s() %s\n", __LINE__, function, (text).c_str())
+// A refused request: the error line, then the node and the driver's reason.
+#define UCTL_REQUEST_ERROR(function, value)                 \
+    do {                                                    \
+        const int reason = errno;                           \
+        UCTL_ERROR(function, value);                        \
+        printf("%s: %s\n", devpath, std::strerror(reason)); \
+    } while (0)
 
 namespace {
 
 // More entries than any hub carries; bounds the list allocation against a bad device info.
 constexpr unsigned kMaxSensors = 255;
-
-ssize_t readFully(int fd, void* buffer, size_t length) {
-    size_t done = 0;
-    auto* p = static_cast<unsigned char*>(buffer);
-    while (done < length) {
-        const ssize_t n = ::read(fd, p + done, length - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return -1;
-        if (n == 0) break;
-        done += size_t(n);
-    }
-    return ssize_t(done);
-}
 
 }  // namespace
 
@@ -357,29 +352,38 @@ int uctlif::config_timestamp() {
 }
 
 int uctlif::update_fw(const std::string& file) {
-    FileDescriptor in(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (in.get() < 0) return -1;
-    struct stat st {};
-    if (fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        printf("%s is not a regular file\n", file.c_str());
-        return -1;
+    FirmwareFile source;
+    switch (source.Open(file)) {
+        case FirmwareFile::CannotOpen:
+            printf("cannot open firmware file %s: %s\n", file.c_str(),
+                   std::strerror(source.Error()));
+            return -1;
+        case FirmwareFile::NotRegular:
+            printf("%s is not a regular file\n", file.c_str());
+            return -1;
+        default:
+            break;
     }
-    printf("firmware size: %lld\n", (long long)st.st_size);
-    if (st.st_size <= 0 || st.st_size > kMaxFirmwareSize) {
-        printf("firmware size must be between 1 and %ld bytes\n", kMaxFirmwareSize);
-        return -1;
+    printf("firmware size: %lld\n", source.Size());
+    std::vector<unsigned char> image;
+    switch (source.Read(image)) {
+        case FirmwareFile::BadSize:
+            printf("firmware size must be between 1 and %lld bytes\n", FirmwareFile::kMaxSize);
+            return -1;
+        case FirmwareFile::ReadFailed:
+            printf("fw file read failed\n");
+            return -1;
+        default:
+            break;
     }
-    const size_t size = size_t(st.st_size);
     std::unique_ptr<stm32l051_fw_update_cmd, FreeDeleter> cmd(static_cast<stm32l051_fw_update_cmd*>(
-        std::calloc(1, sizeof(stm32l051_fw_update_cmd) + size)));
+        std::calloc(1, sizeof(stm32l051_fw_update_cmd) + image.size())));
     if (!cmd) return -ENOMEM;
-    cmd->length = __u32(size);
-    if (readFully(in.get(), cmd->buffer, size) != ssize_t(size)) {
-        printf("fw file read failed\n");
-        return -1;
-    }
-    ::close(in.release());
-    return request(STM32L051_IOCTL_UPDATE_FIRMWARE, cmd.get());
+    cmd->length = __u32(image.size());
+    std::memcpy(cmd->buffer, image.data(), image.size());
+    const int r = request(STM32L051_IOCTL_UPDATE_FIRMWARE, cmd.get());
+    if (r < 0) UCTL_REQUEST_ERROR("update_fw", r);
+    return r;
 }
 
 int uctlif::eeprom_read(const std::string& file, long offset) {
@@ -390,22 +394,21 @@ int uctlif::eeprom_read(const std::string& file, long offset) {
     stm32l051_eeprom_access_cmd cmd{};
     cmd.address = __u16(offset);
     const int r = request(STM32L051_IOCTL_READ_EEPROM, &cmd);
-    if (r < 0) return r;
+    if (r < 0) {
+        UCTL_REQUEST_ERROR("eeprom_read", r);
+        return r;
+    }
     if (file == "stdout") {
         hexdump(cmd.buffer, STM32L051_EEPROM_BLOCK_LENGTH);
         return 0;
     }
-    // The dump replaces the file in one step and is data, not a program.
-    const std::string temporary = file + ".tmp" + std::to_string(getpid());
-    FileDescriptor out(
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_TRUNC | O_CLOEXEC, 0644));
-    if (out.get() < 0) return -1;
-    const bool written = ::write(out.get(), cmd.buffer, STM32L051_EEPROM_BLOCK_LENGTH) ==
-                             ssize_t(STM32L051_EEPROM_BLOCK_LENGTH) &&
-                         fsync(out.get()) == 0;
-    const bool closed = ::close(out.release()) == 0;
-    if (!written || !closed || rename(temporary.c_str(), file.c_str()) != 0) {
-        unlink(temporary.c_str());
+    // Written where it is named, as the operator expects of an output file.
+    OutputFile out;
+    int error = out.Open(file, 0777);
+    if (error == 0) error = out.Write(cmd.buffer, STM32L051_EEPROM_BLOCK_LENGTH);
+    if (error == 0) error = out.Close();
+    if (error != 0) {
+        printf("cannot write %s: %s\n", file.c_str(), std::strerror(error));
         return -1;
     }
     return 0;
@@ -418,16 +421,31 @@ int uctlif::eeprom_write(const std::string& file, long offset) {
     }
     FileDescriptor in(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat st {};
-    if (in.get() < 0 || fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        st.st_size != STM32L051_EEPROM_BLOCK_LENGTH)
+    if (in.get() < 0 || fstat(in.get(), &st) != 0) {
+        printf("cannot open EEPROM image %s: %s\n", file.c_str(), std::strerror(errno));
         return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        printf("%s is not a regular file\n", file.c_str());
+        return -1;
+    }
+    if (st.st_size != STM32L051_EEPROM_BLOCK_LENGTH) {
+        printf("EEPROM image %s holds %lld bytes, not %d\n", file.c_str(), (long long)st.st_size,
+               STM32L051_EEPROM_BLOCK_LENGTH);
+        return -1;
+    }
     stm32l051_eeprom_access_cmd cmd{};
-    if (readFully(in.get(), cmd.buffer, STM32L051_EEPROM_BLOCK_LENGTH) !=
-        ssize_t(STM32L051_EEPROM_BLOCK_LENGTH))
+    const ssize_t got = ReadFully(in.get(), cmd.buffer, STM32L051_EEPROM_BLOCK_LENGTH);
+    if (got != ssize_t(STM32L051_EEPROM_BLOCK_LENGTH)) {
+        printf("cannot read EEPROM image %s: %s\n", file.c_str(),
+               got < 0 ? std::strerror(errno) : "file ended early");
         return -1;
+    }
     ::close(in.release());
     cmd.address = __u16(offset);
-    return request(STM32L051_IOCTL_WRITE_EEPROM, &cmd);
+    const int r = request(STM32L051_IOCTL_WRITE_EEPROM, &cmd);
+    if (r < 0) UCTL_REQUEST_ERROR("eeprom_write", r);
+    return r;
 }
 
 void uctlif::start_clock_pair(measure_store::clock_pair& pair) {

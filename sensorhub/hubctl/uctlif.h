@@ -46,8 +46,6 @@ struct measure_store {
 // configuration requests, information, firmware and EEPROM access, and latency measurement.
 class uctlif {
 public:
-    // Largest firmware image accepted from a file.
-    static constexpr long kMaxFirmwareSize = 1024 * 1024;
     // Highest offset at which a whole EEPROM block fits the 16-bit address.
     static constexpr long kMaxEepromOffset = 65536 - STM32L051_EEPROM_BLOCK_LENGTH;
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "OutputTargets.h"
 #include "PtySession.h"
 
 namespace {
@@ -249,6 +250,59 @@ TEST_F(HubConsoleE2e, EndOfInputInsideADialogQuits) {
     s->sendEof();
     ASSERT_TRUE(s->expect("Device is closed\n"));
     EXPECT_EQ(s->wait(), 0);
+}
+
+TEST_F(HubConsoleE2e, EepromDumpWritesTheNamedPathInPlace) {
+    const auto eeprom = pattern(2048, 11, 2);
+    writeFile("eeprom0.bin", eeprom);
+    const std::string block(eeprom.begin() + 32, eeprom.begin() + 32 + 252);
+    OutputTargets targets(dir);
+    auto s = start({"-o"});
+    ASSERT_TRUE(s->expect("Successfully initialized device\n"));
+    ASSERT_TRUE(s->expect("Enter Option: "));
+    s->send("p\n");
+    ASSERT_TRUE(s->expect("===== EEprom Menu =====\n"));
+    for (const OutputTargets::Target& t : targets.All()) {
+        SCOPED_TRACE(t.what);
+        s->send("r\n" + t.path + "\n32\n");
+        ASSERT_TRUE(s->expect("===== EEprom Menu =====\n"));
+        EXPECT_EQ(targets.Received(t), block);
+        EXPECT_TRUE(targets.Unchanged(t));
+    }
+    // A dump that cannot be written says so, with the path and the reason.
+    s->send("r\n" + dir + "/no/such/dir\n32\n");
+    EXPECT_TRUE(s->expect("Failed to open eeprom data @ path " + dir + "/no/such/dir\n" + dir +
+                          "/no/such/dir: No such file or directory\n"));
+    s->send("q\n");
+    EXPECT_EQ(s->wait(), 0);
+}
+
+TEST_F(HubConsoleE2e, FirmwareUpdateFromTheCommandLineReportsOnlyWhatHappened) {
+    writeFile("fw.img", pattern(700, 3, 1));
+    struct Case {
+        const char* what;
+        std::string injection;  // node0.conf
+        std::string image;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"written", "", dir + "/fw.img", 0,
+         "FW updated successfully\nFW update completed, closing device\n"},
+        {"missing image", "", dir + "/none.img", 255,
+         "Failed to open image @ path " + dir + "/none.img\n"},
+        {"refused image", "fail=11:5\n", dir + "/fw.img", 255,
+         "Failed to update FW image with status -1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(dir + "/node0.conf", std::ios::trunc) << c.injection;
+        auto s = start({"-u", c.image});
+        ASSERT_TRUE(s->expect("Starting FW update\n"));
+        EXPECT_TRUE(s->expect(c.message));
+        EXPECT_EQ(s->wait(), c.status);
+        EXPECT_EQ(s->output().find("FW update completed") != std::string::npos, c.status == 0);
+    }
 }
 
 TEST_F(HubConsoleE2e, CommandLineRefusals) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "OutputTargets.h"
 #include "PtySession.h"
 
 namespace {
@@ -173,7 +174,7 @@ TEST_F(HubctlE2e, EepromWriteAtAnOffsetAndReadBack) {
 
     std::ofstream(dir + "/short.bin", std::ios::binary) << block.substr(1);
     auto refused = run({"-c", cfg, "-d", "0", "-w", dir + "/short.bin"});
-    EXPECT_EQ(refused->wait(), 0);  // the mode's result is not the exit status
+    EXPECT_EQ(refused->wait(), 255);
     EXPECT_EQ(count(readText("requests0.log"), std::regex("WRITE_EEPROM")), 1u);
 
     auto badOffset = run({"-c", cfg, "-d", "0", "-r", "stdout", "-o", "-1"});
@@ -195,6 +196,86 @@ TEST_F(HubctlE2e, BringUpFailuresEndWithTheirStatus) {
     std::ofstream(dir + "/node1.conf") << "firmware_corrupted=1\n";
     auto corrupted = run({"-c", cfg, "-d", "1", "-s"});
     EXPECT_EQ(corrupted->wait(), 256 - 3);
+}
+
+TEST_F(HubctlE2e, EepromReadWritesTheNamedPathInPlace) {
+    std::string eeprom(2048, '\0');
+    for (size_t i = 0; i < eeprom.size(); ++i) eeprom[i] = char(i * 7 + 3);
+    std::ofstream(dir + "/eeprom0.bin", std::ios::binary) << eeprom;
+    const std::string block = eeprom.substr(16, 252);
+    OutputTargets targets(dir);
+    for (const OutputTargets::Target& t : targets.All()) {
+        SCOPED_TRACE(t.what);
+        auto s = run({"-c", cfg, "-d", "0", "-r", t.path, "-o", "16"});
+        EXPECT_EQ(s->wait(), 0);
+        EXPECT_EQ(s->output(), "");
+        EXPECT_EQ(targets.Received(t), block);
+        EXPECT_TRUE(targets.Unchanged(t));
+    }
+}
+
+TEST_F(HubctlE2e, FailedUpdateOrEepromAccessEndsNonZeroNamingTheFailure) {
+    std::ofstream(dir + "/block.bin", std::ios::binary) << std::string(252, 'b');
+    std::ofstream(dir + "/huge.img", std::ios::binary) << std::string(1024 * 1024 + 1, 'h');
+    std::ofstream(dir + "/fw.img", std::ios::binary) << std::string(300, 'f');
+    struct Case {
+        const char* what;
+        std::string injection;  // node0.conf
+        std::vector<std::string> args;
+        std::string expected;  // a regular expression over the whole output
+    };
+    const std::string d = dir;
+    const std::string refusedLine =
+        "ERROR: uctlif:[0-9]+ %s\\(\\) cause=-1\n"
+        "/dev/stm32l051-0: Input/output error\n";
+    auto refused = [&](const char* function) {
+        return std::regex_replace(refusedLine, std::regex("%s"), function);
+    };
+    const Case cases[] = {
+        {"missing image",
+         "",
+         {"-u", d + "/none.img"},
+         "cannot open firmware file " + d +
+             "/none.img: No such file or directory\n"
+             "firmware update failed\n"},
+        {"oversized image",
+         "",
+         {"-u", d + "/huge.img"},
+         "firmware size: 1048577\nfirmware size must be between 1 and 1048576 bytes\n"
+         "firmware update failed\n"},
+        {"refused update",
+         "fail=11:5\n",
+         {"-u", d + "/fw.img"},
+         "firmware size: 300\n" + refused("update_fw") + "firmware update failed\n"},
+        {"missing EEPROM image",
+         "",
+         {"-w", d + "/none.bin"},
+         "cannot open EEPROM image " + d +
+             "/none.bin: No such file or directory\n"
+             "eeprom write failed\n"},
+        {"refused EEPROM write",
+         "fail=13:5\n",
+         {"-w", d + "/block.bin"},
+         refused("eeprom_write") + "eeprom write failed\n"},
+        {"unwritable dump",
+         "",
+         {"-r", d + "/no/such/dir"},
+         "cannot write " + d + "/no/such/dir: No such file or directory\neeprom read failed\n"},
+        {"refused EEPROM read",
+         "fail=12:5\n",
+         {"-r", d + "/dump.bin"},
+         refused("eeprom_read") + "eeprom read failed\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(dir + "/node0.conf", std::ios::trunc) << c.injection;
+        std::vector<std::string> args{"-c", cfg, "-d", "0"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        auto s = run(args);
+        EXPECT_EQ(s->wait(), 255);
+        EXPECT_TRUE(std::regex_match(s->output(), std::regex(c.expected))) << s->output();
+    }
+    EXPECT_FALSE(fs::exists(dir + "/dump.bin"));
 }
 
 }  // namespace

@@ -277,10 +277,13 @@ TEST_F(UctlifTest, EepromFilesMustHoldExactlyOneBlock) {
     node(1).ClearRequests();
     for (size_t size : {size_t(251), size_t(253), size_t(0)}) {
         const std::string path = write("block" + std::to_string(size), std::string(size, 'x'));
-        EXPECT_EQ(hub->eeprom_write(path, 0), -1) << size;
+        const std::string out = capture([&] { EXPECT_EQ(hub->eeprom_write(path, 0), -1); });
+        EXPECT_EQ(out,
+                  "EEPROM image " + path + " holds " + std::to_string(size) + " bytes, not 252\n");
     }
-    EXPECT_EQ(hub->eeprom_write(dir, 0), -1);  // a directory
-    EXPECT_EQ(hub->eeprom_write(dir + "/none", 0), -1);
+    EXPECT_EQ(capture([&] { EXPECT_EQ(hub->eeprom_write(dir, 0), -1); }),
+              dir + " is not a regular file\n");
+    capture([&] { EXPECT_EQ(hub->eeprom_write(dir + "/none", 0), -1); });
     std::string block(252, '\0');
     for (size_t i = 0; i < block.size(); ++i) block[i] = char(i);
     const std::string path = write("block", block);
@@ -296,9 +299,12 @@ TEST_F(UctlifTest, EepromFilesMustHoldExactlyOneBlock) {
     EXPECT_EQ(hub->eeprom_read(dump, 16), 0);
     std::ifstream in(dump, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), block);
+    // Created with mode 0777 before the umask, as the tool always made its dumps.
+    const mode_t mask = umask(0);
+    umask(mask);
     struct stat st {};
     ASSERT_EQ(stat(dump.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0111, 0u);
+    EXPECT_EQ(st.st_mode & 0777, 0777 & ~mask);
 
     const std::string out = capture([&] { EXPECT_EQ(hub->eeprom_read("stdout", 16), 0); });
     size_t lines = 0, pos = 0;
