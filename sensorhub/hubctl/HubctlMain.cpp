@@ -14,6 +14,16 @@
 #include "HubDeviceIo.h"
 
 #define MAIN_ERROR(function) printf("main:%d %s()\n", __LINE__, function)
+// A bring-up step of main: a failure prints the error line of the step's own line and ends the
+// program with the step's result.
+#define BRING_UP(step)             \
+    do {                           \
+        const int result = (step); \
+        if (result != 0) {         \
+            MAIN_ERROR("main");    \
+            return result;         \
+        }                          \
+    } while (0)
 
 namespace {
 
@@ -54,11 +64,11 @@ bool inputEnds(const pollfd& p) {
     return true;
 }
 
-// A hub whose node reports an error is dropped from the poll set.
-bool hubFailed(pollfd& p, int index) {
+// A hub whose node reports an error is dropped from the poll set; the line names the caller.
+bool hubFailed(pollfd& p, int index, int line, const char* function) {
     if (!(p.revents & (POLLERR | POLLHUP | POLLNVAL))) return false;
-    printf("main:%d log_data() /dev/" STM32L051_DEVICE_FILE_NAME "-%d error, no longer polled\r\n",
-           __LINE__, index);
+    printf("main:%d %s() /dev/" STM32L051_DEVICE_FILE_NAME "-%d error, no longer polled\r\n", line,
+           function, index);
     p.fd = -1;
     return true;
 }
@@ -163,7 +173,7 @@ int log_data(int fd0, int fd1, int timeout_s) {
                     p.fd = -1;
                 }
             } else {
-                hubFailed(p, i);
+                hubFailed(p, i, __LINE__, "log_data");
             }
         }
         if (budget >= 0 && remaining <= 0) return 0;
@@ -204,7 +214,7 @@ int measure(uctlif* hub0, uctlif* hub1) {
             if (p.revents & (POLLIN | POLLPRI))
                 hubs[i]->do_measure();
             else
-                hubFailed(p, i);
+                hubFailed(p, i, __LINE__, "measure");
         }
         fputs(".", stderr);
         if (++passes % 100 == 0) fputs("\r\n", stderr);
@@ -302,18 +312,17 @@ int HubctlMain(int argc, char** argv) {
             MAIN_ERROR("main");
             return r;
         }
-        int (uctlif::*steps[])() = {
-            &uctlif::get_dev_info,     &uctlif::get_sensor_info, &uctlif::config_accel,
-            &uctlif::config_gyro,      &uctlif::config_cam,      &uctlif::config_depth,
-            &uctlif::config_externals, &uctlif::config_hwsync,   &uctlif::config_latency_tolerance,
-            &uctlif::config_timestamp};
-        for (auto step : steps) {
-            r = (hub.*step)();
-            if (r != 0) {
-                MAIN_ERROR("main");
-                return r;
-            }
-        }
+        // One line per step, so that the error line tells which step failed.
+        BRING_UP(hub.get_dev_info());
+        BRING_UP(hub.get_sensor_info());
+        BRING_UP(hub.config_accel());
+        BRING_UP(hub.config_gyro());
+        BRING_UP(hub.config_cam());
+        BRING_UP(hub.config_depth());
+        BRING_UP(hub.config_externals());
+        BRING_UP(hub.config_hwsync());
+        BRING_UP(hub.config_latency_tolerance());
+        BRING_UP(hub.config_timestamp());
     }
 
     uctlif* hub0 = hubs[0].get();

@@ -18,8 +18,12 @@
 #include "OutputFile.h"
 #include "ReadFully.h"
 
-#define UCTL_ERROR(function, value) \
-    printf("ERROR: uctlif:%d %s() cause=%lld\n", __LINE__, function, (long long)(value))
+#define UCTL_ERROR_AT(line, function, value) \
+    printf("ERROR: uctlif:%d %s() cause=%lld\n", line, function, (long long)(value))
+#define UCTL_ERROR(function, value) UCTL_ERROR_AT(__LINE__, function, value)
+// Each key is read on a line of its own, so that its error line tells which key is missing.
+#define LOOKUP_INT(key, value) lookup_int(key, value, __LINE__)
+#define LOOKUP_STRING(key, value) lookup_string(key, value, __LINE__)
 // A refused request: the error line, then the node and the driver's reason.
 #define UCTL_REQUEST_ERROR(function, value)                 \
     do {                                                    \
@@ -48,24 +52,24 @@ uint64_t systemTime() {
     return uint64_t(t.tv_sec) * 1000000000ULL + uint64_t(t.tv_nsec);
 }
 
-int uctlif::lookup_int(const char* key, int& value) {
+int uctlif::lookup_int(const char* key, int& value, int line) {
     char path[64];
     snprintf(path, sizeof(path), key, hubIndex);
     int v = 0;
     if (config_lookup_int(configuration->get(), path, &v) != CONFIG_TRUE) {
-        UCTL_ERROR("uctlif", -1);
+        UCTL_ERROR_AT(line, "uctlif", -1);
         return -1;
     }
     value = v;
     return 0;
 }
 
-int uctlif::lookup_string(const char* key, std::string& value) {
+int uctlif::lookup_string(const char* key, std::string& value, int line) {
     char path[64];
     snprintf(path, sizeof(path), key, hubIndex);
     const char* v = nullptr;
     if (config_lookup_string(configuration->get(), path, &v) != CONFIG_TRUE || !v) {
-        UCTL_ERROR("uctlif", -1);
+        UCTL_ERROR_AT(line, "uctlif", -1);
         return -1;
     }
     value = v;
@@ -73,26 +77,26 @@ int uctlif::lookup_string(const char* key, std::string& value) {
 }
 
 uctlif::uctlif(const conf* c, int index) : hubIndex(index), configuration(c) {
-    lookup_int("uctl%d.blocking", blocking);
-    lookup_int("uctl%d.ext_fifo_len", ext_fifo_len);
-    lookup_int("uctl%d.imu_fifo_len", imu_fifo_len);
-    lookup_int("uctl%d.reset_val", reset_val);
-    lookup_int("uctl%d.prescaler", prescaler);
-    lookup_int("uctl%d.hwsync", hwsync);
-    lookup_int("uctl%d.accel.active", accel.active);
-    lookup_int("uctl%d.accel.range", accel.range);
-    lookup_int("uctl%d.accel.bandwidth", accel.bandwidth);
-    lookup_int("uctl%d.gyro.active", gyro.active);
-    lookup_int("uctl%d.gyro.range", gyro.range);
-    lookup_int("uctl%d.gyro.bandwidth", gyro.bandwidth);
-    lookup_int("uctl%d.cam.active", motion.active);
-    lookup_string("uctl%d.cam.devname", motion.devname);
-    lookup_int("uctl%d.cam.subdev", motion.subdev);
-    lookup_int("uctl%d.depth.active", depth.active);
-    lookup_int("uctl%d.external0.active", external[0].active);
-    lookup_int("uctl%d.external0.falling_edge", external[0].falling_edge);
-    lookup_int("uctl%d.external1.active", external[1].active);
-    lookup_int("uctl%d.external1.falling_edge", external[1].falling_edge);
+    LOOKUP_INT("uctl%d.blocking", blocking);
+    LOOKUP_INT("uctl%d.ext_fifo_len", ext_fifo_len);
+    LOOKUP_INT("uctl%d.imu_fifo_len", imu_fifo_len);
+    LOOKUP_INT("uctl%d.reset_val", reset_val);
+    LOOKUP_INT("uctl%d.prescaler", prescaler);
+    LOOKUP_INT("uctl%d.hwsync", hwsync);
+    LOOKUP_INT("uctl%d.accel.active", accel.active);
+    LOOKUP_INT("uctl%d.accel.range", accel.range);
+    LOOKUP_INT("uctl%d.accel.bandwidth", accel.bandwidth);
+    LOOKUP_INT("uctl%d.gyro.active", gyro.active);
+    LOOKUP_INT("uctl%d.gyro.range", gyro.range);
+    LOOKUP_INT("uctl%d.gyro.bandwidth", gyro.bandwidth);
+    LOOKUP_INT("uctl%d.cam.active", motion.active);
+    LOOKUP_STRING("uctl%d.cam.devname", motion.devname);
+    LOOKUP_INT("uctl%d.cam.subdev", motion.subdev);
+    LOOKUP_INT("uctl%d.depth.active", depth.active);
+    LOOKUP_INT("uctl%d.external0.active", external[0].active);
+    LOOKUP_INT("uctl%d.external0.falling_edge", external[0].falling_edge);
+    LOOKUP_INT("uctl%d.external1.active", external[1].active);
+    LOOKUP_INT("uctl%d.external1.falling_edge", external[1].falling_edge);
     snprintf(devpath, sizeof(devpath), "/dev/" STM32L051_DEVICE_FILE_NAME "-%d", index);
     devfd = -1;
 }
@@ -201,8 +205,12 @@ int uctlif::dev_info() {
 }
 
 int uctlif::get_sensor_info() {
+    // The step makes two requests: each failure gets an error line of its own.
     int r = request(STM32L051_IOCTL_GET_DEVICE_INFO, &devinfo);
-    if (r < 0) return r;
+    if (r < 0) {
+        UCTL_ERROR("get_sensor_info", r);
+        return r;
+    }
     const unsigned count = devinfo.num_sensors;
     if (count > kMaxSensors) {
         UCTL_ERROR("get_sensor_info", count);
@@ -217,6 +225,7 @@ int uctlif::get_sensor_info() {
     sensors->num_sensors = count;
     r = request(STM32L051_IOCTL_GET_SENSORS_LIST, sensors.get());
     if (r < 0) {
+        UCTL_ERROR("get_sensor_info", r);
         sensors->num_sensors = 0;
         return r;
     }
@@ -317,21 +326,27 @@ int uctlif::config_depth() {
     return request(STM32L051_IOCTL_SET_DEPTH_CAM_CONFIG, &cmd);
 }
 
+int uctlif::config_external(int i) {
+    if (!listed(external[i].entry, i == 0 ? "first external" : "second external")) return 0;
+    stm32l051_external_sensor_cfg_cmd cmd{};
+    cmd.handle = external[i].entry->handle;
+    cmd.enabled = __u32(external[i].active);
+    cmd.configuration.falling_edge = __u32(external[i].falling_edge);
+    cmd.configuration.master = 0;  // no key sets master mode
+    return request(STM32L051_IOCTL_SET_EXT_SENSOR_CONFIG, &cmd);
+}
+
 int uctlif::config_externals() {
-    int r = 0;
-    for (int i = 0; i < 2; ++i) {
-        if (!listed(external[i].entry, i == 0 ? "first external" : "second external")) continue;
-        stm32l051_external_sensor_cfg_cmd cmd{};
-        cmd.handle = external[i].entry->handle;
-        cmd.enabled = __u32(external[i].active);
-        cmd.configuration.falling_edge = __u32(external[i].falling_edge);
-        cmd.configuration.master = 0;  // no key sets master mode
-        r = request(STM32L051_IOCTL_SET_EXT_SENSOR_CONFIG, &cmd);
-        if (r < 0) {
-            printf("%s errno=%d\n", devpath, errno);
-            UCTL_ERROR("config_externals", r);
-            return r;
-        }
+    int r = config_external(0);
+    if (r < 0) {
+        printf("%s errno=%d\n", devpath, errno);
+        UCTL_ERROR("config_externals", r);
+        return r;
+    }
+    r = config_external(1);
+    if (r < 0) {
+        printf("%s errno=%d\n", devpath, errno);
+        UCTL_ERROR("config_externals", r);
     }
     return r;
 }

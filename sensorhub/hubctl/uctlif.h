@@ -110,8 +110,10 @@ public:
     };
 
 private:
-    int lookup_int(const char* key, int& value);
-    int lookup_string(const char* key, std::string& value);
+    // Read one key; a missing key prints the error line with the given source line.
+    int lookup_int(const char* key, int& value, int line);
+    int lookup_string(const char* key, std::string& value, int line);
+    int config_external(int i);
     int request(unsigned long code, void* arg);
     bool listed(const stm32l051_sensor_t* entry, const char* kind);
 

@@ -1,6 +1,7 @@
 // hubctl-sim driven on a pseudo-terminal, with the hubs' state kept in a temporary directory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -196,6 +197,45 @@ TEST_F(HubctlE2e, BringUpFailuresEndWithTheirStatus) {
     std::ofstream(dir + "/node1.conf") << "firmware_corrupted=1\n";
     auto corrupted = run({"-c", cfg, "-d", "1", "-s"});
     EXPECT_EQ(corrupted->wait(), 256 - 3);
+}
+
+TEST_F(HubctlE2e, EachFailingBringUpStepPrintsItsOwnLine) {
+    // fail=<request>:<errno>[:<good calls first>:<times>] on hub 1, one step at a time.
+    const char* const injections[] = {
+        "0:5",      // INIT
+        "2:5",      // device information
+        "2:5:1:1",  // device information of the sensors list
+        "3:5",      // sensors list
+        "5:5",      // accelerometer
+        "6:5",      // gyroscope
+        "16:5",     // motion camera
+        "15:5",     // depth camera
+        "7:5",      // first external input
+        "7:5:1:1",  // second external input
+        "8:5",      // hardware sync
+        "9:5",      // latency tolerance
+        "10:5",     // time stamps
+    };
+    // The error lines of each failure: exactly one of main, and never the same text twice.
+    std::vector<std::string> texts;
+    const std::regex errorLine("(main:[0-9]+ main|ERROR: uctlif:[0-9]+ [a-z_]+)\\(\\)[^\n]*\n");
+    for (const char* injection : injections) {
+        SCOPED_TRACE(injection);
+        std::ofstream(dir + "/node1.conf", std::ios::trunc) << "fail=" << injection << "\n";
+        auto s = run({"-c", cfg, "-d", "1", "-p"});
+        EXPECT_NE(s->wait(), 0);
+        const std::string out = s->output();
+        std::string text;
+        for (auto it = std::sregex_iterator(out.begin(), out.end(), errorLine);
+             it != std::sregex_iterator(); ++it)
+            text += it->str();
+        EXPECT_EQ(count(text, std::regex("main:[0-9]+ main\\(\\)\n")), 1u) << out;
+        texts.push_back(text);
+    }
+    std::vector<std::string> distinct = texts;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    EXPECT_EQ(distinct.size(), texts.size()) << testing::PrintToString(texts);
 }
 
 TEST_F(HubctlE2e, EepromReadWritesTheNamedPathInPlace) {

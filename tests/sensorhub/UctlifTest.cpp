@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -172,11 +173,13 @@ TEST_F(UctlifTest, MissingKeysAreReportedAndGetUsableValues) {
                       &uctlif::config_depth, &uctlif::config_externals, &uctlif::config_hwsync,
                       &uctlif::config_latency_tolerance, &uctlif::config_timestamp})
         EXPECT_EQ(((*hub).*step)(), 0);
-    // Hub 1 has no group at all: every key is reported.
+    // Hub 1 has no group at all: every key is reported, each on a line of its own.
     const std::string out1 = capture([&] { uctlif other(&c, 1); });
-    EXPECT_EQ(
-        std::distance(std::sregex_iterator(out1.begin(), out1.end(), line), std::sregex_iterator()),
-        20);
+    std::set<std::string> distinct;
+    for (auto it = std::sregex_iterator(out1.begin(), out1.end(), line);
+         it != std::sregex_iterator(); ++it)
+        distinct.insert(it->str());
+    EXPECT_EQ(distinct.size(), 20u) << out1;
 }
 
 TEST_F(UctlifTest, UnreadableConfigurationThrowsOne) {
