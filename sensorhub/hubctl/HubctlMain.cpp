@@ -171,10 +171,12 @@ int log_data(int fd0, int fd1, int timeout_s) {
                            "-%d error, no longer polled\r\n",
                            __LINE__, i);
                     p.fd = -1;
+                    continue;
                 }
-            } else {
-                hubFailed(p, i, __LINE__, "log_data");
             }
+            // An error stays reported on every poll: what was readable is logged, then the hub
+            // leaves the poll set rather than waking it for ever.
+            hubFailed(p, i, __LINE__, "log_data");
         }
         if (budget >= 0 && remaining <= 0) return 0;
     }
@@ -211,10 +213,8 @@ int measure(uctlif* hub0, uctlif* hub1) {
         for (int i = 0; i < 2; ++i) {
             pollfd& p = fds[i + 1];
             if (p.fd < 0 || !hubs[i]) continue;
-            if (p.revents & (POLLIN | POLLPRI))
-                hubs[i]->do_measure();
-            else
-                hubFailed(p, i, __LINE__, "measure");
+            if (p.revents & (POLLIN | POLLPRI)) hubs[i]->do_measure();
+            hubFailed(p, i, __LINE__, "measure");
         }
         fputs(".", stderr);
         if (++passes % 100 == 0) fputs("\r\n", stderr);

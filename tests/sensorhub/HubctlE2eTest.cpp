@@ -144,6 +144,30 @@ TEST_F(HubctlE2e, MeasuresAThousandSamplesPerHub) {
               2u);
     EXPECT_EQ(count(out, std::regex("\n[0-5],[0-9]+,,[0-9]+,[0-9]+(?=\n)")), 2000u);
     EXPECT_EQ(out.find("timeout occured"), std::string::npos);
+
+    // Latency figures come from each record's own time stamps. Hub 0's accelerometer samples
+    // at 1000 Hz with a prescaler of 2: its records lie 1 ms (500 hub ticks) apart, each reaches
+    // the host after it was taken and is read after it reached the host.
+    const std::string hub0 = out.substr(0, out.find(",,,,,,,,,", out.find("handle,,")));
+    struct Row {
+        unsigned long long t0, t1, t2;
+    };
+    std::vector<Row> rows;
+    const std::regex row("\n0,([0-9]+),,([0-9]+),([0-9]+)(?=\n)");
+    for (auto it = std::sregex_iterator(hub0.begin(), hub0.end(), row);
+         it != std::sregex_iterator(); ++it)
+        rows.push_back({std::stoull((*it)[1]), std::stoull((*it)[2]), std::stoull((*it)[3])});
+    ASSERT_GT(rows.size(), 500u);
+    size_t onTime = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_GE(rows[i].t2, rows[i].t1) << i;
+        if (i == 0) continue;
+        EXPECT_EQ(rows[i].t0 - rows[i - 1].t0, 500u) << i;
+        EXPECT_GT(rows[i].t1, rows[i - 1].t1) << i;
+        if (rows[i].t1 - rows[i - 1].t1 == 1000000u) ++onTime;
+    }
+    // A record read out right after it was taken carries the read time as its host time stamp.
+    EXPECT_GT(onTime, rows.size() * 8 / 10);
 }
 
 TEST_F(HubctlE2e, HelpIsTheUsageTextExactly) {
@@ -197,6 +221,35 @@ TEST_F(HubctlE2e, BringUpFailuresEndWithTheirStatus) {
     std::ofstream(dir + "/node1.conf") << "firmware_corrupted=1\n";
     auto corrupted = run({"-c", cfg, "-d", "1", "-s"});
     EXPECT_EQ(corrupted->wait(), 256 - 3);
+}
+
+TEST_F(HubctlE2e, LogDropsAFailingHubAndGoesOnWithTheOther) {
+    struct Case {
+        const char* fault;  // node0.conf
+        bool readFails;     // do_log reports the read before the hub is dropped
+        bool dropped;
+    };
+    const Case cases[] = {
+        {"poll_error=1", false, true},
+        {"read_error=5", true, true},
+        {"short_read=20", true, true},
+        {"short_read=40:1", false, false},  // one record and 4 bytes that are not one
+    };
+    const std::regex dropped(
+        "main:[0-9]+ log_data\\(\\) /dev/stm32l051-0 error, no longer polled\r\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        std::ofstream(dir + "/node0.conf", std::ios::trunc) << c.fault << "\n";
+        const auto begin = Clock::now();
+        auto s = run({"-c", cfg, "-t", "1"});
+        EXPECT_EQ(s->wait(4000), 0);
+        EXPECT_LT(Clock::now() - begin, 3s);
+        const std::string out = s->output();
+        EXPECT_EQ(count(out, dropped), c.dropped ? 1u : 0u) << out;
+        EXPECT_EQ(count(out, std::regex("main:[0-9]+ do_log\\(\\)\n")), c.readFails ? 1u : 0u);
+        EXPECT_GT(count(out, std::regex("/dev/stm32l051-1: 0,")), 50u);
+        EXPECT_EQ(count(out, std::regex("/dev/stm32l051-0: 0,")) > 100, !c.dropped);
+    }
 }
 
 TEST_F(HubctlE2e, EachFailingBringUpStepPrintsItsOwnLine) {
