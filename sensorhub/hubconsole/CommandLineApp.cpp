@@ -68,19 +68,38 @@ char CommandLineApp::ReadChoice() {
     return c;
 }
 
-long long CommandLineApp::ReadNumber(const char* prompt, long long min, long long max) {
+long long CommandLineApp::ReadAnyNumber(const char* prompt) {
     for (;;) {
         std::cout << prompt;
         long long value = 0;
-        if (std::cin >> value) {
-            if (value >= min && value <= max) return value;
-            std::cout << "Value must be between " << min << " and " << max << "\n";
-            continue;
-        }
+        if (std::cin >> value) return value;
         if (std::cin.eof() || std::cin.bad()) ExitApplication();
         std::cin.clear();
         std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
         std::cout << "Invalid input, please enter a number\n";
+    }
+}
+
+long long CommandLineApp::ReadNumber(const char* prompt, long long min, long long max) {
+    for (;;) {
+        const long long value = ReadAnyNumber(prompt);
+        if (value >= min && value <= max) return value;
+        std::cout << "Value must be between " << min << " and " << max << "\n";
+    }
+}
+
+long long CommandLineApp::ReadOneOf(const char* prompt, std::initializer_list<long long> allowed) {
+    for (;;) {
+        const long long value = ReadAnyNumber(prompt);
+        for (long long a : allowed)
+            if (value == a) return value;
+        std::cout << "Value must be one of";
+        const char* separator = " ";
+        for (long long a : allowed) {
+            std::cout << separator << a;
+            separator = ", ";
+        }
+        std::cout << "\n";
     }
 }
 
@@ -197,8 +216,15 @@ int CommandLineApp::OpenMenu() {
     }
 }
 
+void CommandLineApp::FollowDeviceState() {
+    streaming = uctlControl.GetDeviceState() == STM32L051_START;
+}
+
 void CommandLineApp::MainMenu() {
     for (;;) {
+        // A failed update or a refused resume leaves the hub stopped or paused: the menu offers
+        // what the hub is in, not what was asked last.
+        FollowDeviceState();
         printf("\n===== Main Menu ===== \n");
         printf("q: Quit\n");
         printf("c: Close device\n");
@@ -375,15 +401,20 @@ void CommandLineApp::EEpromMenu() {
 }
 
 int CommandLineApp::InitDevice() {
-    switch (uctlControl.InitDevice()) {
-        case UctlControl::Success:
-            printf("Successfully initialized device\n");
-            return 0;
-        case UctlControl::FwCorrupted:
-            printf("FW corrupted, please update FW\n");
-            return UpdateFirmware() == 0 ? 0 : -1;
-        default:
-            return -1;
+    for (;;) {
+        switch (uctlControl.InitDevice()) {
+            case UctlControl::Success:
+                printf("Successfully initialized device\n");
+                return 0;
+            case UctlControl::FwCorrupted:
+                printf("FW corrupted, please update FW\n");
+                if (UpdateFirmware() != 0) return -1;
+                // The new firmware is brought up as after a normal open, so the sensors list
+                // and its handles are read before anything is configured.
+                break;
+            default:
+                return -1;
+        }
     }
 }
 
@@ -431,6 +462,7 @@ int CommandLineApp::WriteFwImage(const std::string& path) {
 }
 
 void CommandLineApp::StartStreaming() {
+    FollowDeviceState();
     if (streaming) {
         printf("Already streaming\n");
         return;
@@ -445,6 +477,7 @@ void CommandLineApp::StartStreaming() {
 }
 
 void CommandLineApp::StopStreaming() {
+    FollowDeviceState();
     if (!streaming) return;
     const int result = uctlControl.StopStreaming();
     if (result != 0) {
@@ -472,9 +505,11 @@ void CommandLineApp::ExitApplication() {
 }
 
 void CommandLineApp::ConfigAccelerometer() {
-    const long long range = ReadNumber("Insert range (4, 8, 16): ", 0, 65535);
-    const long long bandwidth = ReadNumber("Insert bandwidth (125, 250, 500, 1000): ", 0, 65535);
-    const long long enabled = ReadNumber("Insert enabled (0, 1): ", INT32_MIN, INT32_MAX);
+    // Each entry is taken only as one of the values its prompt offers.
+    const long long range = ReadOneOf("Insert range (4, 8, 16): ", {4, 8, 16});
+    const long long bandwidth =
+        ReadOneOf("Insert bandwidth (125, 250, 500, 1000): ", {125, 250, 500, 1000});
+    const long long enabled = ReadOneOf("Insert enabled (0, 1): ", {0, 1});
     if (uctlControl.ConfigAccelerometer(stm32l051_acc_range(range), stm32l051_acc_bw(bandwidth),
                                         enabled != 0) == 0)
         printf("Accelerometer configured successfully\n");
@@ -483,9 +518,9 @@ void CommandLineApp::ConfigAccelerometer() {
 }
 
 void CommandLineApp::ConfigGyro() {
-    const long long range = ReadNumber("Insert range (1000, 2000): ", 0, 65535);
+    const long long range = ReadOneOf("Insert range (1000, 2000): ", {1000, 2000});
     printf("No choise for bandwidth (always 200):\n");
-    const long long enabled = ReadNumber("Insert enabled (0, 1): ", INT32_MIN, INT32_MAX);
+    const long long enabled = ReadOneOf("Insert enabled (0, 1): ", {0, 1});
     if (uctlControl.ConfigGyro(stm32l051_gyro_range(range), STM32L051_GYRO_BW_200_HZ,
                                enabled != 0) == 0)
         printf("Gyroscope configured successfully\n");
@@ -494,10 +529,10 @@ void CommandLineApp::ConfigGyro() {
 }
 
 void CommandLineApp::ConfigExternalSensor() {
-    const long long index = ReadNumber("Select sensor (0, 1): ", INT32_MIN, INT32_MAX);
-    const long long enabled = ReadNumber("Insert enabled (0, 1): ", INT32_MIN, INT32_MAX);
-    const long long falling = ReadNumber("Insert falling edge (0, 1): ", INT32_MIN, INT32_MAX);
-    const long long master = ReadNumber("Insert master mode (0, 1): ", INT32_MIN, INT32_MAX);
+    const long long index = ReadOneOf("Select sensor (0, 1): ", {0, 1});
+    const long long enabled = ReadOneOf("Insert enabled (0, 1): ", {0, 1});
+    const long long falling = ReadOneOf("Insert falling edge (0, 1): ", {0, 1});
+    const long long master = ReadOneOf("Insert master mode (0, 1): ", {0, 1});
     if (uctlControl.ConfigExternalSensor(int(index), enabled != 0, falling != 0, master != 0) == 0)
         printf("External sensor configured successfully\n");
     else
@@ -505,7 +540,7 @@ void CommandLineApp::ConfigExternalSensor() {
 }
 
 void CommandLineApp::ConfigHwSync() {
-    const long long enabled = ReadNumber("Insert enabled (0, 1): ", INT32_MIN, INT32_MAX);
+    const long long enabled = ReadOneOf("Insert enabled (0, 1): ", {0, 1});
     if (uctlControl.ConfigHwSync(enabled != 0) == 0)
         printf("HW sync configured successfully\n");
     else
@@ -513,10 +548,12 @@ void CommandLineApp::ConfigHwSync() {
 }
 
 void CommandLineApp::ConfigLatencyTolerance() {
-    const long long ts = ReadNumber("Insert TS FIFO length (0 - 127): ", INT32_MIN, INT32_MAX);
-    const long long imu = ReadNumber("Insert IMU FIRO length (0 - 127): ", INT32_MIN, INT32_MAX);
-    if (uctlControl.ConfigLatencyTolerance(static_cast<unsigned char>(ts & 0xFF),
-                                           static_cast<unsigned char>(imu & 0xFF)) == 0)
+    // A length beyond the FIFO's is refused here; cutting it to 8 bits would configure
+    // something else.
+    const long long ts = ReadNumber("Insert TS FIFO length (0 - 127): ", 0, MAX_LTR_FIFO_LEN);
+    const long long imu = ReadNumber("Insert IMU FIRO length (0 - 127): ", 0, MAX_LTR_FIFO_LEN);
+    if (uctlControl.ConfigLatencyTolerance(static_cast<unsigned char>(ts),
+                                           static_cast<unsigned char>(imu)) == 0)
         printf("Latency tolerance configured successfully\n");
     else
         printf("Failed to config Latency tolerance \n");
@@ -524,27 +561,37 @@ void CommandLineApp::ConfigLatencyTolerance() {
 
 void CommandLineApp::ConfigTimestamp() {
     const long long reset = ReadNumber("Insert reset value: ", 0, UINT32_MAX);
-    const long long prescaler = ReadNumber("Insert prescaler (0::16): ", 0, UINT32_MAX);
+    // The prompt offers powers of two from 2^0 to 2^16: the hub's prescaler range.
+    const long long prescaler = ReadNumber("Insert prescaler (0::16): ", MIN_TIMESTAMP_PRESCALER,
+                                           MAX_TIMESTAMP_PRESCALER);
     if (uctlControl.ConfigTimestamp((unsigned long)reset, (unsigned long)prescaler) == 0)
         printf("Timestamp configured successfully\n");
     else
         printf("Failed to config timestamp\n");
 }
 
-bool CommandLineApp::Read(unsigned n) {
-    if (n == 0 || n > kMaxEntriesPerRead) return false;
+int CommandLineApp::ReadAndPrint(unsigned n) {
+    if (n == 0 || n > kMaxEntriesPerRead) return -1;
     std::vector<stm32l051_sensor_data> records(n);
+    errno = 0;
     const int result = synchronousReadMode ? uctlControl.SynchronousRead(records.data(), int(n))
                                            : uctlControl.AsynchronousRead(records.data(), int(n));
+    const int error = errno;
     if (result <= 0 || unsigned(result) > n) {
+        // An empty FIFO is nothing to read yet, not a failure.
+        if (result <= 0 && error == EAGAIN) return 0;
         std::cout << "Failed to read with status " << result << "\n";
-        return false;
+        return -1;
     }
     for (int i = 0; i < result; ++i) {
         const auto data = uctlControl.ConvertSensorData(records[size_t(i)]);
         if (data) data->Print();
     }
-    return true;
+    return result;
+}
+
+bool CommandLineApp::Read(unsigned n) {
+    return ReadAndPrint(n) > 0;
 }
 
 void CommandLineApp::ReadMultipleEntries() {
@@ -559,18 +606,24 @@ void CommandLineApp::ReadMultipleEntries() {
 
 void CommandLineApp::ReaderThread(unsigned n, std::atomic<bool>& running) {
     std::cout << "Entering the thread, num entries = " << n << "\n";
+    // Each read waits for records at most as long as the pause after an empty read, so a
+    // streaming hub is read as its records come and the stop flag is seen within that time.
+    uctlControl.Proxy().SetReadWait(kEmptyReadPauseMs);
     int empty = 0;
     for (;;) {
         if (!running.load()) break;
         printf("Thread iteration, press enter break\n");
-        if (Read(n)) {
+        const int read = ReadAndPrint(n);
+        if (read > 0) {
             empty = 0;
             continue;
         }
         printf("FIFO is empty\n");
         if (++empty > 20) break;
-        sleepWhileRunning(500, running);
+        // A read that waited has paused already; a failed one pauses here.
+        if (read < 0) sleepWhileRunning(kEmptyReadPauseMs, running);
     }
+    uctlControl.Proxy().SetReadWait(-1);
     printf("==========================================\n");
     printf("Endless read stopped\n");
     printf("==========================================\n");
@@ -599,7 +652,7 @@ void CommandLineApp::ConfigPrintFiltersMenu() {
         printf("Current Configuration\n");
         for (const auto& sensor : uctlControl.GetSensorsList()) sensor->PrintConfiguration();
         const long long handle =
-            ReadNumber("Select handle: (-1 to return to prev menu) ", INT64_MIN, INT64_MAX);
+            ReadNumber("Select handle: (-1 to return to prev menu) ", INT64_MIN, UINT32_MAX);
         if (handle < 0) return;
         for (const auto& sensor : uctlControl.GetSensorsList()) {
             if (sensor->GetHandle() == (unsigned long long)handle) {
