@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,6 +72,13 @@ bool hubFailed(pollfd& p, int index, int line, const char* function) {
            function, index);
     p.fd = -1;
     return true;
+}
+
+// Switches the terminal for the key that ends a log or a measurement; input from a pipe or a
+// file is no terminal and is left alone. The result of system, or 0 when nothing was run.
+int terminalMode(const char* command) {
+    if (!isatty(STDIN_FILENO)) return 0;
+    return system(command);
 }
 
 }  // namespace
@@ -252,8 +260,9 @@ int HubctlMain(int argc, char** argv) {
                 mask = int(v) + 1;
                 break;
             case 't':
-                if (!parseLong(optarg, 10, -1, 2147483, v)) invalidArgument('t', optarg);
-                timeout = v;
+                // Any negative time-out means none.
+                if (!parseLong(optarg, 10, LLONG_MIN, 2147483, v)) invalidArgument('t', optarg);
+                timeout = v < 0 ? -1 : v;
                 break;
             case 'o':
                 if (!parseLong(optarg, 0, 0, uctlif::kMaxEepromOffset, v))
@@ -330,7 +339,7 @@ int HubctlMain(int argc, char** argv) {
     int status = 0;
     switch (mode) {
         case Mode::Log: {
-            int r = system("/bin/stty raw");
+            int r = terminalMode("/bin/stty raw");
             if (r < 0) return r;
             for (auto& h : hubs)
                 if (h) h->set_state(STM32L051_START);
@@ -338,15 +347,15 @@ int HubctlMain(int argc, char** argv) {
             for (auto& h : hubs)
                 if (h) h->set_state(STM32L051_STOP);
             fflush(stdout);
-            r = system("/bin/stty cooked");
+            r = terminalMode("/bin/stty cooked");
             if (r < 0) return r;
             break;
         }
         case Mode::Measure: {
-            int r = system("/bin/stty raw");
+            int r = terminalMode("/bin/stty raw");
             if (r < 0) return r;
             measure(hub0, hub1);
-            r = system("/bin/stty cooked");
+            r = terminalMode("/bin/stty cooked");
             if (r < 0) return r;
             for (auto& h : hubs)
                 if (h) h->dump_measure_results();

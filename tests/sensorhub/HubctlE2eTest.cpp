@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "OutputTargets.h"
+#include "PipeRun.h"
 #include "PtySession.h"
 
 namespace {
@@ -126,6 +127,27 @@ TEST_F(HubctlE2e, KeyStopsTheLogOfOneHub) {
     EXPECT_FALSE(fs::exists(dir + "/requests0.log"));
     EXPECT_NE(readText("requests1.log").find("SET_STATE value=0 state=START -> 0"),
               std::string::npos);
+}
+
+TEST_F(HubctlE2e, AnyNegativeTimeOutMeansNone) {
+    for (const char* timeout : {"-1", "-7", "-2147483649"}) {
+        SCOPED_TRACE(timeout);
+        auto s = run({"-c", cfg, "-d", "1", "-t", timeout});
+        ASSERT_TRUE(s->expect("/dev/stm32l051-1: 0,"));
+        s->collect(1100);
+        s->send("x");
+        EXPECT_EQ(s->wait(), 0);
+        EXPECT_GT(count(s->output(), std::regex("/dev/stm32l051-1: 0,")), 100u);
+    }
+}
+
+TEST_F(HubctlE2e, InputFromAPipeLeavesTheTerminalAlone) {
+    // As in "sleep 3 | hubctl -l -t 1": no terminal to switch, so no stty complaint.
+    const PipeRun r(HUBCTL_SIM, {"-c", cfg, "-d", "1", "-l", "-t", "1"}, {"HUBSIM_DIR=" + dir});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output.find("stty"), std::string::npos) << r.output.substr(0, 200);
+    EXPECT_EQ(r.output.find("Inappropriate ioctl"), std::string::npos);
+    EXPECT_GT(count(r.output, kVectorLine), 100u);
 }
 
 TEST_F(HubctlE2e, MeasuresAThousandSamplesPerHub) {
