@@ -114,8 +114,7 @@ std::string CommandLineApp::ReadFileName(const char* prompt) {
 }
 
 unsigned CommandLineApp::ReadEepromOffset() {
-    return unsigned(
-        ReadNumber("Please enter offset: ", 0, CommandLineConfiguration::kMaxEepromOffset));
+    return unsigned(ReadNumber("Please enter offset: ", 0, kMaxEepromOffset));
 }
 
 int CommandLineApp::Run(const CommandLineConfiguration& configuration) {
@@ -562,8 +561,8 @@ void CommandLineApp::ConfigLatencyTolerance() {
 void CommandLineApp::ConfigTimestamp() {
     const long long reset = ReadNumber("Insert reset value: ", 0, UINT32_MAX);
     // The prompt offers powers of two from 2^0 to 2^16: the hub's prescaler range.
-    const long long prescaler = ReadNumber("Insert prescaler (0::16): ", MIN_TIMESTAMP_PRESCALER,
-                                           MAX_TIMESTAMP_PRESCALER);
+    const long long prescaler =
+        ReadNumber("Insert prescaler (0::16): ", MIN_TIMESTAMP_PRESCALER, MAX_TIMESTAMP_PRESCALER);
     if (uctlControl.ConfigTimestamp((unsigned long)reset, (unsigned long)prescaler) == 0)
         printf("Timestamp configured successfully\n");
     else
@@ -697,7 +696,7 @@ void CommandLineApp::WriteEEpromFromFile() {
 }
 
 int CommandLineApp::ReadEEprom(unsigned offset, const std::string& path) {
-    if (offset > CommandLineConfiguration::kMaxEepromOffset) return -1;
+    if (offset > kMaxEepromOffset) return -1;
     stm32l051_eeprom_access_cmd cmd{};
     cmd.address = __u16(offset);
     const int result = uctlControl.ReadEeprom(cmd);
@@ -722,7 +721,7 @@ int CommandLineApp::ReadEEprom(unsigned offset, const std::string& path) {
 }
 
 int CommandLineApp::WriteEEprom(unsigned offset, const std::string& path) {
-    if (offset > CommandLineConfiguration::kMaxEepromOffset) return -1;
+    if (offset > kMaxEepromOffset) return -1;
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat st {};
     if (fd.get() < 0 || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {

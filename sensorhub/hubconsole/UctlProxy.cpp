@@ -92,19 +92,13 @@ SensorsListPtr UctlProxy::GetSensorsList() {
         return nullptr;
     }
     const unsigned requested = info.num_sensors;
-    // One entry more than asked for, as the driver's declared layout already holds one.
-    SensorsListPtr list(static_cast<stm32l051_sensors_list_cmd*>(std::calloc(
-        1, requested * sizeof(stm32l051_sensor_t) + sizeof(stm32l051_sensors_list_cmd))));
+    SensorsListPtr list = AllocateSensorsList(requested);
     if (!list) return nullptr;
-    list->num_sensors = requested;
     if (Ioctl(STM32L051_IOCTL_GET_SENSORS_LIST, *list) != 0) {
         printf("failed to get sensors list\n");
         return nullptr;
     }
-    // Never trust a count beyond the room we gave.
-    if (list->num_sensors > requested) list->num_sensors = requested;
-    for (unsigned i = 0; i < list->num_sensors; ++i)
-        list->sensors[i].name[STM32L051_SENSOR_NAME_MAX_LENGTH - 1] = '\0';
+    ClampSensorsList(*list, requested);
     return list;
 }
 

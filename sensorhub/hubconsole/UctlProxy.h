@@ -7,11 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "FreeDeleter.h"
 #include "HubDeviceIo.h"
+#include "SensorsList.h"
 #include "stm32l051.h"
-
-using SensorsListPtr = std::unique_ptr<stm32l051_sensors_list_cmd, FreeDeleter>;
 
 // One open sensor-hub node: each driver request is one call, reads are a plain read or an
 // edge-triggered epoll wait followed by a read. Reads wait for records as the node does (a
@@ -20,8 +18,6 @@ using SensorsListPtr = std::unique_ptr<stm32l051_sensors_list_cmd, FreeDeleter>;
 // finds nothing yet (an empty FIFO, or a wait that ended without records) sets errno to EAGAIN.
 class UctlProxy {
 public:
-    // More entries than any hub carries; bounds the list allocation against a bad device info.
-    static constexpr unsigned kMaxSensors = 255;
     // Largest read request in records; keeps n x 36 well inside an int.
     static constexpr int kMaxReadEntries = 65536;
 

@@ -265,8 +265,7 @@ int HubctlMain(int argc, char** argv) {
                 timeout = v < 0 ? -1 : v;
                 break;
             case 'o':
-                if (!parseLong(optarg, 0, 0, uctlif::kMaxEepromOffset, v))
-                    invalidArgument('o', optarg);
+                if (!parseLong(optarg, 0, 0, kMaxEepromOffset, v)) invalidArgument('o', optarg);
                 offset = v;
                 break;
             case 'l':

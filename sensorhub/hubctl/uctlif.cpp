@@ -17,6 +17,7 @@
 #include "HubDeviceIo.h"
 #include "OutputFile.h"
 #include "ReadFully.h"
+#include "SensorsList.h"
 
 #define UCTL_ERROR_AT(line, function, value) \
     printf("ERROR: uctlif:%d %s() cause=%lld\n", line, function, (long long)(value))
@@ -32,24 +33,11 @@
         printf("%s: %s\n", devpath, std::strerror(reason)); \
     } while (0)
 
-namespace {
-
-// More entries than any hub carries; bounds the list allocation against a bad device info.
-constexpr unsigned kMaxSensors = 255;
-
-}  // namespace
-
 void hexdump(const unsigned char* bytes, size_t n) {
     for (size_t i = 0; i < n; ++i) {
         printf("0x%02x, ", bytes[i]);
         if ((i + 1) % 16 == 0) printf("\n");
     }
-}
-
-uint64_t systemTime() {
-    struct timespec t {};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return uint64_t(t.tv_sec) * 1000000000ULL + uint64_t(t.tv_nsec);
 }
 
 int uctlif::lookup_int(const char* key, int& value, int line) {
@@ -219,22 +207,18 @@ int uctlif::get_sensor_info() {
     // Entries point into the list: forget them before the list goes.
     accel.entry = gyro.entry = motion.entry = depth.entry = nullptr;
     external[0].entry = external[1].entry = nullptr;
-    sensors.reset(static_cast<stm32l051_sensors_list_cmd*>(
-        std::calloc(1, sizeof(stm32l051_sensors_list_cmd) + count * sizeof(stm32l051_sensor_t))));
+    sensors = AllocateSensorsList(count);
     if (!sensors) return -ENOMEM;
-    sensors->num_sensors = count;
     r = request(STM32L051_IOCTL_GET_SENSORS_LIST, sensors.get());
     if (r < 0) {
         UCTL_ERROR("get_sensor_info", r);
         sensors->num_sensors = 0;
         return r;
     }
-    // Never trust a count beyond the room given.
-    if (sensors->num_sensors > count) sensors->num_sensors = count;
+    ClampSensorsList(*sensors, count);
     int externals = 0;
     for (unsigned i = 0; i < sensors->num_sensors; ++i) {
         stm32l051_sensor_t& s = sensors->sensors[i];
-        s.name[STM32L051_SENSOR_NAME_MAX_LENGTH - 1] = '\0';
         switch (s.type) {
             case STM32L051_SENSOR_TYPE_ACCELOROMETER:
                 accel.entry = &s;

@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "FreeDeleter.h"
+#include "EepromOffset.h"
+#include "SensorsList.h"
+#include "SystemTime.h"
 #include "stm32l051.h"
 #include "v4l2-camera.h"
 
@@ -46,9 +48,6 @@ struct measure_store {
 // configuration requests, information, firmware and EEPROM access, and latency measurement.
 class uctlif {
 public:
-    // Highest offset at which a whole EEPROM block fits the 16-bit address.
-    static constexpr long kMaxEepromOffset = 65536 - STM32L051_EEPROM_BLOCK_LENGTH;
-
     uctlif(const conf* configuration, int index);
     ~uctlif();
     uctlif(const uctlif&) = delete;
@@ -139,12 +138,10 @@ public:
     stm32l051_device_info_cmd devinfo{};
 
 private:
-    std::unique_ptr<stm32l051_sensors_list_cmd, FreeDeleter> sensors;
+    SensorsListPtr sensors;
     std::unique_ptr<v4l2::Camera> cam;
     measure_store store;
 };
 
 // Prints bytes as "0x%02x, ", 16 to a line.
 void hexdump(const unsigned char* bytes, size_t n);
-// CLOCK_MONOTONIC in nanoseconds.
-uint64_t systemTime();
