@@ -560,7 +560,7 @@ void CommandLineApp::ConfigLatencyTolerance() {
 
 void CommandLineApp::ConfigTimestamp() {
     const long long reset = ReadNumber("Insert reset value: ", 0, UINT32_MAX);
-    // The prompt offers powers of two from 2^0 to 2^16: the hub's prescaler range.
+    // The hub takes prescalers of 1 to 65536, 2^0 to 2^16 as the prompt puts it.
     const long long prescaler =
         ReadNumber("Insert prescaler (0::16): ", MIN_TIMESTAMP_PRESCALER, MAX_TIMESTAMP_PRESCALER);
     if (uctlControl.ConfigTimestamp((unsigned long)reset, (unsigned long)prescaler) == 0)
