@@ -55,8 +55,13 @@ struct PipeRun {
             if (n <= 0) break;  // the program and its children closed their output
             output.append(buffer, size_t(n));
         }
+        // The output ends when the program closes it; its exit may come a moment later.
         int raw = 0;
-        if (pid > 0 && waitpid(pid, &raw, WNOHANG) == pid) {
+        pid_t ended = 0;
+        while (pid > 0 && (ended = waitpid(pid, &raw, WNOHANG)) == 0 &&
+               std::chrono::steady_clock::now() < deadline)
+            usleep(1000);
+        if (ended == pid) {
             status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -WTERMSIG(raw);
         } else if (pid > 0) {
             kill(pid, SIGKILL);
