@@ -9,12 +9,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <limits>
 #include <thread>
 #include <vector>
 
 #include "FileDescriptor.h"
+#include "FirmwareFile.h"
+#include "OutputFile.h"
+#include "ReadFully.h"
 
 namespace {
 
@@ -25,30 +29,6 @@ const char kFileNamePrompt[] = "Please enter file name (including path): ";
 
 // Longest file name the dialogs accept (one word).
 constexpr size_t kMaxFileName = 255;
-
-// Reads up to length bytes, retrying short reads; returns the count or -1.
-ssize_t readFully(int fd, unsigned char* buffer, size_t length) {
-    size_t done = 0;
-    while (done < length) {
-        const ssize_t n = ::read(fd, buffer + done, length - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return -1;
-        if (n == 0) break;
-        done += size_t(n);
-    }
-    return ssize_t(done);
-}
-
-bool writeFully(int fd, const unsigned char* buffer, size_t length) {
-    size_t done = 0;
-    while (done < length) {
-        const ssize_t n = ::write(fd, buffer + done, length - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
-}
 
 // Sleeps up to milliseconds in short slices, returning early once running is cleared.
 void sleepWhileRunning(int milliseconds, const std::atomic<bool>& running) {
@@ -88,19 +68,38 @@ char CommandLineApp::ReadChoice() {
     return c;
 }
 
-long long CommandLineApp::ReadNumber(const char* prompt, long long min, long long max) {
+long long CommandLineApp::ReadAnyNumber(const char* prompt) {
     for (;;) {
         std::cout << prompt;
         long long value = 0;
-        if (std::cin >> value) {
-            if (value >= min && value <= max) return value;
-            std::cout << "Value must be between " << min << " and " << max << "\n";
-            continue;
-        }
+        if (std::cin >> value) return value;
         if (std::cin.eof() || std::cin.bad()) ExitApplication();
         std::cin.clear();
         std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
         std::cout << "Invalid input, please enter a number\n";
+    }
+}
+
+long long CommandLineApp::ReadNumber(const char* prompt, long long min, long long max) {
+    for (;;) {
+        const long long value = ReadAnyNumber(prompt);
+        if (value >= min && value <= max) return value;
+        std::cout << "Value must be between " << min << " and " << max << "\n";
+    }
+}
+
+long long CommandLineApp::ReadOneOf(const char* prompt, std::initializer_list<long long> allowed) {
+    for (;;) {
+        const long long value = ReadAnyNumber(prompt);
+        for (long long a : allowed)
+            if (value == a) return value;
+        std::cout << "Value must be one of";
+        const char* separator = " ";
+        for (long long a : allowed) {
+            std::cout << separator << a;
+            separator = ", ";
+        }
+        std::cout << "\n";
     }
 }
 
@@ -115,8 +114,7 @@ std::string CommandLineApp::ReadFileName(const char* prompt) {
 }
 
 unsigned CommandLineApp::ReadEepromOffset() {
-    return unsigned(
-        ReadNumber("Please enter offset: ", 0, CommandLineConfiguration::kMaxEepromOffset));
+    return unsigned(ReadNumber("Please enter offset: ", 0, kMaxEepromOffset));
 }
 
 int CommandLineApp::Run(const CommandLineConfiguration& configuration) {
@@ -129,7 +127,7 @@ int CommandLineApp::Run(const CommandLineConfiguration& configuration) {
         }
         printf("Starting FW update\n");
         const int result = WriteFwImage(configuration.firmwareImageFileName);
-        printf("FW update completed, closing device\n");
+        if (result == 0) printf("FW update completed, closing device\n");
         uctlControl.CloseDevice();
         return result;
     }
@@ -217,8 +215,15 @@ int CommandLineApp::OpenMenu() {
     }
 }
 
+void CommandLineApp::FollowDeviceState() {
+    streaming = uctlControl.GetDeviceState() == STM32L051_START;
+}
+
 void CommandLineApp::MainMenu() {
     for (;;) {
+        // A failed update or a refused resume leaves the hub stopped or paused: the menu offers
+        // what the hub is in, not what was asked last.
+        FollowDeviceState();
         printf("\n===== Main Menu ===== \n");
         printf("q: Quit\n");
         printf("c: Close device\n");
@@ -395,15 +400,20 @@ void CommandLineApp::EEpromMenu() {
 }
 
 int CommandLineApp::InitDevice() {
-    switch (uctlControl.InitDevice()) {
-        case UctlControl::Success:
-            printf("Successfully initialized device\n");
-            return 0;
-        case UctlControl::FwCorrupted:
-            printf("FW corrupted, please update FW\n");
-            return UpdateFirmware() == 0 ? 0 : -1;
-        default:
-            return -1;
+    for (;;) {
+        switch (uctlControl.InitDevice()) {
+            case UctlControl::Success:
+                printf("Successfully initialized device\n");
+                return 0;
+            case UctlControl::FwCorrupted:
+                printf("FW corrupted, please update FW\n");
+                if (UpdateFirmware() != 0) return -1;
+                // The new firmware is brought up as after a normal open, so the sensors list
+                // and its handles are read before anything is configured.
+                break;
+            default:
+                return -1;
+        }
     }
 }
 
@@ -418,26 +428,29 @@ int CommandLineApp::UpdateFirmware() {
 }
 
 int CommandLineApp::WriteFwImage(const std::string& path) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0) {
-        std::cout << "Failed to open image @ path " << path << "\n";
-        return -1;
+    FirmwareFile file;
+    switch (file.Open(path)) {
+        case FirmwareFile::CannotOpen:
+            std::cout << "Failed to open image @ path " << path << "\n";
+            return -1;
+        case FirmwareFile::NotRegular:
+            std::cout << "Firmware image @ path " << path << " is not a regular file\n";
+            return -1;
+        default:
+            break;
     }
-    struct stat st {};
-    if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::cout << "Firmware image @ path " << path << " is not a regular file\n";
-        return -1;
-    }
-    std::cout << "Firmware size = " << st.st_size << " bytes\n";
-    if (st.st_size <= 0 || st.st_size > kMaxFirmwareImageSize) {
-        std::cout << "Firmware size must be between 1 and " << kMaxFirmwareImageSize << " bytes\n";
-        return -1;
-    }
-    std::vector<unsigned char> image(size_t(st.st_size));
-    const ssize_t got = readFully(fd.get(), image.data(), image.size());
-    if (got != ssize_t(image.size())) {
-        std::cout << "Failed to read image @ path " << path << "\n";
-        return -1;
+    std::cout << "Firmware size = " << file.Size() << " bytes\n";
+    std::vector<unsigned char> image;
+    switch (file.Read(image)) {
+        case FirmwareFile::BadSize:
+            std::cout << "Firmware size must be between 1 and " << FirmwareFile::kMaxSize
+                      << " bytes\n";
+            return -1;
+        case FirmwareFile::ReadFailed:
+            std::cout << "Failed to read image @ path " << path << "\n";
+            return -1;
+        default:
+            break;
     }
     const int result = uctlControl.UpdateFirmware(image.data(), image.size());
     if (result != 0)
@@ -448,6 +461,7 @@ int CommandLineApp::WriteFwImage(const std::string& path) {
 }
 
 void CommandLineApp::StartStreaming() {
+    FollowDeviceState();
     if (streaming) {
         printf("Already streaming\n");
         return;
@@ -462,6 +476,7 @@ void CommandLineApp::StartStreaming() {
 }
 
 void CommandLineApp::StopStreaming() {
+    FollowDeviceState();
     if (!streaming) return;
     const int result = uctlControl.StopStreaming();
     if (result != 0) {
@@ -489,9 +504,11 @@ void CommandLineApp::ExitApplication() {
 }
 
 void CommandLineApp::ConfigAccelerometer() {
-    const long long range = ReadNumber("Insert range (4, 8, 16): ", 0, 65535);
-    const long long bandwidth = ReadNumber("Insert bandwidth (125, 250, 500, 1000): ", 0, 65535);
-    const long long enabled = ReadNumber("Insert enabled (0, 1): ", INT32_MIN, INT32_MAX);
+    // Each entry is taken only as one of the values its prompt offers.
+    const long long range = ReadOneOf("Insert range (4, 8, 16): ", {4, 8, 16});
+    const long long bandwidth =
+        ReadOneOf("Insert bandwidth (125, 250, 500, 1000): ", {125, 250, 500, 1000});
+    const long long enabled = ReadOneOf("Insert enabled (0, 1): ", {0, 1});
     if (uctlControl.ConfigAccelerometer(stm32l051_acc_range(range), stm32l051_acc_bw(bandwidth),
                                         enabled != 0) == 0)
         printf("Accelerometer configured successfully\n");
@@ -500,9 +517,9 @@ void CommandLineApp::ConfigAccelerometer() {
 }
 
 void CommandLineApp::ConfigGyro() {
-    const long long range = ReadNumber("Insert range (1000, 2000): ", 0, 65535);
+    const long long range = ReadOneOf("Insert range (1000, 2000): ", {1000, 2000});
     printf("No choise for bandwidth (always 200):\n");
-    const long long enabled = ReadNumber("Insert enabled (0, 1): ", INT32_MIN, INT32_MAX);
+    const long long enabled = ReadOneOf("Insert enabled (0, 1): ", {0, 1});
     if (uctlControl.ConfigGyro(stm32l051_gyro_range(range), STM32L051_GYRO_BW_200_HZ,
                                enabled != 0) == 0)
         printf("Gyroscope configured successfully\n");
@@ -511,10 +528,10 @@ void CommandLineApp::ConfigGyro() {
 }
 
 void CommandLineApp::ConfigExternalSensor() {
-    const long long index = ReadNumber("Select sensor (0, 1): ", INT32_MIN, INT32_MAX);
-    const long long enabled = ReadNumber("Insert enabled (0, 1): ", INT32_MIN, INT32_MAX);
-    const long long falling = ReadNumber("Insert falling edge (0, 1): ", INT32_MIN, INT32_MAX);
-    const long long master = ReadNumber("Insert master mode (0, 1): ", INT32_MIN, INT32_MAX);
+    const long long index = ReadOneOf("Select sensor (0, 1): ", {0, 1});
+    const long long enabled = ReadOneOf("Insert enabled (0, 1): ", {0, 1});
+    const long long falling = ReadOneOf("Insert falling edge (0, 1): ", {0, 1});
+    const long long master = ReadOneOf("Insert master mode (0, 1): ", {0, 1});
     if (uctlControl.ConfigExternalSensor(int(index), enabled != 0, falling != 0, master != 0) == 0)
         printf("External sensor configured successfully\n");
     else
@@ -522,7 +539,7 @@ void CommandLineApp::ConfigExternalSensor() {
 }
 
 void CommandLineApp::ConfigHwSync() {
-    const long long enabled = ReadNumber("Insert enabled (0, 1): ", INT32_MIN, INT32_MAX);
+    const long long enabled = ReadOneOf("Insert enabled (0, 1): ", {0, 1});
     if (uctlControl.ConfigHwSync(enabled != 0) == 0)
         printf("HW sync configured successfully\n");
     else
@@ -530,10 +547,12 @@ void CommandLineApp::ConfigHwSync() {
 }
 
 void CommandLineApp::ConfigLatencyTolerance() {
-    const long long ts = ReadNumber("Insert TS FIFO length (0 - 127): ", INT32_MIN, INT32_MAX);
-    const long long imu = ReadNumber("Insert IMU FIRO length (0 - 127): ", INT32_MIN, INT32_MAX);
-    if (uctlControl.ConfigLatencyTolerance(static_cast<unsigned char>(ts & 0xFF),
-                                           static_cast<unsigned char>(imu & 0xFF)) == 0)
+    // A length beyond the FIFO's is refused here; cutting it to 8 bits would configure
+    // something else.
+    const long long ts = ReadNumber("Insert TS FIFO length (0 - 127): ", 0, MAX_LTR_FIFO_LEN);
+    const long long imu = ReadNumber("Insert IMU FIRO length (0 - 127): ", 0, MAX_LTR_FIFO_LEN);
+    if (uctlControl.ConfigLatencyTolerance(static_cast<unsigned char>(ts),
+                                           static_cast<unsigned char>(imu)) == 0)
         printf("Latency tolerance configured successfully\n");
     else
         printf("Failed to config Latency tolerance \n");
@@ -541,27 +560,37 @@ void CommandLineApp::ConfigLatencyTolerance() {
 
 void CommandLineApp::ConfigTimestamp() {
     const long long reset = ReadNumber("Insert reset value: ", 0, UINT32_MAX);
-    const long long prescaler = ReadNumber("Insert prescaler (0::16): ", 0, UINT32_MAX);
+    // The hub takes prescalers of 1 to 65536, 2^0 to 2^16 as the prompt puts it.
+    const long long prescaler =
+        ReadNumber("Insert prescaler (0::16): ", MIN_TIMESTAMP_PRESCALER, MAX_TIMESTAMP_PRESCALER);
     if (uctlControl.ConfigTimestamp((unsigned long)reset, (unsigned long)prescaler) == 0)
         printf("Timestamp configured successfully\n");
     else
         printf("Failed to config timestamp\n");
 }
 
-bool CommandLineApp::Read(unsigned n) {
-    if (n == 0 || n > kMaxEntriesPerRead) return false;
+int CommandLineApp::ReadAndPrint(unsigned n) {
+    if (n == 0 || n > kMaxEntriesPerRead) return -1;
     std::vector<stm32l051_sensor_data> records(n);
+    errno = 0;
     const int result = synchronousReadMode ? uctlControl.SynchronousRead(records.data(), int(n))
                                            : uctlControl.AsynchronousRead(records.data(), int(n));
+    const int error = errno;
     if (result <= 0 || unsigned(result) > n) {
+        // An empty FIFO is nothing to read yet, not a failure.
+        if (result <= 0 && error == EAGAIN) return 0;
         std::cout << "Failed to read with status " << result << "\n";
-        return false;
+        return -1;
     }
     for (int i = 0; i < result; ++i) {
         const auto data = uctlControl.ConvertSensorData(records[size_t(i)]);
         if (data) data->Print();
     }
-    return true;
+    return result;
+}
+
+bool CommandLineApp::Read(unsigned n) {
+    return ReadAndPrint(n) > 0;
 }
 
 void CommandLineApp::ReadMultipleEntries() {
@@ -576,18 +605,24 @@ void CommandLineApp::ReadMultipleEntries() {
 
 void CommandLineApp::ReaderThread(unsigned n, std::atomic<bool>& running) {
     std::cout << "Entering the thread, num entries = " << n << "\n";
+    // Each read waits for records at most as long as the pause after an empty read, so a
+    // streaming hub is read as its records come and the stop flag is seen within that time.
+    uctlControl.Proxy().SetReadWait(kEmptyReadPauseMs);
     int empty = 0;
     for (;;) {
         if (!running.load()) break;
         printf("Thread iteration, press enter break\n");
-        if (Read(n)) {
+        const int read = ReadAndPrint(n);
+        if (read > 0) {
             empty = 0;
             continue;
         }
         printf("FIFO is empty\n");
         if (++empty > 20) break;
-        sleepWhileRunning(500, running);
+        // A read that waited has paused already; a failed one pauses here.
+        if (read < 0) sleepWhileRunning(kEmptyReadPauseMs, running);
     }
+    uctlControl.Proxy().SetReadWait(-1);
     printf("==========================================\n");
     printf("Endless read stopped\n");
     printf("==========================================\n");
@@ -616,7 +651,7 @@ void CommandLineApp::ConfigPrintFiltersMenu() {
         printf("Current Configuration\n");
         for (const auto& sensor : uctlControl.GetSensorsList()) sensor->PrintConfiguration();
         const long long handle =
-            ReadNumber("Select handle: (-1 to return to prev menu) ", INT64_MIN, INT64_MAX);
+            ReadNumber("Select handle: (-1 to return to prev menu) ", INT64_MIN, UINT32_MAX);
         if (handle < 0) return;
         for (const auto& sensor : uctlControl.GetSensorsList()) {
             if (sensor->GetHandle() == (unsigned long long)handle) {
@@ -661,32 +696,32 @@ void CommandLineApp::WriteEEpromFromFile() {
 }
 
 int CommandLineApp::ReadEEprom(unsigned offset, const std::string& path) {
-    if (offset > CommandLineConfiguration::kMaxEepromOffset) return -1;
+    if (offset > kMaxEepromOffset) return -1;
     stm32l051_eeprom_access_cmd cmd{};
     cmd.address = __u16(offset);
     const int result = uctlControl.ReadEeprom(cmd);
     if (result != 0) return result;
-    // The dump replaces the file in one step, so a failed write never leaves half a block.
-    const std::string temporary = path + ".tmp" + std::to_string(getpid());
-    FileDescriptor fd(
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_TRUNC | O_CLOEXEC, 0644));
-    if (fd.get() < 0) {
-        std::cout << "Failed to open eeprom data @ path " << path << "\n";
+    // Written where it is named, as the operator expects of an output file.
+    OutputFile out;
+    int error = out.Open(path, 0666);
+    if (error != 0) {
+        std::cout << "Failed to open eeprom data @ path " << path << "\n"
+                  << path << ": " << std::strerror(error) << "\n";
         return -1;
     }
-    const bool written =
-        writeFully(fd.get(), cmd.buffer, STM32L051_EEPROM_BLOCK_LENGTH) && fsync(fd.get()) == 0;
-    const bool closed = ::close(fd.release()) == 0;
-    if (!written || !closed || rename(temporary.c_str(), path.c_str()) != 0) {
-        unlink(temporary.c_str());
-        std::cout << "Failed to write eeprom data to file, blocks written = 0\n";
+    error = out.Write(cmd.buffer, STM32L051_EEPROM_BLOCK_LENGTH);
+    const int blocks = error == 0 ? 1 : 0;
+    if (error == 0) error = out.Close();
+    if (error != 0) {
+        std::cout << "Failed to write eeprom data to file, blocks written = " << blocks << "\n"
+                  << path << ": " << std::strerror(error) << "\n";
         return -1;
     }
     return 0;
 }
 
 int CommandLineApp::WriteEEprom(unsigned offset, const std::string& path) {
-    if (offset > CommandLineConfiguration::kMaxEepromOffset) return -1;
+    if (offset > kMaxEepromOffset) return -1;
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat st {};
     if (fd.get() < 0 || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -700,7 +735,7 @@ int CommandLineApp::WriteEEprom(unsigned offset, const std::string& path) {
     }
     stm32l051_eeprom_access_cmd cmd{};
     cmd.address = __u16(offset);
-    const ssize_t got = readFully(fd.get(), cmd.buffer, STM32L051_EEPROM_BLOCK_LENGTH);
+    const ssize_t got = ReadFully(fd.get(), cmd.buffer, STM32L051_EEPROM_BLOCK_LENGTH);
     if (got != STM32L051_EEPROM_BLOCK_LENGTH) {
         std::cout << " Failed to read " << STM32L051_EEPROM_BLOCK_LENGTH << "bytes from file (read "
                   << got << " from file\n";

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 
 #include "CommandLineConfiguration.h"
@@ -17,10 +18,10 @@ bool kbhit();
 // convert is dropped and asked for again.
 class CommandLineApp {
 public:
-    // Largest firmware image accepted from a file.
-    static constexpr long kMaxFirmwareImageSize = 1024 * 1024;
     // Largest number of records one read asks for.
     static constexpr long long kMaxEntriesPerRead = 4096;
+    // Pause of the endless read after a read that found no records.
+    static constexpr int kEmptyReadPauseMs = 500;
 
     explicit CommandLineApp(const CommandLineConfiguration& configuration);
 
@@ -63,10 +64,18 @@ public:
 private:
     // Input helpers: each returns only with a usable value; end of input exits.
     char ReadChoice();
+    long long ReadAnyNumber(const char* prompt);
     long long ReadNumber(const char* prompt, long long min, long long max);
+    // A number that is one of the allowed values; others are refused and asked for again.
+    long long ReadOneOf(const char* prompt, std::initializer_list<long long> allowed);
     std::string ReadFileName(const char* prompt);
     unsigned ReadEepromOffset();
     void ReaderThread(unsigned n, std::atomic<bool>& running);
+    // Reads up to n records and prints them: the count, 0 when none was there yet, -1 after a
+    // failure (printed).
+    int ReadAndPrint(unsigned n);
+    // streaming follows the state the device model last set successfully.
+    void FollowDeviceState();
 
     UctlControl uctlControl;
     bool synchronousReadMode = true;

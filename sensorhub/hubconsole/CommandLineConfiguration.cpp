@@ -11,7 +11,7 @@ bool ParseEepromOffset(const std::string& text, unsigned& offset) {
         if (c < '0' || c > '9') return false;
         value = value * 10 + unsigned(c - '0');
     }
-    if (value > CommandLineConfiguration::kMaxEepromOffset) return false;
+    if (value > kMaxEepromOffset) return false;
     offset = unsigned(value);
     return true;
 }

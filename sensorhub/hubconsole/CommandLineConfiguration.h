@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "EepromOffset.h"
+
 // hubconsole's command line: which node to open and how, and the one-shot commands (firmware
 // update, EEPROM read or write). It only parses and reports; it never touches the device.
 class CommandLineConfiguration {
@@ -22,9 +24,6 @@ public:
     };
 
     enum EEpromAccessDirection { Disabled = 0, Read = 1, Write = 2 };
-
-    // Highest offset at which a whole EEPROM block still fits the 16-bit address space.
-    static constexpr unsigned kMaxEepromOffset = 65536 - 252;
 
     CommandLineConfiguration(int argc, const char* const* argv);
 

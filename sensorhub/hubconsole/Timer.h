@@ -1,11 +1,6 @@
 #pragma once
 
-#include <cstdint>
-
-typedef int64_t nsecs_t;
-
-// CLOCK_MONOTONIC now, in nanoseconds.
-nsecs_t systemTime();
+#include "SystemTime.h"
 
 // Whole milliseconds from referenceTime to timeoutTime, any started millisecond counting as one;
 // 0 when the time-out is not after the reference, -1 when it does not fit an int.

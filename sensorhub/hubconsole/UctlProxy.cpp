@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -34,7 +35,6 @@ int UctlProxy::Open(bool blocking) {
         return -1;
     }
     device_handle = handle;
-    blockingMode = blocking;
     efd = epoll_create1(EPOLL_CLOEXEC);
     std::cout << "efd = " << efd << "\n";
     event = epoll_event();
@@ -92,19 +92,13 @@ SensorsListPtr UctlProxy::GetSensorsList() {
         return nullptr;
     }
     const unsigned requested = info.num_sensors;
-    // One entry more than asked for, as the driver's declared layout already holds one.
-    SensorsListPtr list(static_cast<stm32l051_sensors_list_cmd*>(std::calloc(
-        1, requested * sizeof(stm32l051_sensor_t) + sizeof(stm32l051_sensors_list_cmd))));
+    SensorsListPtr list = AllocateSensorsList(requested);
     if (!list) return nullptr;
-    list->num_sensors = requested;
     if (Ioctl(STM32L051_IOCTL_GET_SENSORS_LIST, *list) != 0) {
         printf("failed to get sensors list\n");
         return nullptr;
     }
-    // Never trust a count beyond the room we gave.
-    if (list->num_sensors > requested) list->num_sensors = requested;
-    for (unsigned i = 0; i < list->num_sensors; ++i)
-        list->sensors[i].name[STM32L051_SENSOR_NAME_MAX_LENGTH - 1] = '\0';
+    ClampSensorsList(*list, requested);
     return list;
 }
 
@@ -174,15 +168,7 @@ int UctlProxy::UpdateFirmware(const unsigned char* image, size_t length) {
     return Ioctl(STM32L051_IOCTL_UPDATE_FIRMWARE, *cmd);
 }
 
-int UctlProxy::SynchronousRead(stm32l051_sensor_data* entries, int n) {
-    if (n <= 0 || entries == nullptr || n > kMaxReadEntries) return -1;
-    if (device_handle == -1) return -1;
-    if (blockingMode) {
-        // A blocking read would wait for ever on a hub that does not stream.
-        pollfd p{device_handle, POLLIN, 0};
-        const int ready = poll(&p, 1, readWaitMs);
-        if (ready <= 0) return ready < 0 ? -1 : 0;
-    }
+int UctlProxy::ReadRecords(stm32l051_sensor_data* entries, int n) {
     const ssize_t bytes = HubDeviceIo::Instance().Read(device_handle, entries,
                                                        size_t(n) * sizeof(stm32l051_sensor_data));
     if (bytes < 0) return -1;
@@ -190,24 +176,46 @@ int UctlProxy::SynchronousRead(stm32l051_sensor_data* entries, int n) {
     return count > n ? n : int(count);
 }
 
+int UctlProxy::SynchronousRead(stm32l051_sensor_data* entries, int n) {
+    if (n <= 0 || entries == nullptr || n > kMaxReadEntries) return -1;
+    if (device_handle == -1) return -1;
+    if (readWaitMs >= 0) {
+        pollfd p{device_handle, POLLIN, 0};
+        const int ready = poll(&p, 1, readWaitMs);
+        if (ready < 0) return -1;
+        if (ready == 0) {
+            errno = EAGAIN;
+            return -1;
+        }
+    }
+    return ReadRecords(entries, n);
+}
+
 int UctlProxy::AsynchronousRead(stm32l051_sensor_data* entries, int n) {
     if (n <= 0 || entries == nullptr || n > kMaxReadEntries) return -1;
     const nsecs_t before = systemTime();
     const int ready = efd > 0 ? epoll_wait(efd, events.get(), MAXEVENTS, readWaitMs) : -1;
+    // Why nothing was read, if nothing is: the wait's or the read's errno.
+    int error = ready < 0 ? (efd > 0 ? errno : EBADF) : ready == 0 ? EAGAIN : 0;
     const nsecs_t after = systemTime();
     std::cout << "Time after EPOLL = " << toMillisecondTimeoutDelay(before, after) << "\n";
     int remaining = n;
     for (int i = 0; i < ready; ++i) {
         const uint32_t ev = events[i].events;
-        if (ev & EPOLLERR) std::cout << "detected device error\n";
+        if (ev & EPOLLERR) {
+            std::cout << "detected device error\n";
+            error = EIO;
+        }
         if (!(ev & EPOLLIN)) continue;
         const nsecs_t start = systemTime();
-        const int count = SynchronousRead(entries, remaining);
+        const int count = device_handle == -1 ? -1 : ReadRecords(entries, remaining);
+        if (count < 0) error = device_handle == -1 ? EBADF : errno;
         std::cout << "Synch read time = " << toMillisecondTimeoutDelay(start, systemTime()) << "\n";
         std::cout << "Read " << count << " entries\n";
         if (count < 0) break;
         if (count == 0) {
             std::cout << "Read 0 entries, something is wrong\n";
+            error = EIO;
             break;
         }
         std::cout << "Read " << count << " entries out of remaining " << n << "entries\n";
@@ -218,6 +226,7 @@ int UctlProxy::AsynchronousRead(stm32l051_sensor_data* entries, int n) {
         }
         entries += count;
     }
+    if (remaining == n) errno = error;
     return n - remaining;
 }
 

@@ -7,20 +7,17 @@
 #include <memory>
 #include <string>
 
-#include "FreeDeleter.h"
 #include "HubDeviceIo.h"
+#include "SensorsList.h"
 #include "stm32l051.h"
 
-using SensorsListPtr = std::unique_ptr<stm32l051_sensors_list_cmd, FreeDeleter>;
-
 // One open sensor-hub node: each driver request is one call, reads are a plain read or an
-// edge-triggered epoll wait followed by a read. Waits are bounded so a reader can always notice
-// that it was asked to stop.
+// edge-triggered epoll wait followed by a read. Reads wait for records as the node does (a
+// blocking node's read and every epoll wait block until a record comes) unless a read wait is
+// set, which the console's endless read uses to notice that it was asked to stop. A read that
+// finds nothing yet (an empty FIFO, or a wait that ended without records) sets errno to EAGAIN.
 class UctlProxy {
 public:
-    static constexpr int kDefaultReadWaitMs = 250;
-    // More entries than any hub carries; bounds the list allocation against a bad device info.
-    static constexpr unsigned kMaxSensors = 255;
     // Largest read request in records; keeps n x 36 well inside an int.
     static constexpr int kMaxReadEntries = 65536;
 
@@ -54,7 +51,7 @@ public:
     int GetDeviceHandle() const { return device_handle; }
     const std::string& GetDeviceName() const { return devname; }
 
-    // Longest wait of one read for records to arrive, in milliseconds.
+    // Longest wait of one read for records to arrive, in milliseconds; negative: no limit.
     void SetReadWait(int milliseconds) { readWaitMs = milliseconds; }
 
 private:
@@ -64,12 +61,14 @@ private:
         return HubDeviceIo::Instance().Ioctl(device_handle, code, &arg);
     }
 
+    // One read of up to n records: the whole records read, or -1 with errno.
+    int ReadRecords(stm32l051_sensor_data* entries, int n);
+
     std::string devname;
     bool deviceInitialized;
     int device_handle;
     std::unique_ptr<epoll_event[]> events;
     int efd;
     epoll_event event;
-    bool blockingMode = false;
-    int readWaitMs = kDefaultReadWaitMs;
+    int readWaitMs = -1;
 };

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,16 @@
 #include "HubDeviceIo.h"
 
 #define MAIN_ERROR(function) printf("main:%d %s()\n", __LINE__, function)
+// A bring-up step of main: a failure prints the error line of the step's own line and ends the
+// program with the step's result.
+#define BRING_UP(step)             \
+    do {                           \
+        const int result = (step); \
+        if (result != 0) {         \
+            MAIN_ERROR("main");    \
+            return result;         \
+        }                          \
+    } while (0)
 
 namespace {
 
@@ -54,13 +65,20 @@ bool inputEnds(const pollfd& p) {
     return true;
 }
 
-// A hub whose node reports an error is dropped from the poll set.
-bool hubFailed(pollfd& p, int index) {
+// A hub whose node reports an error is dropped from the poll set; the line names the caller.
+bool hubFailed(pollfd& p, int index, int line, const char* function) {
     if (!(p.revents & (POLLERR | POLLHUP | POLLNVAL))) return false;
-    printf("main:%d log_data() /dev/" STM32L051_DEVICE_FILE_NAME "-%d error, no longer polled\r\n",
-           __LINE__, index);
+    printf("main:%d %s() /dev/" STM32L051_DEVICE_FILE_NAME "-%d error, no longer polled\r\n", line,
+           function, index);
     p.fd = -1;
     return true;
+}
+
+// Switches the terminal for the key that ends a log or a measurement; input from a pipe or a
+// file is no terminal and is left alone. The result of system, or 0 when nothing was run.
+int terminalMode(const char* command) {
+    if (!isatty(STDIN_FILENO)) return 0;
+    return system(command);
 }
 
 }  // namespace
@@ -161,10 +179,12 @@ int log_data(int fd0, int fd1, int timeout_s) {
                            "-%d error, no longer polled\r\n",
                            __LINE__, i);
                     p.fd = -1;
+                    continue;
                 }
-            } else {
-                hubFailed(p, i);
             }
+            // An error stays reported on every poll: what was readable is logged, then the hub
+            // leaves the poll set rather than waking it for ever.
+            hubFailed(p, i, __LINE__, "log_data");
         }
         if (budget >= 0 && remaining <= 0) return 0;
     }
@@ -201,10 +221,8 @@ int measure(uctlif* hub0, uctlif* hub1) {
         for (int i = 0; i < 2; ++i) {
             pollfd& p = fds[i + 1];
             if (p.fd < 0 || !hubs[i]) continue;
-            if (p.revents & (POLLIN | POLLPRI))
-                hubs[i]->do_measure();
-            else
-                hubFailed(p, i);
+            if (p.revents & (POLLIN | POLLPRI)) hubs[i]->do_measure();
+            hubFailed(p, i, __LINE__, "measure");
         }
         fputs(".", stderr);
         if (++passes % 100 == 0) fputs("\r\n", stderr);
@@ -242,12 +260,12 @@ int HubctlMain(int argc, char** argv) {
                 mask = int(v) + 1;
                 break;
             case 't':
-                if (!parseLong(optarg, 10, -1, 2147483, v)) invalidArgument('t', optarg);
-                timeout = v;
+                // Any negative time-out means none.
+                if (!parseLong(optarg, 10, LLONG_MIN, 2147483, v)) invalidArgument('t', optarg);
+                timeout = v < 0 ? -1 : v;
                 break;
             case 'o':
-                if (!parseLong(optarg, 0, 0, uctlif::kMaxEepromOffset, v))
-                    invalidArgument('o', optarg);
+                if (!parseLong(optarg, 0, 0, kMaxEepromOffset, v)) invalidArgument('o', optarg);
                 offset = v;
                 break;
             case 'l':
@@ -302,25 +320,25 @@ int HubctlMain(int argc, char** argv) {
             MAIN_ERROR("main");
             return r;
         }
-        int (uctlif::*steps[])() = {
-            &uctlif::get_dev_info,     &uctlif::get_sensor_info, &uctlif::config_accel,
-            &uctlif::config_gyro,      &uctlif::config_cam,      &uctlif::config_depth,
-            &uctlif::config_externals, &uctlif::config_hwsync,   &uctlif::config_latency_tolerance,
-            &uctlif::config_timestamp};
-        for (auto step : steps) {
-            r = (hub.*step)();
-            if (r != 0) {
-                MAIN_ERROR("main");
-                return r;
-            }
-        }
+        // One line per step, so that the error line tells which step failed.
+        BRING_UP(hub.get_dev_info());
+        BRING_UP(hub.get_sensor_info());
+        BRING_UP(hub.config_accel());
+        BRING_UP(hub.config_gyro());
+        BRING_UP(hub.config_cam());
+        BRING_UP(hub.config_depth());
+        BRING_UP(hub.config_externals());
+        BRING_UP(hub.config_hwsync());
+        BRING_UP(hub.config_latency_tolerance());
+        BRING_UP(hub.config_timestamp());
     }
 
     uctlif* hub0 = hubs[0].get();
     uctlif* hub1 = hubs[1].get();
+    int status = 0;
     switch (mode) {
         case Mode::Log: {
-            int r = system("/bin/stty raw");
+            int r = terminalMode("/bin/stty raw");
             if (r < 0) return r;
             for (auto& h : hubs)
                 if (h) h->set_state(STM32L051_START);
@@ -328,15 +346,15 @@ int HubctlMain(int argc, char** argv) {
             for (auto& h : hubs)
                 if (h) h->set_state(STM32L051_STOP);
             fflush(stdout);
-            r = system("/bin/stty cooked");
+            r = terminalMode("/bin/stty cooked");
             if (r < 0) return r;
             break;
         }
         case Mode::Measure: {
-            int r = system("/bin/stty raw");
+            int r = terminalMode("/bin/stty raw");
             if (r < 0) return r;
             measure(hub0, hub1);
-            r = system("/bin/stty cooked");
+            r = terminalMode("/bin/stty cooked");
             if (r < 0) return r;
             for (auto& h : hubs)
                 if (h) h->dump_measure_results();
@@ -345,6 +363,10 @@ int HubctlMain(int argc, char** argv) {
         default:
             for (auto& h : hubs) {
                 if (!h) continue;
+                // Information modes report their own failures only; a failed update or EEPROM
+                // access also ends the program with its result, so scripts can tell.
+                int r = 0;
+                const char* failed = nullptr;
                 switch (mode) {
                     case Mode::DeviceInfo:
                         h->dev_info();
@@ -353,16 +375,23 @@ int HubctlMain(int argc, char** argv) {
                         h->sensor_info();
                         break;
                     case Mode::Update:
-                        h->update_fw(firmwareFile);
+                        r = h->update_fw(firmwareFile);
+                        failed = "firmware update failed";
                         break;
                     case Mode::EepromRead:
-                        h->eeprom_read(modeFile, long(offset));
+                        r = h->eeprom_read(modeFile, long(offset));
+                        failed = "eeprom read failed";
                         break;
                     case Mode::EepromWrite:
-                        h->eeprom_write(modeFile, long(offset));
+                        r = h->eeprom_write(modeFile, long(offset));
+                        failed = "eeprom write failed";
                         break;
                     default:
                         break;
+                }
+                if (r != 0) {
+                    printf("%s\n", failed);
+                    if (status == 0) status = r;
                 }
             }
             break;
@@ -373,5 +402,5 @@ int HubctlMain(int argc, char** argv) {
         h.reset();
     }
     fflush(stdout);
-    return 0;
+    return status;
 }

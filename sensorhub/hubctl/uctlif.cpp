@@ -13,32 +13,25 @@
 #include <vector>
 
 #include "FileDescriptor.h"
+#include "FirmwareFile.h"
 #include "HubDeviceIo.h"
+#include "OutputFile.h"
+#include "ReadFully.h"
+#include "SensorsList.h"
 
-#define UCTL_ERROR(function, value) \
-    printf("ERROR: uctlif:%d %s() cause=%lld\n", __LINE__, function, (long long)(value))
-#define UCTL_WARNING(function, text) \
-    printf("WARNING: uctlif:%d %s() %s\n", __LINE__, function, (text).c_str())
-
-namespace {
-
-// More entries than any hub carries; bounds the list allocation against a bad device info.
-constexpr unsigned kMaxSensors = 255;
-
-ssize_t readFully(int fd, void* buffer, size_t length) {
-    size_t done = 0;
-    auto* p = static_cast<unsigned char*>(buffer);
-    while (done < length) {
-        const ssize_t n = ::read(fd, p + done, length - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return -1;
-        if (n == 0) break;
-        done += size_t(n);
-    }
-    return ssize_t(done);
-}
-
-}  // namespace
+#define UCTL_ERROR_AT(line, function, value) \
+    printf("ERROR: uctlif:%d %s() cause=%lld\n", line, function, (long long)(value))
+#define UCTL_ERROR(function, value) UCTL_ERROR_AT(__LINE__, function, value)
+// Each key is read on a line of its own, so that its error line tells which key is missing.
+#define LOOKUP_INT(key, value) lookup_int(key, value, __LINE__)
+#define LOOKUP_STRING(key, value) lookup_string(key, value, __LINE__)
+// A refused request: the error line, then the node and the driver's reason.
+#define UCTL_REQUEST_ERROR(function, value)                 \
+    do {                                                    \
+        const int reason = errno;                           \
+        UCTL_ERROR(function, value);                        \
+        printf("%s: %s\n", devpath, std::strerror(reason)); \
+    } while (0)
 
 void hexdump(const unsigned char* bytes, size_t n) {
     for (size_t i = 0; i < n; ++i) {
@@ -47,30 +40,24 @@ void hexdump(const unsigned char* bytes, size_t n) {
     }
 }
 
-uint64_t systemTime() {
-    struct timespec t {};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return uint64_t(t.tv_sec) * 1000000000ULL + uint64_t(t.tv_nsec);
-}
-
-int uctlif::lookup_int(const char* key, int& value) {
+int uctlif::lookup_int(const char* key, int& value, int line) {
     char path[64];
     snprintf(path, sizeof(path), key, hubIndex);
     int v = 0;
     if (config_lookup_int(configuration->get(), path, &v) != CONFIG_TRUE) {
-        UCTL_ERROR("uctlif", -1);
+        UCTL_ERROR_AT(line, "uctlif", -1);
         return -1;
     }
     value = v;
     return 0;
 }
 
-int uctlif::lookup_string(const char* key, std::string& value) {
+int uctlif::lookup_string(const char* key, std::string& value, int line) {
     char path[64];
     snprintf(path, sizeof(path), key, hubIndex);
     const char* v = nullptr;
     if (config_lookup_string(configuration->get(), path, &v) != CONFIG_TRUE || !v) {
-        UCTL_ERROR("uctlif", -1);
+        UCTL_ERROR_AT(line, "uctlif", -1);
         return -1;
     }
     value = v;
@@ -78,26 +65,26 @@ int uctlif::lookup_string(const char* key, std::string& value) {
 }
 
 uctlif::uctlif(const conf* c, int index) : hubIndex(index), configuration(c) {
-    lookup_int("uctl%d.blocking", blocking);
-    lookup_int("uctl%d.ext_fifo_len", ext_fifo_len);
-    lookup_int("uctl%d.imu_fifo_len", imu_fifo_len);
-    lookup_int("uctl%d.reset_val", reset_val);
-    lookup_int("uctl%d.prescaler", prescaler);
-    lookup_int("uctl%d.hwsync", hwsync);
-    lookup_int("uctl%d.accel.active", accel.active);
-    lookup_int("uctl%d.accel.range", accel.range);
-    lookup_int("uctl%d.accel.bandwidth", accel.bandwidth);
-    lookup_int("uctl%d.gyro.active", gyro.active);
-    lookup_int("uctl%d.gyro.range", gyro.range);
-    lookup_int("uctl%d.gyro.bandwidth", gyro.bandwidth);
-    lookup_int("uctl%d.cam.active", motion.active);
-    lookup_string("uctl%d.cam.devname", motion.devname);
-    lookup_int("uctl%d.cam.subdev", motion.subdev);
-    lookup_int("uctl%d.depth.active", depth.active);
-    lookup_int("uctl%d.external0.active", external[0].active);
-    lookup_int("uctl%d.external0.falling_edge", external[0].falling_edge);
-    lookup_int("uctl%d.external1.active", external[1].active);
-    lookup_int("uctl%d.external1.falling_edge", external[1].falling_edge);
+    LOOKUP_INT("uctl%d.blocking", blocking);
+    LOOKUP_INT("uctl%d.ext_fifo_len", ext_fifo_len);
+    LOOKUP_INT("uctl%d.imu_fifo_len", imu_fifo_len);
+    LOOKUP_INT("uctl%d.reset_val", reset_val);
+    LOOKUP_INT("uctl%d.prescaler", prescaler);
+    LOOKUP_INT("uctl%d.hwsync", hwsync);
+    LOOKUP_INT("uctl%d.accel.active", accel.active);
+    LOOKUP_INT("uctl%d.accel.range", accel.range);
+    LOOKUP_INT("uctl%d.accel.bandwidth", accel.bandwidth);
+    LOOKUP_INT("uctl%d.gyro.active", gyro.active);
+    LOOKUP_INT("uctl%d.gyro.range", gyro.range);
+    LOOKUP_INT("uctl%d.gyro.bandwidth", gyro.bandwidth);
+    LOOKUP_INT("uctl%d.cam.active", motion.active);
+    LOOKUP_STRING("uctl%d.cam.devname", motion.devname);
+    LOOKUP_INT("uctl%d.cam.subdev", motion.subdev);
+    LOOKUP_INT("uctl%d.depth.active", depth.active);
+    LOOKUP_INT("uctl%d.external0.active", external[0].active);
+    LOOKUP_INT("uctl%d.external0.falling_edge", external[0].falling_edge);
+    LOOKUP_INT("uctl%d.external1.active", external[1].active);
+    LOOKUP_INT("uctl%d.external1.falling_edge", external[1].falling_edge);
     snprintf(devpath, sizeof(devpath), "/dev/" STM32L051_DEVICE_FILE_NAME "-%d", index);
     devfd = -1;
 }
@@ -206,8 +193,12 @@ int uctlif::dev_info() {
 }
 
 int uctlif::get_sensor_info() {
+    // The step makes two requests: each failure gets an error line of its own.
     int r = request(STM32L051_IOCTL_GET_DEVICE_INFO, &devinfo);
-    if (r < 0) return r;
+    if (r < 0) {
+        UCTL_ERROR("get_sensor_info", r);
+        return r;
+    }
     const unsigned count = devinfo.num_sensors;
     if (count > kMaxSensors) {
         UCTL_ERROR("get_sensor_info", count);
@@ -216,21 +207,18 @@ int uctlif::get_sensor_info() {
     // Entries point into the list: forget them before the list goes.
     accel.entry = gyro.entry = motion.entry = depth.entry = nullptr;
     external[0].entry = external[1].entry = nullptr;
-    sensors.reset(static_cast<stm32l051_sensors_list_cmd*>(
-        std::calloc(1, sizeof(stm32l051_sensors_list_cmd) + count * sizeof(stm32l051_sensor_t))));
+    sensors = AllocateSensorsList(count);
     if (!sensors) return -ENOMEM;
-    sensors->num_sensors = count;
     r = request(STM32L051_IOCTL_GET_SENSORS_LIST, sensors.get());
     if (r < 0) {
+        UCTL_ERROR("get_sensor_info", r);
         sensors->num_sensors = 0;
         return r;
     }
-    // Never trust a count beyond the room given.
-    if (sensors->num_sensors > count) sensors->num_sensors = count;
+    ClampSensorsList(*sensors, count);
     int externals = 0;
     for (unsigned i = 0; i < sensors->num_sensors; ++i) {
         stm32l051_sensor_t& s = sensors->sensors[i];
-        s.name[STM32L051_SENSOR_NAME_MAX_LENGTH - 1] = '\0';
         switch (s.type) {
             case STM32L051_SENSOR_TYPE_ACCELOROMETER:
                 accel.entry = &s;
@@ -322,21 +310,27 @@ int uctlif::config_depth() {
     return request(STM32L051_IOCTL_SET_DEPTH_CAM_CONFIG, &cmd);
 }
 
+int uctlif::config_external(int i) {
+    if (!listed(external[i].entry, i == 0 ? "first external" : "second external")) return 0;
+    stm32l051_external_sensor_cfg_cmd cmd{};
+    cmd.handle = external[i].entry->handle;
+    cmd.enabled = __u32(external[i].active);
+    cmd.configuration.falling_edge = __u32(external[i].falling_edge);
+    cmd.configuration.master = 0;  // no key sets master mode
+    return request(STM32L051_IOCTL_SET_EXT_SENSOR_CONFIG, &cmd);
+}
+
 int uctlif::config_externals() {
-    int r = 0;
-    for (int i = 0; i < 2; ++i) {
-        if (!listed(external[i].entry, i == 0 ? "first external" : "second external")) continue;
-        stm32l051_external_sensor_cfg_cmd cmd{};
-        cmd.handle = external[i].entry->handle;
-        cmd.enabled = __u32(external[i].active);
-        cmd.configuration.falling_edge = __u32(external[i].falling_edge);
-        cmd.configuration.master = 0;  // no key sets master mode
-        r = request(STM32L051_IOCTL_SET_EXT_SENSOR_CONFIG, &cmd);
-        if (r < 0) {
-            printf("%s errno=%d\n", devpath, errno);
-            UCTL_ERROR("config_externals", r);
-            return r;
-        }
+    int r = config_external(0);
+    if (r < 0) {
+        printf("%s errno=%d\n", devpath, errno);
+        UCTL_ERROR("config_externals", r);
+        return r;
+    }
+    r = config_external(1);
+    if (r < 0) {
+        printf("%s errno=%d\n", devpath, errno);
+        UCTL_ERROR("config_externals", r);
     }
     return r;
 }
@@ -357,29 +351,38 @@ int uctlif::config_timestamp() {
 }
 
 int uctlif::update_fw(const std::string& file) {
-    FileDescriptor in(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (in.get() < 0) return -1;
-    struct stat st {};
-    if (fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        printf("%s is not a regular file\n", file.c_str());
-        return -1;
+    FirmwareFile source;
+    switch (source.Open(file)) {
+        case FirmwareFile::CannotOpen:
+            printf("cannot open firmware file %s: %s\n", file.c_str(),
+                   std::strerror(source.Error()));
+            return -1;
+        case FirmwareFile::NotRegular:
+            printf("%s is not a regular file\n", file.c_str());
+            return -1;
+        default:
+            break;
     }
-    printf("firmware size: %lld\n", (long long)st.st_size);
-    if (st.st_size <= 0 || st.st_size > kMaxFirmwareSize) {
-        printf("firmware size must be between 1 and %ld bytes\n", kMaxFirmwareSize);
-        return -1;
+    printf("firmware size: %lld\n", source.Size());
+    std::vector<unsigned char> image;
+    switch (source.Read(image)) {
+        case FirmwareFile::BadSize:
+            printf("firmware size must be between 1 and %lld bytes\n", FirmwareFile::kMaxSize);
+            return -1;
+        case FirmwareFile::ReadFailed:
+            printf("fw file read failed\n");
+            return -1;
+        default:
+            break;
     }
-    const size_t size = size_t(st.st_size);
     std::unique_ptr<stm32l051_fw_update_cmd, FreeDeleter> cmd(static_cast<stm32l051_fw_update_cmd*>(
-        std::calloc(1, sizeof(stm32l051_fw_update_cmd) + size)));
+        std::calloc(1, sizeof(stm32l051_fw_update_cmd) + image.size())));
     if (!cmd) return -ENOMEM;
-    cmd->length = __u32(size);
-    if (readFully(in.get(), cmd->buffer, size) != ssize_t(size)) {
-        printf("fw file read failed\n");
-        return -1;
-    }
-    ::close(in.release());
-    return request(STM32L051_IOCTL_UPDATE_FIRMWARE, cmd.get());
+    cmd->length = __u32(image.size());
+    std::memcpy(cmd->buffer, image.data(), image.size());
+    const int r = request(STM32L051_IOCTL_UPDATE_FIRMWARE, cmd.get());
+    if (r < 0) UCTL_REQUEST_ERROR("update_fw", r);
+    return r;
 }
 
 int uctlif::eeprom_read(const std::string& file, long offset) {
@@ -390,22 +393,21 @@ int uctlif::eeprom_read(const std::string& file, long offset) {
     stm32l051_eeprom_access_cmd cmd{};
     cmd.address = __u16(offset);
     const int r = request(STM32L051_IOCTL_READ_EEPROM, &cmd);
-    if (r < 0) return r;
+    if (r < 0) {
+        UCTL_REQUEST_ERROR("eeprom_read", r);
+        return r;
+    }
     if (file == "stdout") {
         hexdump(cmd.buffer, STM32L051_EEPROM_BLOCK_LENGTH);
         return 0;
     }
-    // The dump replaces the file in one step and is data, not a program.
-    const std::string temporary = file + ".tmp" + std::to_string(getpid());
-    FileDescriptor out(
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_TRUNC | O_CLOEXEC, 0644));
-    if (out.get() < 0) return -1;
-    const bool written = ::write(out.get(), cmd.buffer, STM32L051_EEPROM_BLOCK_LENGTH) ==
-                             ssize_t(STM32L051_EEPROM_BLOCK_LENGTH) &&
-                         fsync(out.get()) == 0;
-    const bool closed = ::close(out.release()) == 0;
-    if (!written || !closed || rename(temporary.c_str(), file.c_str()) != 0) {
-        unlink(temporary.c_str());
+    // Written where it is named, as the operator expects of an output file.
+    OutputFile out;
+    int error = out.Open(file, 0777);
+    if (error == 0) error = out.Write(cmd.buffer, STM32L051_EEPROM_BLOCK_LENGTH);
+    if (error == 0) error = out.Close();
+    if (error != 0) {
+        printf("cannot write %s: %s\n", file.c_str(), std::strerror(error));
         return -1;
     }
     return 0;
@@ -418,16 +420,31 @@ int uctlif::eeprom_write(const std::string& file, long offset) {
     }
     FileDescriptor in(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat st {};
-    if (in.get() < 0 || fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        st.st_size != STM32L051_EEPROM_BLOCK_LENGTH)
+    if (in.get() < 0 || fstat(in.get(), &st) != 0) {
+        printf("cannot open EEPROM image %s: %s\n", file.c_str(), std::strerror(errno));
         return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        printf("%s is not a regular file\n", file.c_str());
+        return -1;
+    }
+    if (st.st_size != STM32L051_EEPROM_BLOCK_LENGTH) {
+        printf("EEPROM image %s holds %lld bytes, not %d\n", file.c_str(), (long long)st.st_size,
+               STM32L051_EEPROM_BLOCK_LENGTH);
+        return -1;
+    }
     stm32l051_eeprom_access_cmd cmd{};
-    if (readFully(in.get(), cmd.buffer, STM32L051_EEPROM_BLOCK_LENGTH) !=
-        ssize_t(STM32L051_EEPROM_BLOCK_LENGTH))
+    const ssize_t got = ReadFully(in.get(), cmd.buffer, STM32L051_EEPROM_BLOCK_LENGTH);
+    if (got != ssize_t(STM32L051_EEPROM_BLOCK_LENGTH)) {
+        printf("cannot read EEPROM image %s: %s\n", file.c_str(),
+               got < 0 ? std::strerror(errno) : "file ended early");
         return -1;
+    }
     ::close(in.release());
     cmd.address = __u16(offset);
-    return request(STM32L051_IOCTL_WRITE_EEPROM, &cmd);
+    const int r = request(STM32L051_IOCTL_WRITE_EEPROM, &cmd);
+    if (r < 0) UCTL_REQUEST_ERROR("eeprom_write", r);
+    return r;
 }
 
 void uctlif::start_clock_pair(measure_store::clock_pair& pair) {

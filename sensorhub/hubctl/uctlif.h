@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "FreeDeleter.h"
+#include "EepromOffset.h"
+#include "SensorsList.h"
+#include "SystemTime.h"
 #include "stm32l051.h"
 #include "v4l2-camera.h"
 
@@ -46,11 +48,6 @@ struct measure_store {
 // configuration requests, information, firmware and EEPROM access, and latency measurement.
 class uctlif {
 public:
-    // Largest firmware image accepted from a file.
-    static constexpr long kMaxFirmwareSize = 1024 * 1024;
-    // Highest offset at which a whole EEPROM block fits the 16-bit address.
-    static constexpr long kMaxEepromOffset = 65536 - STM32L051_EEPROM_BLOCK_LENGTH;
-
     uctlif(const conf* configuration, int index);
     ~uctlif();
     uctlif(const uctlif&) = delete;
@@ -112,8 +109,10 @@ public:
     };
 
 private:
-    int lookup_int(const char* key, int& value);
-    int lookup_string(const char* key, std::string& value);
+    // Read one key; a missing key prints the error line with the given source line.
+    int lookup_int(const char* key, int& value, int line);
+    int lookup_string(const char* key, std::string& value, int line);
+    int config_external(int i);
     int request(unsigned long code, void* arg);
     bool listed(const stm32l051_sensor_t* entry, const char* kind);
 
@@ -139,12 +138,10 @@ public:
     stm32l051_device_info_cmd devinfo{};
 
 private:
-    std::unique_ptr<stm32l051_sensors_list_cmd, FreeDeleter> sensors;
+    SensorsListPtr sensors;
     std::unique_ptr<v4l2::Camera> cam;
     measure_store store;
 };
 
 // Prints bytes as "0x%02x, ", 16 to a line.
 void hexdump(const unsigned char* bytes, size_t n);
-// CLOCK_MONOTONIC in nanoseconds.
-uint64_t systemTime();

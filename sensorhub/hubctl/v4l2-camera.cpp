@@ -351,18 +351,20 @@ void Camera::streamThread() {
             // Nobody may ever read the queue; indices older than one round of buffers are stale.
             while (readyQueue.size() > buffers.size()) readyQueue.pop_front();
         }
-        // Only this thread holds the buffer now. Convert the frame the driver negotiated, and
-        // only when the buffer holds all of it.
-        const size_t pixels = size_t(b->frame.width) * b->frame.height;
-        if (pixels > 0 && pixels * 2 <= b->size && b->frame.bytesPerLine == b->frame.width * 2 &&
-            dq.bytesused >= pixels * 2) {
-            FormatConverter::Bayer10bitsToBayer8bits(b->data, b->data, pixels);
-            b->frame.bytesPerLine = b->frame.width;
+        // Only this thread holds the buffer now. The frame becomes 8-bit Bayer in place, one
+        // line after the other, packed at one byte per pixel: its lines are then width bytes
+        // apart, whatever stride the driver delivered them with. A frame shorter than the
+        // negotiated one is left as it came.
+        const size_t width = b->frame.width, height = b->frame.height, stride = bytesPerLine;
+        const size_t span = height > 0 ? (height - 1) * stride + 2 * width : 0;
+        if (width > 0 && stride >= 2 * width && span <= b->size && dq.bytesused >= span) {
+            for (size_t y = 0; y < height; ++y)
+                FormatConverter::Bayer10bitsToBayer8bits(b->data + y * stride, b->data + y * width,
+                                                         width);
+            b->frame.bytesPerLine = uint32_t(width);
         }
         eventfd_write(eventFd, 1);
         bufferReturn(b->data);
-        // The next frame is converted from 10-bit samples again.
-        b->frame.bytesPerLine = bytesPerLine;
     }
 }
 

@@ -2,6 +2,7 @@
 // temporary directory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "OutputTargets.h"
 #include "PtySession.h"
 
 namespace {
@@ -158,14 +160,34 @@ TEST_F(HubConsoleE2e, CorruptedFirmwareDialogRepeatsUntilAnImageIsWritten) {
     ASSERT_TRUE(s->expect("is not a regular file\n"));
     s->send("y\n" + dir + "/fw.img\n");
     ASSERT_TRUE(s->expect("FW updated successfully\n"));
+    // The recovered hub is brought up as after an open: its sensors are known before the first
+    // configuration, and their records are shown.
+    ASSERT_TRUE(s->expect("Successfully initialized device\n"));
     ASSERT_TRUE(s->expect("===== Main Menu ===== \n"));
     s->send("d\n");
     ASSERT_TRUE(s->expect("num_sensors = 6\n"));
+    s->send("a\n8\n250\n1\n");
+    ASSERT_TRUE(s->expect("Accelerometer configured successfully\n"));
+    s->send("r\nx\n3\n5\n");
+    ASSERT_TRUE(s->expect("Accelerometer: Handle=0, Frame ID="));
+    s->send("m\n");
+    ASSERT_TRUE(s->expect("Thread has stopped\n"));
+    ASSERT_TRUE(s->expect("===== Main Menu ===== \n"));
     // End of input quits as q does.
     s->sendEof();
     ASSERT_TRUE(s->expect("Thank you and have a fantastic day\n"));
     EXPECT_EQ(s->wait(), 0);
     EXPECT_NE(readText("node0.conf").find("firmware_corrupted=0"), std::string::npos);
+    EXPECT_NE(
+        readText("requests0.log")
+            .find("UPDATE_FIRMWARE length=512 state=STOP -> 0\n"
+                  "INIT status=0 state=STOP -> 0\n"
+                  "GET_DEVICE_INFO state=STOP -> 0\n"
+                  "GET_SENSORS_LIST num_sensors=6 state=STOP -> 0\n"
+                  "GET_DEVICE_INFO state=STOP -> 0\n"
+                  "SET_ACCL_CONFIG handle=0 enabled=1 range=8 bandwidth=250 state=STOP -> 0\n"),
+        std::string::npos)
+        << readText("requests0.log");
 
     // Declining leaves the console with a failure; the hub stays corrupted.
     std::ofstream(dir + "/node0.conf") << "firmware_corrupted=1\n";
@@ -249,6 +271,222 @@ TEST_F(HubConsoleE2e, EndOfInputInsideADialogQuits) {
     s->sendEof();
     ASSERT_TRUE(s->expect("Device is closed\n"));
     EXPECT_EQ(s->wait(), 0);
+}
+
+TEST_F(HubConsoleE2e, EntriesOutsideWhatThePromptOffersAreAskedAgain) {
+    auto s = start({"-o"});
+    ASSERT_TRUE(s->expect("Successfully initialized device\n"));
+    struct Entry {
+        std::string prompt;
+        std::vector<std::string> refused;
+        std::string refusal;
+        std::string taken;
+    };
+    struct Dialog {
+        const char* key;
+        std::vector<Entry> entries;
+        const char* success;
+    };
+    const std::string flag = "Value must be one of 0, 1\n";
+    const Dialog dialogs[] = {
+        {"a",
+         {{"Insert range (4, 8, 16): ", {"5", "256", "0"}, "Value must be one of 4, 8, 16\n", "16"},
+          {"Insert bandwidth (125, 250, 500, 1000): ",
+           {"126", "65535"},
+           "Value must be one of 125, 250, 500, 1000\n",
+           "500"},
+          {"Insert enabled (0, 1): ", {"2", "-1"}, flag, "1"}},
+         "Accelerometer configured successfully\n"},
+        {"g",
+         {{"Insert range (1000, 2000): ", {"1500"}, "Value must be one of 1000, 2000\n", "2000"},
+          {"Insert enabled (0, 1): ", {"7"}, flag, "0"}},
+         "Gyroscope configured successfully\n"},
+        {"e",
+         {{"Select sensor (0, 1): ", {"2"}, flag, "1"},
+          {"Insert enabled (0, 1): ", {"3"}, flag, "1"},
+          {"Insert falling edge (0, 1): ", {"2"}, flag, "1"},
+          {"Insert master mode (0, 1): ", {"2"}, flag, "0"}},
+         "External sensor configured successfully\n"},
+        {"l",
+         {{"Insert TS FIFO length (0 - 127): ",
+           {"256", "128", "-1"},
+           "Value must be between 0 and 127\n",
+           "127"},
+          {"Insert IMU FIRO length (0 - 127): ",
+           {"300"},
+           "Value must be between 0 and 127\n",
+           "3"}},
+         "Latency tolerance configured successfully\n"},
+        {"t",
+         {{"Insert reset value: ", {"4294967296"}, "Value must be between 0 and 4294967295\n", "7"},
+          {"Insert prescaler (0::16): ",
+           {"0", "65537"},
+           "Value must be between 1 and 65536\n",
+           "64"}},
+         "Timestamp configured successfully\n"},
+    };
+    for (const Dialog& d : dialogs) {
+        SCOPED_TRACE(d.key);
+        ASSERT_TRUE(s->expect("Enter Option: "));
+        s->send(std::string(d.key) + "\n");
+        for (const Entry& e : d.entries) {
+            ASSERT_TRUE(s->expect(e.prompt));
+            for (const std::string& value : e.refused) {
+                s->send(value + "\n");
+                ASSERT_TRUE(s->expect(e.refusal + e.prompt)) << value;
+            }
+            s->send(e.taken + "\n");
+        }
+        EXPECT_TRUE(s->expect(d.success));
+    }
+    s->send("q\n");
+    EXPECT_EQ(s->wait(), 0);
+    // Only the values taken reached the hub.
+    const std::string log = readText("requests0.log");
+    const char* const sent[] = {
+        "SET_ACCL_CONFIG handle=0 enabled=1 range=16 bandwidth=500 state=STOP -> 0\n",
+        "SET_GYRO_CONFIG handle=1 enabled=0 range=2000 bandwidth=200 state=STOP -> 0\n",
+        "SET_EXT_SENSOR_CONFIG handle=5 enabled=1 falling_edge=1 master=0 state=STOP -> 0\n",
+        "SET_LTR_CONFIG ts_fifo_length=127 imu_fifo_length=3 state=STOP -> 0\n",
+        "SET_TIMESTAMP_CONFIG reset_value=7 prescaler=64 state=STOP -> 0\n",
+    };
+    for (const char* line : sent) EXPECT_NE(log.find(line), std::string::npos) << line << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 9) << log;  // and bring-up, UNINIT
+}
+
+TEST_F(HubConsoleE2e, MainMenuFollowsTheHubAfterAFailedUpdateOrARefusedResume) {
+    writeFile("fw.img", pattern(100, 1, 0));
+    struct Case {
+        const char* what;
+        std::string injection;  // node0.conf
+        std::string action;     // typed in the Main Menu while streaming
+        std::string outcome;
+        std::string state;  // the hub's last state request
+    };
+    const Case cases[] = {
+        {"failed update", "fail=11:5\n", "u\n" + dir + "/fw.img\nn\n",
+         "Failed to update FW image with status -1\n", "SET_STATE value=0 state=START -> 0\n"},
+        // Start and pause succeed, the resume after the configuration is refused.
+        {"refused resume", "fail=4:5:2:1\n", "h\n1\n", "HW sync configured successfully\n",
+         "SET_STATE (injected) state=PAUSE -> -1 (Input/output error)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(dir + "/node0.conf", std::ios::trunc) << c.injection;
+        std::filesystem::remove(dir + "/requests0.log");
+        auto s = start({"-o"});
+        ASSERT_TRUE(s->expect("Successfully initialized device\n"));
+        s->send("r\n");
+        ASSERT_TRUE(s->expect("Successfully started streaming\n"));
+        ASSERT_TRUE(s->expect("b: Stop Streaming\n"));
+        ASSERT_TRUE(s->expect("Enter Option: "));
+        s->send(c.action);
+        ASSERT_TRUE(s->expect(c.outcome));
+        ASSERT_TRUE(s->expect("===== Main Menu ===== \n"));
+        const size_t menu = s->cursor();
+        ASSERT_TRUE(s->expect("Enter Option: "));
+        const std::string shown = s->output().substr(menu, s->cursor() - menu);
+        EXPECT_NE(shown.find("r: Start Streaming\n"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("b: Stop Streaming\n"), std::string::npos) << shown;
+        const std::string log = readText("requests0.log");
+        EXPECT_NE(log.find(c.state), std::string::npos) << log;
+        // Starting again reaches the hub instead of "Already streaming".
+        s->send("r\n");
+        ASSERT_TRUE(s->expect("Successfully started streaming\n"));
+        s->send("q\n");
+        EXPECT_EQ(s->wait(), 0);
+        EXPECT_EQ(s->output().find("Already streaming"), std::string::npos);
+    }
+}
+
+TEST_F(HubConsoleE2e, EndlessReadOfAStreamingHubShowsRecordsAndNoFailure) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string fault;  // node0.conf
+        size_t failures;    // "Failed to read" lines expected
+    };
+    const Case cases[] = {
+        {{"-r"}, "", 0},
+        {{"-r", "-a"}, "", 0},
+        {{"-r", "-b"}, "", 0},
+        {{"-r"}, "read_error=5:1\n", 1},  // a real read error is still reported
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args) + c.fault);
+        std::ofstream(dir + "/node0.conf", std::ios::trunc) << c.fault;
+        auto s = start(c.args);
+        ASSERT_TRUE(s->expect("Entering the thread, num entries = 20\n"));
+        ASSERT_TRUE(s->expect("Accelerometer: Handle=0"));
+        s->collect(1200);
+        s->send("q\n");
+        ASSERT_TRUE(s->expect("Thread has stopped\n"));
+        EXPECT_EQ(s->wait(), 0);
+        const std::string out = s->output();
+        size_t failures = 0;
+        for (size_t at = 0; (at = out.find("Failed to read with status ", at)) != std::string::npos;
+             ++at)
+            ++failures;
+        EXPECT_EQ(failures, c.failures);
+        // Only a failed read is an empty one; waiting for the next record is not.
+        size_t empty = 0;
+        for (size_t at = 0; (at = out.find("FIFO is empty\n", at)) != std::string::npos; ++at)
+            ++empty;
+        EXPECT_EQ(empty, c.failures);
+        EXPECT_GT(out.rfind("Accelerometer: Handle=0"), out.find("Accelerometer: Handle=0"));
+    }
+}
+
+TEST_F(HubConsoleE2e, EepromDumpWritesTheNamedPathInPlace) {
+    const auto eeprom = pattern(2048, 11, 2);
+    writeFile("eeprom0.bin", eeprom);
+    const std::string block(eeprom.begin() + 32, eeprom.begin() + 32 + 252);
+    OutputTargets targets(dir);
+    auto s = start({"-o"});
+    ASSERT_TRUE(s->expect("Successfully initialized device\n"));
+    ASSERT_TRUE(s->expect("Enter Option: "));
+    s->send("p\n");
+    ASSERT_TRUE(s->expect("===== EEprom Menu =====\n"));
+    for (const OutputTargets::Target& t : targets.All()) {
+        SCOPED_TRACE(t.what);
+        s->send("r\n" + t.path + "\n32\n");
+        ASSERT_TRUE(s->expect("===== EEprom Menu =====\n"));
+        EXPECT_EQ(targets.Received(t), block);
+        EXPECT_TRUE(targets.Unchanged(t));
+    }
+    // A dump that cannot be written says so, with the path and the reason.
+    s->send("r\n" + dir + "/no/such/dir\n32\n");
+    EXPECT_TRUE(s->expect("Failed to open eeprom data @ path " + dir + "/no/such/dir\n" + dir +
+                          "/no/such/dir: No such file or directory\n"));
+    s->send("q\n");
+    EXPECT_EQ(s->wait(), 0);
+}
+
+TEST_F(HubConsoleE2e, FirmwareUpdateFromTheCommandLineReportsOnlyWhatHappened) {
+    writeFile("fw.img", pattern(700, 3, 1));
+    struct Case {
+        const char* what;
+        std::string injection;  // node0.conf
+        std::string image;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"written", "", dir + "/fw.img", 0,
+         "FW updated successfully\nFW update completed, closing device\n"},
+        {"missing image", "", dir + "/none.img", 255,
+         "Failed to open image @ path " + dir + "/none.img\n"},
+        {"refused image", "fail=11:5\n", dir + "/fw.img", 255,
+         "Failed to update FW image with status -1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(dir + "/node0.conf", std::ios::trunc) << c.injection;
+        auto s = start({"-u", c.image});
+        ASSERT_TRUE(s->expect("Starting FW update\n"));
+        EXPECT_TRUE(s->expect(c.message));
+        EXPECT_EQ(s->wait(), c.status);
+        EXPECT_EQ(s->output().find("FW update completed") != std::string::npos, c.status == 0);
+    }
 }
 
 TEST_F(HubConsoleE2e, CommandLineRefusals) {

@@ -1,6 +1,7 @@
 // hubctl-sim driven on a pseudo-terminal, with the hubs' state kept in a temporary directory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "OutputTargets.h"
+#include "PipeRun.h"
 #include "PtySession.h"
 
 namespace {
@@ -126,6 +129,27 @@ TEST_F(HubctlE2e, KeyStopsTheLogOfOneHub) {
               std::string::npos);
 }
 
+TEST_F(HubctlE2e, AnyNegativeTimeOutMeansNone) {
+    for (const char* timeout : {"-1", "-7", "-2147483649"}) {
+        SCOPED_TRACE(timeout);
+        auto s = run({"-c", cfg, "-d", "1", "-t", timeout});
+        ASSERT_TRUE(s->expect("/dev/stm32l051-1: 0,"));
+        s->collect(1100);
+        s->send("x");
+        EXPECT_EQ(s->wait(), 0);
+        EXPECT_GT(count(s->output(), std::regex("/dev/stm32l051-1: 0,")), 100u);
+    }
+}
+
+TEST_F(HubctlE2e, InputFromAPipeLeavesTheTerminalAlone) {
+    // As in "sleep 3 | hubctl -l -t 1": no terminal to switch, so no stty complaint.
+    const PipeRun r(HUBCTL_SIM, {"-c", cfg, "-d", "1", "-l", "-t", "1"}, {"HUBSIM_DIR=" + dir});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output.find("stty"), std::string::npos) << r.output.substr(0, 200);
+    EXPECT_EQ(r.output.find("Inappropriate ioctl"), std::string::npos);
+    EXPECT_GT(count(r.output, kVectorLine), 100u);
+}
+
 TEST_F(HubctlE2e, MeasuresAThousandSamplesPerHub) {
     std::string fast;
     {
@@ -142,6 +166,30 @@ TEST_F(HubctlE2e, MeasuresAThousandSamplesPerHub) {
               2u);
     EXPECT_EQ(count(out, std::regex("\n[0-5],[0-9]+,,[0-9]+,[0-9]+(?=\n)")), 2000u);
     EXPECT_EQ(out.find("timeout occured"), std::string::npos);
+
+    // Latency figures come from each record's own time stamps. Hub 0's accelerometer samples
+    // at 1000 Hz with a prescaler of 2: its records lie 1 ms (500 hub ticks) apart, each reaches
+    // the host after it was taken and is read after it reached the host.
+    const std::string hub0 = out.substr(0, out.find(",,,,,,,,,", out.find("handle,,")));
+    struct Row {
+        unsigned long long t0, t1, t2;
+    };
+    std::vector<Row> rows;
+    const std::regex row("\n0,([0-9]+),,([0-9]+),([0-9]+)(?=\n)");
+    for (auto it = std::sregex_iterator(hub0.begin(), hub0.end(), row);
+         it != std::sregex_iterator(); ++it)
+        rows.push_back({std::stoull((*it)[1]), std::stoull((*it)[2]), std::stoull((*it)[3])});
+    ASSERT_GT(rows.size(), 500u);
+    size_t onTime = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_GE(rows[i].t2, rows[i].t1) << i;
+        if (i == 0) continue;
+        EXPECT_EQ(rows[i].t0 - rows[i - 1].t0, 500u) << i;
+        EXPECT_GT(rows[i].t1, rows[i - 1].t1) << i;
+        if (rows[i].t1 - rows[i - 1].t1 == 1000000u) ++onTime;
+    }
+    // A record read out right after it was taken carries the read time as its host time stamp.
+    EXPECT_GT(onTime, rows.size() * 8 / 10);
 }
 
 TEST_F(HubctlE2e, HelpIsTheUsageTextExactly) {
@@ -173,7 +221,7 @@ TEST_F(HubctlE2e, EepromWriteAtAnOffsetAndReadBack) {
 
     std::ofstream(dir + "/short.bin", std::ios::binary) << block.substr(1);
     auto refused = run({"-c", cfg, "-d", "0", "-w", dir + "/short.bin"});
-    EXPECT_EQ(refused->wait(), 0);  // the mode's result is not the exit status
+    EXPECT_EQ(refused->wait(), 255);
     EXPECT_EQ(count(readText("requests0.log"), std::regex("WRITE_EEPROM")), 1u);
 
     auto badOffset = run({"-c", cfg, "-d", "0", "-r", "stdout", "-o", "-1"});
@@ -195,6 +243,154 @@ TEST_F(HubctlE2e, BringUpFailuresEndWithTheirStatus) {
     std::ofstream(dir + "/node1.conf") << "firmware_corrupted=1\n";
     auto corrupted = run({"-c", cfg, "-d", "1", "-s"});
     EXPECT_EQ(corrupted->wait(), 256 - 3);
+}
+
+TEST_F(HubctlE2e, LogDropsAFailingHubAndGoesOnWithTheOther) {
+    struct Case {
+        const char* fault;  // node0.conf
+        bool readFails;     // do_log reports the read before the hub is dropped
+        bool dropped;
+    };
+    const Case cases[] = {
+        {"poll_error=1", false, true},
+        {"read_error=5", true, true},
+        {"short_read=20", true, true},
+        {"short_read=40:1", false, false},  // one record and 4 bytes that are not one
+    };
+    const std::regex dropped(
+        "main:[0-9]+ log_data\\(\\) /dev/stm32l051-0 error, no longer polled\r\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        std::ofstream(dir + "/node0.conf", std::ios::trunc) << c.fault << "\n";
+        const auto begin = Clock::now();
+        auto s = run({"-c", cfg, "-t", "1"});
+        EXPECT_EQ(s->wait(4000), 0);
+        EXPECT_LT(Clock::now() - begin, 3s);
+        const std::string out = s->output();
+        EXPECT_EQ(count(out, dropped), c.dropped ? 1u : 0u) << out;
+        EXPECT_EQ(count(out, std::regex("main:[0-9]+ do_log\\(\\)\n")), c.readFails ? 1u : 0u);
+        EXPECT_GT(count(out, std::regex("/dev/stm32l051-1: 0,")), 50u);
+        EXPECT_EQ(count(out, std::regex("/dev/stm32l051-0: 0,")) > 100, !c.dropped);
+    }
+}
+
+TEST_F(HubctlE2e, EachFailingBringUpStepPrintsItsOwnLine) {
+    // fail=<request>:<errno>[:<good calls first>:<times>] on hub 1, one step at a time.
+    const char* const injections[] = {
+        "0:5",      // INIT
+        "2:5",      // device information
+        "2:5:1:1",  // device information of the sensors list
+        "3:5",      // sensors list
+        "5:5",      // accelerometer
+        "6:5",      // gyroscope
+        "16:5",     // motion camera
+        "15:5",     // depth camera
+        "7:5",      // first external input
+        "7:5:1:1",  // second external input
+        "8:5",      // hardware sync
+        "9:5",      // latency tolerance
+        "10:5",     // time stamps
+    };
+    // The error lines of each failure: exactly one of main, and never the same text twice.
+    std::vector<std::string> texts;
+    const std::regex errorLine("(main:[0-9]+ main|ERROR: uctlif:[0-9]+ [a-z_]+)\\(\\)[^\n]*\n");
+    for (const char* injection : injections) {
+        SCOPED_TRACE(injection);
+        std::ofstream(dir + "/node1.conf", std::ios::trunc) << "fail=" << injection << "\n";
+        auto s = run({"-c", cfg, "-d", "1", "-p"});
+        EXPECT_NE(s->wait(), 0);
+        const std::string out = s->output();
+        std::string text;
+        for (auto it = std::sregex_iterator(out.begin(), out.end(), errorLine);
+             it != std::sregex_iterator(); ++it)
+            text += it->str();
+        EXPECT_EQ(count(text, std::regex("main:[0-9]+ main\\(\\)\n")), 1u) << out;
+        texts.push_back(text);
+    }
+    std::vector<std::string> distinct = texts;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    EXPECT_EQ(distinct.size(), texts.size()) << testing::PrintToString(texts);
+}
+
+TEST_F(HubctlE2e, EepromReadWritesTheNamedPathInPlace) {
+    std::string eeprom(2048, '\0');
+    for (size_t i = 0; i < eeprom.size(); ++i) eeprom[i] = char(i * 7 + 3);
+    std::ofstream(dir + "/eeprom0.bin", std::ios::binary) << eeprom;
+    const std::string block = eeprom.substr(16, 252);
+    OutputTargets targets(dir);
+    for (const OutputTargets::Target& t : targets.All()) {
+        SCOPED_TRACE(t.what);
+        auto s = run({"-c", cfg, "-d", "0", "-r", t.path, "-o", "16"});
+        EXPECT_EQ(s->wait(), 0);
+        EXPECT_EQ(s->output(), "");
+        EXPECT_EQ(targets.Received(t), block);
+        EXPECT_TRUE(targets.Unchanged(t));
+    }
+}
+
+TEST_F(HubctlE2e, FailedUpdateOrEepromAccessEndsNonZeroNamingTheFailure) {
+    std::ofstream(dir + "/block.bin", std::ios::binary) << std::string(252, 'b');
+    std::ofstream(dir + "/huge.img", std::ios::binary) << std::string(1024 * 1024 + 1, 'h');
+    std::ofstream(dir + "/fw.img", std::ios::binary) << std::string(300, 'f');
+    struct Case {
+        const char* what;
+        std::string injection;  // node0.conf
+        std::vector<std::string> args;
+        std::string expected;  // a regular expression over the whole output
+    };
+    const std::string d = dir;
+    const std::string refusedLine =
+        "ERROR: uctlif:[0-9]+ %s\\(\\) cause=-1\n"
+        "/dev/stm32l051-0: Input/output error\n";
+    auto refused = [&](const char* function) {
+        return std::regex_replace(refusedLine, std::regex("%s"), function);
+    };
+    const Case cases[] = {
+        {"missing image",
+         "",
+         {"-u", d + "/none.img"},
+         "cannot open firmware file " + d +
+             "/none.img: No such file or directory\n"
+             "firmware update failed\n"},
+        {"oversized image",
+         "",
+         {"-u", d + "/huge.img"},
+         "firmware size: 1048577\nfirmware size must be between 1 and 1048576 bytes\n"
+         "firmware update failed\n"},
+        {"refused update",
+         "fail=11:5\n",
+         {"-u", d + "/fw.img"},
+         "firmware size: 300\n" + refused("update_fw") + "firmware update failed\n"},
+        {"missing EEPROM image",
+         "",
+         {"-w", d + "/none.bin"},
+         "cannot open EEPROM image " + d +
+             "/none.bin: No such file or directory\n"
+             "eeprom write failed\n"},
+        {"refused EEPROM write",
+         "fail=13:5\n",
+         {"-w", d + "/block.bin"},
+         refused("eeprom_write") + "eeprom write failed\n"},
+        {"unwritable dump",
+         "",
+         {"-r", d + "/no/such/dir"},
+         "cannot write " + d + "/no/such/dir: No such file or directory\neeprom read failed\n"},
+        {"refused EEPROM read",
+         "fail=12:5\n",
+         {"-r", d + "/dump.bin"},
+         refused("eeprom_read") + "eeprom read failed\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(dir + "/node0.conf", std::ios::trunc) << c.injection;
+        std::vector<std::string> args{"-c", cfg, "-d", "0"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        auto s = run(args);
+        EXPECT_EQ(s->wait(), 255);
+        EXPECT_TRUE(std::regex_match(s->output(), std::regex(c.expected))) << s->output();
+    }
+    EXPECT_FALSE(fs::exists(dir + "/dump.bin"));
 }
 
 }  // namespace

@@ -73,6 +73,17 @@ public:
         }
     }
 
+    // Collects output for ms milliseconds, however much keeps coming.
+    void collect(int ms) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return;
+            pump(int(left.count()));
+        }
+    }
+
     // Output since the last expect, after waiting up to ms for more.
     std::string drain(int ms) {
         while (pump(ms)) {

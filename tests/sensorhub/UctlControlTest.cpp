@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -220,11 +221,16 @@ TEST_F(UctlControlTest, DeviceInfoPrint) {
 }
 
 struct InitCase {
+    const char* name;  // names the case in test names and messages
     stm32l051_init_cmd_status status;
     bool corrupted;
     UctlControl::InitDeviceStatus expected;
     const char* message;
 };
+
+void PrintTo(const InitCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class UctlControlInitTest : public HubSimTest, public testing::WithParamInterface<InitCase> {};
 
@@ -241,13 +247,16 @@ TEST_P(UctlControlInitTest, InitStatusMapsToResult) {
 
 INSTANTIATE_TEST_SUITE_P(
     Statuses, UctlControlInitTest,
-    testing::Values(InitCase{STM32L051_INIT_STATUS_SUCCESS, false, UctlControl::Success, ""},
-                    InitCase{STM32L051_INIT_STATUS_SUCCESS, true, UctlControl::FwCorrupted, ""},
-                    InitCase{STM32L051_INIT_STATUS_FAILED_TO_POWER_UP, false,
-                             UctlControl::FailedToPowerUp,
-                             "Failed to power up device, please check connections\n"},
-                    InitCase{STM32L051_INIT_STATUS_INTERNAL_ERROR, false, UctlControl::OtherError,
-                             "Unknown error 4, please check driver / FW\n"}));
+    testing::Values(
+        InitCase{"Success", STM32L051_INIT_STATUS_SUCCESS, false, UctlControl::Success, ""},
+        InitCase{"FirmwareCorrupted", STM32L051_INIT_STATUS_SUCCESS, true, UctlControl::FwCorrupted,
+                 ""},
+        InitCase{"FailedToPowerUp", STM32L051_INIT_STATUS_FAILED_TO_POWER_UP, false,
+                 UctlControl::FailedToPowerUp,
+                 "Failed to power up device, please check connections\n"},
+        InitCase{"InternalError", STM32L051_INIT_STATUS_INTERNAL_ERROR, false,
+                 UctlControl::OtherError, "Unknown error 4, please check driver / FW\n"}),
+    [](const testing::TestParamInfo<InitCase>& info) { return std::string(info.param.name); });
 
 TEST_F(HubSimTest, InitOnClosedDeviceAndAlreadyInitialisedHub) {
     UctlControl control("/dev/stm32l051-0");

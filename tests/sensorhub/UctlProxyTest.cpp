@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -131,41 +132,92 @@ TEST_F(UctlProxyTest, SynchronousReadCountsWholeRecords) {
     EXPECT_EQ(out[1].handle, 2u);
 }
 
-TEST_F(UctlProxyTest, BlockingReadWaitIsBounded) {
-    UctlProxy proxy("/dev/stm32l051-0");
-    ASSERT_EQ(proxy.Open(true), 0);
-    proxy.SetReadWait(50);
-    stm32l051_sensor_data out[2];
-    const auto start = Clock::now();
-    EXPECT_EQ(proxy.SynchronousRead(out, 2), 0);
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000));
-    node().InjectSamples({record(1, 1)});
-    EXPECT_EQ(proxy.SynchronousRead(out, 2), 1);
+TEST_F(UctlProxyTest, BlockingReadsWaitForALateRecord) {
+    // A blocking node's plain read, and the epoll wait of an asynchronous read on either kind of
+    // node, wait until the hub sends a record.
+    struct Case {
+        const char* what;
+        bool blocking;
+        bool asynchronous;
+    };
+    for (const Case& c : {Case{"synchronous on a blocking node", true, false},
+                          Case{"asynchronous on a blocking node", true, true},
+                          Case{"asynchronous on a non-blocking node", false, true}}) {
+        SCOPED_TRACE(c.what);
+        UctlProxy proxy("/dev/stm32l051-0");
+        ASSERT_EQ(proxy.Open(c.blocking), 0);
+        std::vector<stm32l051_sensor_data> out(2);
+        const auto start = Clock::now();
+        std::thread late([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            node().InjectSamples({record(1, 42)});
+        });
+        testing::internal::CaptureStdout();
+        const int count = c.asynchronous ? proxy.AsynchronousRead(out.data(), 2)
+                                         : proxy.SynchronousRead(out.data(), 2);
+        testing::internal::GetCapturedStdout();
+        late.join();
+        EXPECT_EQ(count, 1);
+        EXPECT_EQ(out[0].hw_frame_id, 42u);
+        EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(290));
+    }
 }
 
-TEST_F(UctlProxyTest, AsynchronousReadWaitsOnEpollThenReads) {
+TEST_F(UctlProxyTest, BoundedReadsFindNothingYet) {
+    // With a read wait (the endless read's), no record in time is an empty FIFO: EAGAIN, as a
+    // non-blocking read without records gives at once.
+    struct Case {
+        const char* what;
+        bool blocking;
+        bool asynchronous;
+        int wait;
+        int expected;
+    };
+    for (const Case& c : {Case{"non-blocking, no wait", false, false, -1, -1},
+                          Case{"non-blocking, bounded", false, false, 50, -1},
+                          Case{"blocking, bounded", true, false, 50, -1},
+                          Case{"asynchronous, bounded", true, true, 50, 0}}) {
+        SCOPED_TRACE(c.what);
+        UctlProxy proxy("/dev/stm32l051-0");
+        ASSERT_EQ(proxy.Open(c.blocking), 0);
+        proxy.SetReadWait(c.wait);
+        stm32l051_sensor_data out[2];
+        const auto start = Clock::now();
+        errno = 0;
+        testing::internal::CaptureStdout();
+        const int count =
+            c.asynchronous ? proxy.AsynchronousRead(out, 2) : proxy.SynchronousRead(out, 2);
+        const int error = errno;
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(count, c.expected);
+        EXPECT_EQ(error, EAGAIN);
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000));
+        node().InjectSamples({record(1, 1)});
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(c.asynchronous ? proxy.AsynchronousRead(out, 2) : proxy.SynchronousRead(out, 2),
+                  1);
+        testing::internal::GetCapturedStdout();
+    }
+}
+
+TEST_F(UctlProxyTest, AsynchronousReadReportsWhatItRead) {
     UctlProxy proxy("/dev/stm32l051-0");
     ASSERT_EQ(proxy.Open(false), 0);
-    proxy.SetReadWait(2000);
     std::vector<stm32l051_sensor_data> out(4);
-    std::thread feeder([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        node().InjectSamples({record(1, 1), record(1, 2), record(1, 3)});
-    });
+    node().InjectSamples({record(1, 1), record(1, 2), record(1, 3)});
     testing::internal::CaptureStdout();
-    const int count = proxy.AsynchronousRead(out.data(), 4);
+    EXPECT_EQ(proxy.AsynchronousRead(out.data(), 4), 3);
     const std::string printed = testing::internal::GetCapturedStdout();
-    feeder.join();
-    EXPECT_EQ(count, 3);
     EXPECT_NE(printed.find("Read 3 entries out of remaining 4entries\n"), std::string::npos);
     EXPECT_EQ(out[2].hw_frame_id, 3u);
-    // Nothing arrives: the wait ends after its bound with nothing read.
-    proxy.SetReadWait(30);
+    // A failing read ends the loop with nothing read, and its errno is the reason.
+    node().InjectReadError(EIO, 1);
+    node().InjectSamples({record(1, 4)});
     testing::internal::CaptureStdout();
-    const auto start = Clock::now();
+    errno = 0;
     EXPECT_EQ(proxy.AsynchronousRead(out.data(), 4), 0);
-    testing::internal::GetCapturedStdout();
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000));
+    EXPECT_EQ(errno, EIO);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Read -1 entries\n"), std::string::npos);
 }
 
 TEST_F(UctlProxyTest, RequestsCarryTheirArguments) {

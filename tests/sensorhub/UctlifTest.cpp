@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -172,11 +173,13 @@ TEST_F(UctlifTest, MissingKeysAreReportedAndGetUsableValues) {
                       &uctlif::config_depth, &uctlif::config_externals, &uctlif::config_hwsync,
                       &uctlif::config_latency_tolerance, &uctlif::config_timestamp})
         EXPECT_EQ(((*hub).*step)(), 0);
-    // Hub 1 has no group at all: every key is reported.
+    // Hub 1 has no group at all: every key is reported, each on a line of its own.
     const std::string out1 = capture([&] { uctlif other(&c, 1); });
-    EXPECT_EQ(
-        std::distance(std::sregex_iterator(out1.begin(), out1.end(), line), std::sregex_iterator()),
-        20);
+    std::set<std::string> distinct;
+    for (auto it = std::sregex_iterator(out1.begin(), out1.end(), line);
+         it != std::sregex_iterator(); ++it)
+        distinct.insert(it->str());
+    EXPECT_EQ(distinct.size(), 20u) << out1;
 }
 
 TEST_F(UctlifTest, UnreadableConfigurationThrowsOne) {
@@ -277,10 +280,13 @@ TEST_F(UctlifTest, EepromFilesMustHoldExactlyOneBlock) {
     node(1).ClearRequests();
     for (size_t size : {size_t(251), size_t(253), size_t(0)}) {
         const std::string path = write("block" + std::to_string(size), std::string(size, 'x'));
-        EXPECT_EQ(hub->eeprom_write(path, 0), -1) << size;
+        const std::string out = capture([&] { EXPECT_EQ(hub->eeprom_write(path, 0), -1); });
+        EXPECT_EQ(out,
+                  "EEPROM image " + path + " holds " + std::to_string(size) + " bytes, not 252\n");
     }
-    EXPECT_EQ(hub->eeprom_write(dir, 0), -1);  // a directory
-    EXPECT_EQ(hub->eeprom_write(dir + "/none", 0), -1);
+    EXPECT_EQ(capture([&] { EXPECT_EQ(hub->eeprom_write(dir, 0), -1); }),
+              dir + " is not a regular file\n");
+    capture([&] { EXPECT_EQ(hub->eeprom_write(dir + "/none", 0), -1); });
     std::string block(252, '\0');
     for (size_t i = 0; i < block.size(); ++i) block[i] = char(i);
     const std::string path = write("block", block);
@@ -296,9 +302,12 @@ TEST_F(UctlifTest, EepromFilesMustHoldExactlyOneBlock) {
     EXPECT_EQ(hub->eeprom_read(dump, 16), 0);
     std::ifstream in(dump, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), block);
+    // Created with mode 0777 before the umask, as the tool always made its dumps.
+    const mode_t mask = umask(0);
+    umask(mask);
     struct stat st {};
     ASSERT_EQ(stat(dump.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0111, 0u);
+    EXPECT_EQ(st.st_mode & 0777, 0777 & ~mask);
 
     const std::string out = capture([&] { EXPECT_EQ(hub->eeprom_read("stdout", 16), 0); });
     size_t lines = 0, pos = 0;

@@ -203,6 +203,40 @@ TEST_F(HubCameraTest, ReadyFramesCarryNumbersAcrossASkip) {
     EXPECT_EQ(numbers[3], 5u);
 }
 
+TEST_F(HubCameraTest, CapturedFramesArePackedEightBitWithTheirNumbersAndTimes) {
+    // The driver's line stride is twice the width, or longer with padding after each line.
+    for (uint32_t stride : {1280u, 1344u}) {
+        SCOPED_TRACE(stride);
+        SimV4l2Camera& sim = hub.Camera("/dev/video" + std::to_string(stride));
+        sim.SetLineStride(stride);
+        sim.SetFrameRate(50);
+        auto camera = streaming("/dev/video" + std::to_string(stride));
+        EXPECT_EQ(camera->bytesPerLine, stride);
+        for (int i = 0; i < 2000 && camera->readyFrames() < 3; ++i)
+            std::this_thread::sleep_for(1ms);
+        ASSERT_EQ(camera->streamDisable(), 0);
+        std::vector<v4l2::Buffer*> frames;
+        while (v4l2::Buffer* b = camera->readFrame()) frames.push_back(b);
+        ASSERT_GE(frames.size(), 3u);
+        for (const v4l2::Buffer* b : frames) {
+            const v4l2::FrameDescriptor& f = b->frame;
+            SCOPED_TRACE(f.frameNumber);
+            // Counter 1 is the first frame after stream on: sequence 0.
+            const unsigned sequence = f.frameNumber - 1;
+            EXPECT_EQ(f.width, 640u);
+            EXPECT_EQ(f.height, 480u);
+            EXPECT_EQ(f.bytesPerLine, 640u);
+            EXPECT_EQ(f.timestampNs, sim.FrameTimeNs(sequence));
+            EXPECT_NE(f.timestampNs, 0u);
+            size_t wrong = 0;
+            for (size_t i = 0; i < 640 * 480; ++i)
+                if (f.data[i] != uint8_t(((sequence * 4 + i) & 0x3FF) >> 2)) ++wrong;
+            EXPECT_EQ(wrong, 0u);
+        }
+        EXPECT_EQ(camera->disconnect(0), 0);
+    }
+}
+
 TEST_F(HubCameraTest, StreamDisableJoinsEvenWhenTheDriverRefusesToStop) {
     SimV4l2Camera& sim = hub.Camera("/dev/video3");
     auto camera = streaming();

@@ -57,6 +57,19 @@ void SimHub::Load(int index) {
             int error = 0;
             if (std::sscanf(value.c_str(), "%u:%d:%u:%u", &nr, &error, &skip, &times) >= 2)
                 node.InjectError(nr, error, skip, times);
+        } else if (key == "read_error") {
+            // read_error=<errno>[:<times>]
+            int error = 0;
+            unsigned times = 0;
+            if (std::sscanf(value.c_str(), "%d:%u", &error, &times) >= 1)
+                node.InjectReadError(error, times);
+        } else if (key == "short_read") {
+            // short_read=<bytes>[:<times>]
+            unsigned bytes = 0, times = 0;
+            if (std::sscanf(value.c_str(), "%u:%u", &bytes, &times) >= 1)
+                node.InjectShortReads(bytes, times);
+        } else if (key == "poll_error") {
+            node.pollErrorOnOpen = n != 0;
         }
     }
     std::ifstream eeprom(directory + "/eeprom" + std::to_string(index) + ".bin", std::ios::binary);

@@ -1,10 +1,11 @@
 #include "SimHubNode.h"
 
 #include <fcntl.h>
-#include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -103,7 +104,7 @@ std::vector<stm32l051_sensor_t> SimHubNode::DefaultSensors() {
 
 bool SimHubNode::IsOpen() const {
     std::lock_guard<std::mutex> lock(mutex);
-    return eventFd >= 0;
+    return nodeFd >= 0;
 }
 
 int SimHubNode::Open(int flags) {
@@ -112,21 +113,25 @@ int SimHubNode::Open(int flags) {
         errno = ENOENT;
         return -1;
     }
-    if (eventFd >= 0) {
+    if (nodeFd >= 0) {
         errno = EBUSY;
         return -1;
     }
-    eventFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (eventFd < 0) return -1;
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair) != 0) return -1;
+    nodeFd = pair[0];
+    peerFd = pair[1];
+    pollError = false;
     blocking = (flags & O_NONBLOCK) == 0;
     closing = false;
+    if (pollErrorOnOpen) PollErrorLocked();
     producer = std::thread(&SimHubNode::Producer, this);
-    return eventFd;
+    return nodeFd;
 }
 
 int SimHubNode::Close() {
     std::unique_lock<std::mutex> lock(mutex);
-    if (eventFd < 0) {
+    if (nodeFd < 0) {
         errno = EBADF;
         return -1;
     }
@@ -136,8 +141,10 @@ int SimHubNode::Close() {
     if (producer.joinable()) producer.join();
     lock.lock();
     // Closing the node ends streaming, as the driver's release does.
-    ::close(eventFd);
-    eventFd = -1;
+    ::close(nodeFd);
+    nodeFd = -1;
+    if (peerFd >= 0) ::close(peerFd);
+    peerFd = -1;
     state = STM32L051_STOP;
     fifo.clear();
     return 0;
@@ -152,6 +159,29 @@ void SimHubNode::InjectReadError(int error, unsigned times) {
     std::lock_guard<std::mutex> lock(mutex);
     readError = error;
     readErrorTimes = times;
+}
+
+void SimHubNode::InjectShortReads(size_t bytes, unsigned times) {
+    std::lock_guard<std::mutex> lock(mutex);
+    shortReadBytes = bytes;
+    shortReadTimes = times;
+}
+
+void SimHubNode::InjectPollError() {
+    std::lock_guard<std::mutex> lock(mutex);
+    PollErrorLocked();
+}
+
+void SimHubNode::PollErrorLocked() {
+    if (nodeFd < 0 || pollError) return;
+    // A stream socket whose peer goes away with data unread reports ECONNRESET as a pending
+    // error, and so POLLERR, for as long as nobody reads it.
+    const char byte = 'e';
+    ssize_t ignored = ::write(nodeFd, &byte, 1);
+    (void)ignored;
+    ::close(peerFd);
+    peerFd = -1;
+    pollError = true;
 }
 
 void SimHubNode::InjectSamples(const std::vector<stm32l051_sensor_data>& records) {
@@ -198,8 +228,12 @@ uint64_t SimHubNode::HubTicks() const {
 }
 
 uint64_t SimHubNode::HubTicksLocked() const {
+    return HubTicksAtLocked(monotonicNs());
+}
+
+uint64_t SimHubNode::HubTicksAtLocked(int64_t when) const {
     // The hub counts microseconds divided by the prescaler from the reset value.
-    const int64_t elapsedUs = (monotonicNs() - timestampBase) / 1000;
+    const int64_t elapsedUs = when > timestampBase ? (when - timestampBase) / 1000 : 0;
     return uint64_t(resetValue) + uint64_t(elapsedUs) / (prescaler ? prescaler : 1);
 }
 
@@ -301,7 +335,6 @@ int SimHubNode::Dispatch(unsigned nr, void* arg, std::string& text) {
             auto* status = static_cast<__u32*>(arg);
             if (firmwareCorrupted) {
                 *status = STM32L051_INIT_STATUS_FW_CORRUPTED;
-                initRequested = true;
             } else if (initialized) {
                 *status = STM32L051_INIT_STATUS_DEVICE_ALREADY_INITIALIZED;
             } else {
@@ -314,10 +347,11 @@ int SimHubNode::Dispatch(unsigned nr, void* arg, std::string& text) {
         }
         case 1:
             initialized = false;
-            initRequested = false;
+            if (state != STM32L051_STOP) ++stops;
             state = STM32L051_STOP;
             fifo.clear();
             DrainLocked();
+            cv.notify_all();
             return 0;
         case 2: {
             auto* info = static_cast<stm32l051_device_info_cmd*>(arg);
@@ -353,6 +387,7 @@ int SimHubNode::Dispatch(unsigned nr, void* arg, std::string& text) {
                 return -1;
             }
             if (value == STM32L051_START && state != STM32L051_START) ResetRatesLocked();
+            if (value == STM32L051_STOP && state != STM32L051_STOP) ++stops;
             state = stm32l051_state(value);
             if (state == STM32L051_STOP) {
                 fifo.clear();
@@ -432,9 +467,8 @@ int SimHubNode::Dispatch(unsigned nr, void* arg, std::string& text) {
             }
             const auto* bytes = reinterpret_cast<const uint8_t*>(cmd->buffer);
             lastFirmware.assign(bytes, bytes + cmd->length);
+            // A good image ends the corruption; bringing the hub up is still the tool's INIT.
             firmwareCorrupted = false;
-            // The driver brings the hub up again after a good image when it was asked to.
-            if (initRequested) initialized = true;
             Changed();
             return 0;
         }
@@ -485,7 +519,7 @@ int SimHubNode::Dispatch(unsigned nr, void* arg, std::string& text) {
 
 ssize_t SimHubNode::Read(void* buffer, size_t length) {
     std::unique_lock<std::mutex> lock(mutex);
-    if (eventFd < 0) {
+    if (nodeFd < 0) {
         errno = EBADF;
         return -1;
     }
@@ -505,22 +539,30 @@ ssize_t SimHubNode::Read(void* buffer, size_t length) {
             errno = EAGAIN;
             return -1;
         }
-        // A blocking read waits for records; the model gives up after a while so that a test
-        // can never hang on it.
-        if (!cv.wait_for(lock, std::chrono::seconds(2), [&] { return !fifo.empty() || closing; }) ||
-            fifo.empty()) {
-            errno = EINTR;
+        // As the driver's read: wait for a record, the end of streaming or the node's release.
+        const uint64_t stopsBefore = stops;
+        cv.wait(lock, [&] { return !fifo.empty() || closing || stops != stopsBefore; });
+        if (closing) {
+            errno = EBADF;
             return -1;
         }
+        if (fifo.empty()) return 0;
     }
-    const size_t n = std::min(want, fifo.size());
-    auto* out = static_cast<stm32l051_sensor_data*>(buffer);
+    size_t n = std::min(want, fifo.size());
+    size_t bytes = n * sizeof(stm32l051_sensor_data);
+    if (shortReadBytes > 0 && bytes > shortReadBytes) {
+        bytes = shortReadBytes;
+        n = (bytes + sizeof(stm32l051_sensor_data) - 1) / sizeof(stm32l051_sensor_data);
+        if (shortReadTimes > 0 && --shortReadTimes == 0) shortReadBytes = 0;
+    }
+    auto* out = static_cast<unsigned char*>(buffer);
     for (size_t i = 0; i < n; ++i) {
-        std::memcpy(out + i, &fifo.front(), sizeof(stm32l051_sensor_data));
+        const size_t at = i * sizeof(stm32l051_sensor_data);
+        std::memcpy(out + at, &fifo.front(), std::min(sizeof(stm32l051_sensor_data), bytes - at));
         fifo.pop_front();
     }
     if (fifo.empty()) DrainLocked();
-    return ssize_t(n * sizeof(stm32l051_sensor_data));
+    return ssize_t(bytes);
 }
 
 void SimHubNode::ResetRatesLocked() {
@@ -538,17 +580,21 @@ void SimHubNode::PushLocked(const stm32l051_sensor_data& record) {
 }
 
 void SimHubNode::SignalLocked() {
-    if (eventFd < 0 || fifo.empty()) return;
-    const uint64_t one = 1;
-    ssize_t ignored = ::write(eventFd, &one, sizeof(one));
+    if (peerFd < 0 || fifo.empty()) return;
+    // One byte at most waits on the node; taking it away and writing it again wakes every waiter,
+    // edge-triggered epoll included, whatever was read in between.
+    DrainLocked();
+    const char byte = 'r';
+    ssize_t ignored = ::write(peerFd, &byte, 1);
     (void)ignored;
 }
 
 void SimHubNode::DrainLocked() {
-    if (eventFd < 0) return;
-    uint64_t value = 0;
-    ssize_t ignored = ::read(eventFd, &value, sizeof(value));
-    (void)ignored;
+    // Reading the node after an error would clear the error it reports.
+    if (nodeFd < 0 || pollError) return;
+    char bytes[16];
+    while (::read(nodeFd, bytes, sizeof(bytes)) > 0) {
+    }
 }
 
 void SimHubNode::GenerateLocked() {
@@ -574,9 +620,12 @@ void SimHubNode::GenerateLocked() {
         uint64_t& done = produced[s.handle];
         const uint64_t due = uint64_t(elapsed * rate);
         for (; done < due; ++done) {
+            // Sample k of a sensor is taken (k + 1) / rate seconds after the start and reaches
+            // the driver a little later, never later than now.
+            const int64_t sampled = streamStart + int64_t(double(done + 1) * 1e9 / rate);
             stm32l051_sensor_data r{};
-            r.hw_time_stamp = HubTicksLocked();
-            r.system_time_stamp = uint64_t(now);
+            r.hw_time_stamp = HubTicksAtLocked(sampled);
+            r.system_time_stamp = uint64_t(std::min(sampled + kDriverLatencyNs, now));
             r.handle = s.handle;
             r.hw_frame_id = uint32_t(done);
             r.sequence_num = sequence++;

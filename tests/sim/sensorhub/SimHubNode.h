@@ -13,8 +13,10 @@
 #include "stm32l051.h"
 
 // Model of one STM32L051 hub behind its driver node, as the tools see it through the driver's
-// requests and read(). Open hands out a real eventfd that is readable exactly while records wait,
-// so poll and epoll work unchanged on it.
+// requests and read(). Open hands out one end of a real socket pair that is readable exactly while
+// records wait, so poll and epoll work unchanged on it; it can also be made to report an error.
+// Each streamed record carries the hub time and the host time of its own sample; a blocking read
+// waits until a record comes, streaming stops or the node is closed.
 class SimHubNode {
 public:
     static constexpr size_t kEepromSize = 2048;
@@ -52,11 +54,20 @@ public:
     std::vector<uint8_t> eeprom;
     std::vector<uint8_t> lastFirmware;
     std::vector<stm32l051_sensor_t> sensors;
+    // Report POLLERR from the moment the node is opened.
+    bool pollErrorOnOpen = false;
+    // Time from a sample to its arrival in the driver, the host time stamp of streamed records.
+    static constexpr int64_t kDriverLatencyNs = 150000;
 
     // Makes request nr fail with error, after skip successful calls, times times (0: always).
     void InjectError(unsigned nr, int error, unsigned skip = 0, unsigned times = 0);
     // Makes the next reads fail with error (times 0: every read).
     void InjectReadError(int error, unsigned times = 0);
+    // Makes the next reads return at most bytes bytes, cutting a record short (times 0: every
+    // read); the records cut are lost, as a faulty driver would lose them.
+    void InjectShortReads(size_t bytes, unsigned times = 0);
+    // The open node reports POLLERR (EPOLLERR) from now on, as a driver does after a device error.
+    void InjectPollError();
     // Queues records as if the hub had sent them.
     void InjectSamples(const std::vector<stm32l051_sensor_data>& records);
 
@@ -91,18 +102,22 @@ private:
     void PushLocked(const stm32l051_sensor_data& record);
     void SignalLocked();
     void DrainLocked();
+    void PollErrorLocked();
     uint64_t HubTicksLocked() const;
+    uint64_t HubTicksAtLocked(int64_t monotonicNs) const;
     void ResetRatesLocked();
     void Changed();
 
     mutable std::mutex mutex;
     std::condition_variable cv;
-    int eventFd = -1;
+    int nodeFd = -1;  // handed out; readable while records wait
+    int peerFd = -1;  // the other end, written to make the node readable
+    bool pollError = false;
     bool blocking = false;
     bool closing = false;
     std::thread producer;
     bool initialized = false;
-    bool initRequested = false;
+    uint64_t stops = 0;  // streaming stops so far; a blocking read ends at the next one
     stm32l051_state state = STM32L051_STOP;
     uint32_t hwSync = 0;
     uint32_t tsFifo = 0;
@@ -118,4 +133,6 @@ private:
     std::map<unsigned, Injection> injections;
     int readError = 0;
     unsigned readErrorTimes = 0;
+    size_t shortReadBytes = 0;
+    unsigned shortReadTimes = 0;
 };

@@ -69,6 +69,17 @@ void SimV4l2Camera::FailStreamOff(unsigned times) {
     streamOffFailures = times;
 }
 
+void SimV4l2Camera::SetLineStride(uint32_t bytes) {
+    std::lock_guard<std::mutex> lock(mutex);
+    lineStride = bytes;
+}
+
+uint64_t SimV4l2Camera::FrameTimeNs(unsigned sequence) const {
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = frameTimes.find(sequence);
+    return it == frameTimes.end() ? 0 : it->second;
+}
+
 void SimV4l2Camera::SetFrameRate(double fps) {
     std::lock_guard<std::mutex> lock(mutex);
     frameRate = fps;
@@ -163,7 +174,7 @@ int SimV4l2Camera::Ioctl(unsigned long request, void* arg) {
             height =
                 f->fmt.pix.height == 0 || f->fmt.pix.height > kMaxHeight ? 480 : f->fmt.pix.height;
             pixelFormat = f->fmt.pix.pixelformat;
-            bytesPerLine = width * 2;
+            bytesPerLine = lineStride >= width * 2 ? lineStride : width * 2;
             sizeImage = bytesPerLine * height;
             f->fmt.pix.width = width;
             f->fmt.pix.height = height;
@@ -224,6 +235,7 @@ int SimV4l2Camera::Ioctl(unsigned long request, void* arg) {
             if (slots.empty()) return fail(EINVAL);
             streaming = true;
             sequence = 0;
+            frameTimes.clear();
             cv.notify_all();
             return 0;
         case VIDIOC_STREAMOFF:
@@ -267,12 +279,17 @@ void SimV4l2Camera::Producer() {
         queued.pop_front();
         Slot& slot = slots[index];
         slot.queued = false;
-        // 10-bit samples in 16-bit little-endian words, varying per frame.
-        auto* pixels = reinterpret_cast<uint8_t*>(slot.userptr);
-        for (uint32_t i = 0; i < sizeImage / 2; ++i) {
-            const unsigned sample = (frame * 4 + i) & 0x3FF;
-            pixels[2 * i] = uint8_t(sample & 0xFF);
-            pixels[2 * i + 1] = uint8_t(sample >> 8);
+        // 10-bit samples in 16-bit little-endian words, varying per frame; padding after each
+        // line's samples.
+        auto* bytes = reinterpret_cast<uint8_t*>(slot.userptr);
+        for (uint32_t y = 0; y < height; ++y) {
+            uint8_t* line = bytes + size_t(y) * bytesPerLine;
+            for (uint32_t x = 0; x < width; ++x) {
+                const unsigned sample = (frame * 4 + y * width + x) & 0x3FF;
+                line[2 * x] = uint8_t(sample & 0xFF);
+                line[2 * x + 1] = uint8_t(sample >> 8);
+            }
+            std::memset(line + 2 * width, 0xFF, bytesPerLine - 2 * width);
         }
         v4l2_buffer b{};
         b.index = index;
@@ -287,6 +304,8 @@ void SimV4l2Camera::Producer() {
         clock_gettime(CLOCK_MONOTONIC, &now);
         b.timestamp.tv_sec = now.tv_sec;
         b.timestamp.tv_usec = now.tv_nsec / 1000;
+        frameTimes[frame] =
+            uint64_t(now.tv_sec) * 1000000000ULL + uint64_t(b.timestamp.tv_usec) * 1000ULL;
         done.push_back(b);
         ++delivered;
         eventfd_write(eventFd, 1);

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -12,7 +13,8 @@
 #include <vector>
 
 // Model of the motion camera's V4L2 capture node as hubctl drives it: input, crop, format and
-// stream parameters, user-pointer buffers filled with 10-bit Bayer frames at 30 frames per second,
+// stream parameters, user-pointer buffers filled with 10-bit Bayer frames at 30 frames per second
+// (sample of pixel i of frame f: (4f + i) & 0x3FF, little-endian, lines at the chosen stride),
 // the 16-bit frame counter (1, 2, ... 249, 0, 1, ...) in the upper half of "reserved", and frames
 // that can be made to go missing. Open hands out a real eventfd, readable while frames wait.
 class SimV4l2Camera {
@@ -38,6 +40,12 @@ public:
     void FailStreamOff(unsigned times);
     // Frames per second of the model (30 unless a test wants it faster or slower).
     void SetFrameRate(double fps);
+    // Bytes from one line to the next that the driver answers formats with; lines shorter than
+    // that end in padding of 0xFF. 0: two bytes per pixel, no padding.
+    void SetLineStride(uint32_t bytes);
+    // Capture time of a delivered frame (sequence 0 = first after stream on) in nanoseconds, as
+    // its buffer record carries it; 0 for a frame not delivered.
+    uint64_t FrameTimeNs(unsigned sequence) const;
 
     unsigned FramesDelivered() const;
     std::vector<std::string> Requests() const;
@@ -64,6 +72,8 @@ private:
     bool streaming = false;
     std::thread producer;
     uint32_t width = 640, height = 480, pixelFormat = 0, bytesPerLine = 1280, sizeImage = 0;
+    uint32_t lineStride = 0;
+    std::map<unsigned, uint64_t> frameTimes;
     uint32_t captureMode = 0;
     unsigned input = 0;
     std::vector<Slot> slots;
