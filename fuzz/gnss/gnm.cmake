@@ -1,0 +1,4 @@
+# GNM conversions and the NMEA encoder.
+qx_add_fuzzer(gnss_gnm_gad_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GnmGadFuzz.cpp LIBS gnm)
+qx_add_fuzzer(gnss_gnm_utcdate_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GnmUtcDateFuzz.cpp LIBS gnm)
+qx_add_fuzzer(gnss_nmea_encode_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/NmeaEncodeFuzz.cpp LIBS gnm)
