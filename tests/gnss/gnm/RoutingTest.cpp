@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "AgpsFsm.h"
+#include "GnmHandlers.h"
 #include "GnmStateTables.h"
 #include "PorticoMem.h"
 #include "TraceCapture.h"
+#include "tmBufMgt.h"
 
 namespace {
 
@@ -107,6 +109,53 @@ const Route kRoutes[] = {
     {0x834803u, "LSIM_GNM_CELL_CHANGE_IND", {kDefault, "Gnm19_20HandleNarCellChange", "Gnm19_20HandleNarCellChange", "Gnm19_20HandleNarCellChange"}},
 };
 
+// Handlers that are served: the lines each traces after its first one when it gets a zeroed
+// payload. GNM_INIT loads the configuration files, so it is not run here; its row is checked by
+// the handler it names.
+struct Served {
+    const char* name;
+    AgpsFsmHandler handler;
+    bool posted;
+};
+const Served kServed[] = {
+    {"Gnm01_00InitReq", Gnm01_00InitReq, false},
+    {"Gnm04_11GeneralTimerExpiry", Gnm04_11GeneralTimerExpiry, true},
+    {"Gnm04_22CCTimerExpiry", Gnm04_22CCTimerExpiry, true},
+    {"Gnm04_34RecoveryTimerExpiry", Gnm04_34RecoveryTimerExpiry, true},
+    {"Gnm08_02HandleRxData", Gnm08_02HandleRxData, true},
+    {"Gnm30_10GetConfig", Gnm30_10GetConfig, true},
+};
+
+const Served* FindServed(const char* name) {
+    for (const Served& s : kServed)
+        if (name != nullptr && std::string(name) == s.name) return &s;
+    return nullptr;
+}
+
+bool Posted(const Route& r, int state) {
+    const Served* s = FindServed(r.handler[state]);
+    return s == nullptr || s->posted;
+}
+
+// The lines a served handler traces after its first one; a line ending in '*' is a prefix.
+std::vector<std::string> ServedLines(const std::string& name, uint32_t id) {
+    if (name == "Gnm04_11GeneralTimerExpiry")
+        return {"Gnm04_04: Expired Timer ID[-" + std::to_string(id) + "] @ *"};
+    if (name == "Gnm04_22CCTimerExpiry") return {"Gnm22_13HandleCCTimerExpiry : not served yet"};
+    if (name == "Gnm04_34RecoveryTimerExpiry")
+        return {"Gnm04_21: v_MinTime =0,v_CurTimerExpiry=0,v_TimerState=0",
+                "Gnm04_31: No Active recovery timer set"};
+    if (name == "Gnm08_02HandleRxData") return {"Gnm08_81 : Unsupported message received"};
+    if (name == "Gnm30_10GetConfig") return {"Gnm30_10: NULL Callback"};
+    return {name + " : not served yet"};
+}
+
+bool Matches(const std::string& line, const std::string& expect) {
+    if (!expect.empty() && expect.back() == '*')
+        return line.compare(0, expect.size() - 1, expect, 0, expect.size() - 1) == 0;
+    return line == expect;
+}
+
 const AgpsFsmStateRow* const kStates[4] = {a_GnmInitState, a_GnmIdleState, a_GnmActiveState,
                                            a_GnmResetState};
 const char* const kStateNames[4] = {"Init", "Idle", "Active", "Reset"};
@@ -116,6 +165,7 @@ const char* const kStateNames[4] = {"Init", "Idle", "Active", "Reset"};
 class GnmRouting {
 public:
     explicit GnmRouting(const AgpsFsmStateRow* state) {
+        tmBufMgt_Init();
         LbsOsaTraceModuleCfg cfg{LBS_OSA_DEST_FILE, 0, 0x1F};
         LbsOsaTrace_UpdateModuleConfig(LBS_OSA_TRACE_MOD_GNM, &cfg);
         const AgpsFsmEntry table[] = {
@@ -126,8 +176,9 @@ public:
     }
     ~GnmRouting() { finish(); }
     bool spawned() const { return m_spawned; }
+    // A zeroed payload larger than any request GNM reads here.
     bool post(uint32_t id) {
-        void* payload = PORTICO_CALLOC(1, sizeof(AgpsFsmMsgHdr));
+        void* payload = PORTICO_CALLOC(1, 64);
         return AgpsSendFsmMsg(GNM_MODULE_ID, GNM_MODULE_ID, id, payload) == 1;
     }
     // Every message posted so far is handled once this returns.
@@ -173,24 +224,44 @@ TEST(GnmRoutingTest, EveryIdReachesTheHandlerItsStateNames) {
         qxtest::TraceCapture trace;
         GnmRouting gnm(kStates[s]);
         ASSERT_TRUE(gnm.spawned());
-        for (const Route& r : kRoutes) ASSERT_TRUE(gnm.post(r.id));
+        for (const Route& r : kRoutes)
+            if (Posted(r, s)) {
+                ASSERT_TRUE(gnm.post(r.id));
+            }
         gnm.finish();
         const std::vector<std::string> lines = trace.texts(LBS_OSA_TRACE_MOD_GNM);
         size_t at = 0;
         for (const Route& r : kRoutes) {
             SCOPED_TRACE(r.name);
+            if (!Posted(r, s)) continue;
             ASSERT_LT(at, lines.size());
             if (r.handler[s] == kDefault) {
                 EXPECT_EQ(lines[at], Unexpected(r.id));
                 at += 1;
             } else {
-                ASSERT_LT(at + 1, lines.size());
                 EXPECT_TRUE(EndsWith(lines[at], std::string("-->GNM : ") + r.name)) << lines[at];
-                EXPECT_EQ(lines[at + 1], std::string(r.handler[s]) + " : not served yet");
-                at += 2;
+                at += 1;
+                for (const std::string& expect : ServedLines(r.handler[s], r.id)) {
+                    ASSERT_LT(at, lines.size());
+                    EXPECT_TRUE(Matches(lines[at], expect)) << lines[at] << " / " << expect;
+                    at += 1;
+                }
             }
         }
         EXPECT_EQ(at, lines.size());
+    }
+}
+
+TEST(GnmRoutingTest, ServedRowsNameTheirHandlers) {
+    for (int s = 0; s < 4; ++s) {
+        for (const Route& r : kRoutes) {
+            const Served* served = FindServed(r.handler[s]);
+            if (served == nullptr) continue;
+            const AgpsFsmStateRow* row = kStates[s];
+            while (row->msgId != AGPS_FSM_END_ROW_ID && row->msgId != r.id) ++row;
+            ASSERT_EQ(row->msgId, r.id) << kStateNames[s] << " " << r.name;
+            EXPECT_EQ(row->handler, served->handler) << kStateNames[s] << " " << r.name;
+        }
     }
 }
 
@@ -249,7 +320,7 @@ TEST(GnmRoutingTest, HandlersNameTheSenderOfEachMessage) {
         const char* line;
     };
     const Case cases[] = {
-        {0x800003u, 0, LBS_OSA_SEV_INFO, "GNM-->GNM : GNM_INIT"},
+        {0x800B03u, 0, LBS_OSA_SEV_INFO, "GNM-->GNM : GNM_SRVC_START_REQ"},
         {0x801101u, 0, LBS_OSA_SEV_INFO, "HAL-->GNM : GNM_HAL_START_CNF"},
         {0x834803u, 1, LBS_OSA_SEV_INFO, "LSIM-->GNM : LSIM_GNM_CELL_CHANGE_IND"},
         {0x801506u, 1, LBS_OSA_SEV_DEBUG, "OSAL-->GNM : GNM_GENERAL_TIMER_EXPIRY"},
