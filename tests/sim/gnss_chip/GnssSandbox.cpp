@@ -40,11 +40,12 @@ bool Enter(std::string* why) {
     if (unshare(CLONE_NEWNS) != 0) return Fail(why, "unshare(CLONE_NEWNS)");
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
         return Fail(why, "make / private");
-    char tmpl[] = "/tmp/gnss-sandbox.XXXXXX";
-    if (mkdtemp(tmpl) == nullptr) return Fail(why, "mkdtemp");
-    const std::string scratch = tmpl;
-    if (mount("none", scratch.c_str(), "tmpfs", 0, "size=16m") != 0)
-        return Fail(why, "tmpfs scratch");
+    // The daemon's trace files go to "/var/log/gnss". The tmpfs there also holds the overlay's
+    // own directories, so that nothing is left behind outside the namespace.
+    if (!MkdirP("/var/log") || mount("none", "/var/log", "tmpfs", 0, "size=32m") != 0)
+        return Fail(why, "tmpfs /var/log");
+    if (!MkdirP("/var/log/gnss")) return Fail(why, "mkdir /var/log/gnss");
+    const std::string scratch = "/var/log/.gnss-sandbox";
     const std::string upper = scratch + "/upper", work = scratch + "/work";
     if (!MkdirP(upper) || !MkdirP(work)) return Fail(why, "overlay dirs");
     const std::string opts = "lowerdir=/etc,upperdir=" + upper + ",workdir=" + work;
@@ -57,10 +58,6 @@ bool Enter(std::string* why) {
         return Fail(why, "tmpfs /sys/class");
     if (!MkdirP("/sys/class/gpio/gpio415")) return Fail(why, "mkdir gpio");
     std::ofstream(GNSS_SANDBOX_GPIO) << "";
-    // The daemon's trace files go to "/var/log/gnss".
-    if (!MkdirP("/var/log") || mount("none", "/var/log", "tmpfs", 0, "size=16m") != 0)
-        return Fail(why, "tmpfs /var/log");
-    if (!MkdirP("/var/log/gnss")) return Fail(why, "mkdir /var/log/gnss");
     return true;
 }
 }  // namespace
