@@ -41,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (&file == &g_GnmUserCfgFile) {
         memcpy(&g_UsrConfig, image.data(), sizeof g_UsrConfig);
         Gnm31_00PrintUsrCfg("FUZZ");
+        Gnm31_13GetUserCfg(1, Reply);
     } else if (&file == &g_GnmPltfmCfgFile) {
         memcpy(&g_PltfmConfig, image.data(), sizeof g_PltfmConfig);
         Gnm32_00PrintPltfmCfg("FUZZ");

@@ -437,4 +437,87 @@ TEST_F(GnmCfgFileTest, ConfigurationReadsAnswerThroughTheCallbackOnGnmsThread) {
     EXPECT_TRUE(Traced("-Gnm_GetUserConfig Err1"));
 }
 
+// The user configuration reply, with the white-list texts copied out during the callback.
+struct UserReply {
+    int calls = 0;
+    GnmUserCfgReq req{};
+    std::vector<std::vector<std::string>> eslp;
+};
+UserReply g_User;
+
+void UserCb(uint32_t handle, uint32_t type, const void* record) {
+    EXPECT_EQ(handle, 21u);
+    EXPECT_EQ(type, 1u);
+    ++g_User.calls;
+    memcpy(&g_User.req, record, sizeof g_User.req);
+    g_User.eslp.clear();
+    for (const GnmEslpAddrList& l : g_User.req.a_SimEslp) {
+        g_User.eslp.emplace_back();
+        for (const char* a : l.ap_Addresses)
+            if (a != nullptr) g_User.eslp.back().push_back(a);
+    }
+}
+
+TEST(GnmUserCfgReplyTest, ReplyCarriesTheGroupsTheRecordHoldsAndSplitsTheWhiteLists) {
+    qxtest::TraceCapture trace;
+    Gnm31_01SetDefaultUserCfg(&g_UsrConfig);
+    g_User = UserReply();
+    Gnm31_13GetUserCfg(21, UserCb);
+    ASSERT_EQ(g_User.calls, 1);
+    const GnmUserCfgReq& d = g_User.req;
+    EXPECT_EQ(d.u32_ConfigChangeMask, 0xFFFFFFFFu);
+    EXPECT_EQ(d.u32_ConfigMask, 0x818u);
+    EXPECT_EQ(d.u32_SectionMask, 0x7Fu);
+    EXPECT_EQ(d.u32_SensitivityMode, 2u);
+    EXPECT_EQ(d.a_Constellations[1][3], 1);  // GLONASS predicted ephemeris
+    EXPECT_EQ(d.u32_SuplChangeMask, 0xFFFFFFFFu);
+    EXPECT_EQ(d.u32_SuplMask, 0x3Eu);
+    EXPECT_EQ(d.u32_SuplMaxReportInterval, 3600u);
+    EXPECT_EQ(d.u32_CpChangeMask, 0xFFFFFFFFu);
+    EXPECT_EQ(d.u32_CpMask, 1u);
+    EXPECT_EQ(d.a_SimSlp[0].u16_Port, 0);  // SIM SLP entries are not marked as set
+
+    // White lists: two addresses; none; eleven; one too long and one short.
+    g_UsrConfig.u32_SuplSetMask |= GNM_USR_SUPL_SET_SIM_SLP | GNM_USR_SUPL_SET_SIM_ESLP;
+    g_UsrConfig.a_SimSlp[2].u16_Port = 7275;
+    strcpy(g_UsrConfig.a_SimEslp[0].a_Addresses, "a.example;b.example;tail");
+    g_UsrConfig.a_SimEslp[1].a_Addresses[0] = '\0';
+    std::string eleven;
+    for (int i = 0; i < 11; ++i) eleven += "s" + std::to_string(i) + ";";
+    strcpy(g_UsrConfig.a_SimEslp[2].a_Addresses, eleven.c_str());
+    const std::string longOne = std::string(256, 'L') + ";x;";
+    strcpy(g_UsrConfig.a_SimEslp[3].a_Addresses, longOne.c_str());
+    g_UsrConfig.u32_SectionMask &= ~uint32_t(GNM_USR_SECTION_CP);
+    Gnm31_13GetUserCfg(21, UserCb);
+    ASSERT_EQ(g_User.calls, 2);
+    EXPECT_EQ(g_User.eslp[0], (std::vector<std::string>{"a.example", "b.example"}));
+    EXPECT_TRUE(g_User.eslp[1].empty());
+    ASSERT_EQ(g_User.eslp[2].size(), 10u);
+    EXPECT_EQ(g_User.eslp[2][9], "s9");
+    EXPECT_EQ(g_User.eslp[3], std::vector<std::string>{"x"});
+    EXPECT_EQ(g_User.req.u32_SuplSetMask & GNM_USR_SUPL_SET_SIM_ESLP, 0u);
+    EXPECT_EQ(g_User.req.a_SimSlp[2].u16_Port, 7275);
+    EXPECT_EQ(g_User.req.u32_CpChangeMask, 0u);
+    EXPECT_EQ(g_User.req.u32_CpMask, 0u);
+    const auto t = trace.texts(LBS_OSA_TRACE_MOD_GNM);
+    EXPECT_NE(std::find(t.begin(), t.end(),
+                        "Gnm31_13 : No ESLP address available even though SUPLConfig set, "
+                        "unsetting mask"),
+              t.end());
+
+    // A white-list text that cannot be allocated: no reply, and what was allocated is freed
+    // (the leak check of the sanitizer build sees the rest).
+    static int allocations = 0;
+    allocations = 0;
+    portico_SetCallocFailHook(
+        [](void*, const char* fn) {
+            return strcmp(fn, "SplitWhiteList") == 0 && ++allocations == 2;
+        },
+        nullptr);
+    Gnm31_13GetUserCfg(21, UserCb);
+    portico_SetCallocFailHook(nullptr, nullptr);
+    EXPECT_EQ(g_User.calls, 2);
+    memset(&g_UsrConfig, 0, sizeof g_UsrConfig);
+}
+
 }  // namespace
