@@ -2,3 +2,6 @@
 qx_add_fuzzer(gnss_gnm_gad_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GnmGadFuzz.cpp LIBS gnm)
 qx_add_fuzzer(gnss_gnm_utcdate_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GnmUtcDateFuzz.cpp LIBS gnm)
 qx_add_fuzzer(gnss_nmea_encode_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/NmeaEncodeFuzz.cpp LIBS gnm)
+# Chip frames through the receive path, and configuration file images through the readers.
+qx_add_fuzzer(gnss_gnm_rx_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GnmRxFuzz.cpp LIBS gnm)
+qx_add_fuzzer(gnss_gnm_cfg_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GnmCfgFuzz.cpp LIBS gnm)

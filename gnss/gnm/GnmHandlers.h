@@ -56,6 +56,8 @@ const AgpsFsmStateRow* Gnm33_12UpdateTraceCfg(AgpsFsmObject* p_Obj);
 const AgpsFsmStateRow* Gnm33_13UpdateModIntrnlTraceCfg(AgpsFsmObject* p_Obj);
 const AgpsFsmStateRow* Gnm33_14UpdateModTraceCfg(AgpsFsmObject* p_Obj);
 const AgpsFsmStateRow* Gnm33_15UpdateMeTraceCfg(AgpsFsmObject* p_Obj);
+
+// gnm34TaTraceCfg.cpp
 const AgpsFsmStateRow* Gnm34_11UpdateIntrnlTaTraceCfg(AgpsFsmObject* p_Obj);
 const AgpsFsmStateRow* Gnm34_12UpdateTaTraceCfg(AgpsFsmObject* p_Obj);
 const AgpsFsmStateRow* Gnm34_13UpdateModIntrnlTaTraceCfg(AgpsFsmObject* p_Obj);

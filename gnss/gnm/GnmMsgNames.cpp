@@ -157,3 +157,7 @@ void Gnm01_PlaceholderHandler(AgpsFsmObject* p_Obj, const char* handlerName,
     GNM_TRACE(LBS_OSA_SEV_DEBUG, "%s : not served yet", handlerName);
     Gnm01_FreeNestedBuffers(p_Obj->msgId, payload);
 }
+
+void Gnm01_PlaceholderCall(const char* name) {
+    GNM_TRACE(LBS_OSA_SEV_DEBUG, "%s : not served yet", name);
+}

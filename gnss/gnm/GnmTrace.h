@@ -28,3 +28,6 @@ void* Gnm01_HandlerEntry(const AgpsFsmObject* p_Obj, const char* nameIfNull);
 // nested buffers of the payload freed.
 void Gnm01_PlaceholderHandler(AgpsFsmObject* p_Obj, const char* handlerName,
                               const char* nameIfNull);
+
+// A function of a family that is not served yet: one debug line "<name> : not served yet".
+void Gnm01_PlaceholderCall(const char* name);

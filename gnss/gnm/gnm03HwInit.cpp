@@ -1,10 +1,21 @@
-// Start-up of GNM and the chip: GNM_INIT and GNM_DEINIT, the chip link's start, stop and status reports.
-// Not served yet: each handler traces the message it got and leaves GNM in its state.
+// Start-up of GNM and the chip: GNM_INIT and GNM_DEINIT, the chip link's start, stop and status
+// reports. GNM_INIT loads the configuration and readies the chip traffic; the chip is not started
+// yet. The other handlers are not served yet: each traces the message it got and leaves GNM in its
+// state.
 #include "GnmHandlers.h"
 #include "GnmTrace.h"
+#include "gnm04Timers.h"
+#include "gnm07ZxSend.h"
+#include "gnm08RxData.h"
+#include "gnm30Config.h"
+#include "tmBufMgt.h"
 
 const AgpsFsmStateRow* Gnm01_00InitReq(AgpsFsmObject* p_Obj) {
-    Gnm01_PlaceholderHandler(p_Obj, "Gnm01_00InitReq", "GNM_INIT");
+    if (Gnm01_HandlerEntry(p_Obj, "GNM_INIT") == nullptr) return nullptr;
+    Gnm30_00InitConfig();
+    Gnm07_03InitMsgQueue();
+    Gnm04_01InitTimers();
+    tmBufMgt_RegCb(TMBUF_CHIP_TO_GNM, Gnm_ReceiveData);
     return nullptr;
 }
 

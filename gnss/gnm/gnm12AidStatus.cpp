@@ -1,5 +1,7 @@
-// Assistance status requests from LSIM and their time-out.
-// Not served yet: each handler traces the message it got and leaves GNM in its state.
+// Assistance status: requests from LSIM, their time-out and the chip's class A answers.
+// Not served yet: each handler traces the message it got and leaves GNM in its state; the
+// function that takes the chip's frames only traces that it was called.
+#include "GnmChipMsgHandlers.h"
 #include "GnmHandlers.h"
 #include "GnmTrace.h"
 
@@ -16,4 +18,8 @@ const AgpsFsmStateRow* Gnm12_17HandleAidStatusReq(AgpsFsmObject* p_Obj) {
 const AgpsFsmStateRow* Gnm12_18HandleAssistTimeout(AgpsFsmObject* p_Obj) {
     Gnm01_PlaceholderHandler(p_Obj, "Gnm12_18HandleAssistTimeout", "GNM_ASSIST_STATUS_TIMER_EXPIRY");
     return nullptr;
+}
+
+void Gnm19_30HandleAMessages(const void*, const uint8_t*) {
+    Gnm01_PlaceholderCall("Gnm19_30HandleAMessages");
 }

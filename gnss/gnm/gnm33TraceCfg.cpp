@@ -1,7 +1,138 @@
-// Trace and test-log (TA) configuration updates.
-// Not served yet: each handler traces the message it got and leaves GNM in its state.
+// Host-side trace configuration: its file, applied to and taken from the trace service, and its
+// reply. The update handlers are not served yet: each traces the message it got and leaves GNM
+// in its state.
+#include "gnm33TraceCfg.h"
+
+#include <string.h>
+
 #include "GnmHandlers.h"
 #include "GnmTrace.h"
+
+namespace {
+
+// Trace module names as the settings print shows them.
+const char* const k_TraceModuleNames[LBS_OSA_TRACE_NUM_CFG_MODULES] = {
+    "GNB",
+    "NMEA",
+    "NAVD",
+    "EVENT",
+    "ME",
+    "QUILLET2SYS",
+    "QUILLET2HOSTIF",
+    "QUILLET2MEIF",
+    "QUILLET2ANALAOG",
+    "SENSOR",
+    "GNC",
+    "SLIM GNC",
+    "SLIM PE",
+    "GNM",
+    "LSIM",
+    "HAL",
+    "OSAL",
+    "SERVER",
+    "AMIL",
+    "CMCC",
+    "SUPL",
+    "POSP",
+};
+
+const char* DestinationName(uint8_t destination) {
+    switch (destination) {
+        case LBS_OSA_DEST_APPL:
+            return "APPL";
+        case LBS_OSA_DEST_INTT:
+            return "InTT";
+        case LBS_OSA_DEST_FILE:
+            return "FILE";
+        case LBS_OSA_DEST_NONE:
+            return "NONE";
+        default:
+            return "UNKNOWN";
+    }
+}
+
+}  // namespace
+
+void Gnm33_01BuildTraceCfgImage(GnmTraceCfgImage* p_Image) {
+    memset(p_Image, 0, sizeof *p_Image);
+    memcpy(p_Image->a_Version, g_Config_Ver, GNM_CFG_VERSION_LEN);
+    LbsOsaTrace_GetFlwConfig(&p_Image->u8_FlowTraces);
+    LbsOsaTrace_GetAllowedInfo(&p_Image->u8_PrivateInfo);
+    LbsOsaTraceSingleFileCfg single{};
+    LbsOsaTrace_GetSingleFileConfig(&single);
+    p_Image->u8_SingleFile = single.enable;
+    p_Image->u16_SingleFileSize = single.fileSize;
+    for (uint8_t m = 0; m < LBS_OSA_TRACE_NUM_CFG_MODULES; ++m) {
+        LbsOsaTraceModuleCfg cfg{};
+        LbsOsaTrace_GetModuleConfig(&cfg, m);
+        p_Image->a_Modules[m].u8_Destination = cfg.destination;
+        p_Image->a_Modules[m].u16_FileSize = cfg.fileSize;
+        p_Image->a_Modules[m].u8_Severity = cfg.severity;
+    }
+}
+
+void Gnm33_02SaveTraceConfig(const GnmTraceCfgImage* p_Image, const char* p_Label) {
+    LbsOsaTrace_UpdateAllowedInfo(p_Image->u8_PrivateInfo);
+    LbsOsaTrace_UpdateFlwConfig(p_Image->u8_FlowTraces);
+    const LbsOsaTraceSingleFileCfg single{p_Image->u8_SingleFile, p_Image->u16_SingleFileSize};
+    LbsOsaTrace_UpdateSingleFileConfig(&single);
+    for (uint8_t m = 0; m < LBS_OSA_TRACE_NUM_CFG_MODULES; ++m) {
+        const GnmTraceModuleImage& mi = p_Image->a_Modules[m];
+        const LbsOsaTraceModuleCfg cfg{mi.u8_Destination, mi.u16_FileSize, mi.u8_Severity};
+        LbsOsaTrace_UpdateModuleConfig(m, &cfg);
+    }
+
+    // What the trace service now holds.
+    GnmTraceCfgImage now;
+    Gnm33_01BuildTraceCfgImage(&now);
+    GNM_TRACE(
+        LBS_OSA_SEV_INFO,
+        "==========================Trace Configuration %s ==========================", p_Label);
+    GNM_TRACE(LBS_OSA_SEV_INFO, " TRACECFG : Version = %s ", g_Config_Ver);
+    GNM_TRACE(LBS_OSA_SEV_INFO, "TRACECFG : Flow Traces      %s",
+              now.u8_FlowTraces ? "TRUE" : "FALSE");
+    GNM_TRACE(LBS_OSA_SEV_INFO, "TRACECFG : Private Info     %s",
+              now.u8_PrivateInfo ? "ALL INFO" : "PVT ONLY");
+    GNM_TRACE(LBS_OSA_SEV_INFO, "TRACECFG : Single File      %s",
+              now.u8_SingleFile ? "TRUE" : "FALSE");
+    GNM_TRACE(LBS_OSA_SEV_INFO, "TRACECFG : Single File Size %d", int(now.u16_SingleFileSize));
+    for (uint8_t m = 0; m < LBS_OSA_TRACE_NUM_CFG_MODULES; ++m) {
+        const GnmTraceModuleImage& mi = now.a_Modules[m];
+        GNM_TRACE(LBS_OSA_SEV_INFO, "TRACECFG : %-13s : Destn %s   FileSize %d  Severity %d",
+                  k_TraceModuleNames[m], DestinationName(mi.u8_Destination), int(mi.u16_FileSize),
+                  int(mi.u8_Severity));
+    }
+}
+
+void Gnm33_10InitTraceCfg(void) {
+    GnmTraceCfgImage image;
+    const GnmCfgRead read = Gnm36_14ReadTraceCfg(reinterpret_cast<uint8_t*>(&image));
+    if (read == GNM_CFG_READ_OK) {
+        Gnm33_02SaveTraceConfig(&image, "INITIALIZED WITH FILE CONFIG ");
+        return;
+    }
+    if (read == GNM_CFG_READ_INVALID) Gnm36_15StoreTraceCfg();
+    GNM_TRACE(LBS_OSA_SEV_INFO, "Trace config INITIALIZED WITH DEFAULT VALUE");
+}
+
+void Gnm33_16GetTraceCfg(uint32_t handle, GnmGetConfigCb p_Callback) {
+    GnmTraceCfgImage now;
+    Gnm33_01BuildTraceCfgImage(&now);
+    GnmTraceCfgReply reply;
+    memset(&reply, 0, sizeof reply);
+    reply.u8_FlowTraces = now.u8_FlowTraces;
+    reply.u8_PrivateInfo = now.u8_PrivateInfo;
+    reply.u8_SingleFile = now.u8_SingleFile;
+    reply.u16_SingleFileSize = now.u16_SingleFileSize;
+    for (uint8_t m = 0; m < LBS_OSA_TRACE_NUM_CFG_MODULES; ++m) {
+        reply.a_Modules[m].u8_Module = m;
+        reply.a_Modules[m].u8_Destination = now.a_Modules[m].u8_Destination;
+        reply.a_Modules[m].u8_Severity = now.a_Modules[m].u8_Severity;
+        reply.a_Modules[m].u16_FileSize = now.a_Modules[m].u16_FileSize;
+    }
+    GNM_TRACE(LBS_OSA_SEV_INFO, "Gnm33_16 : Trace config returned via Get Config CB");
+    p_Callback(handle, GNM_CFG_TYPE_TRACE, &reply);
+}
 
 const AgpsFsmStateRow* Gnm33_11UpdateIntrnlTraceCfg(AgpsFsmObject* p_Obj) {
     Gnm01_PlaceholderHandler(p_Obj, "Gnm33_11UpdateIntrnlTraceCfg", "GNM_SET_TRACE_CONFIG");
@@ -25,25 +156,5 @@ const AgpsFsmStateRow* Gnm33_14UpdateModTraceCfg(AgpsFsmObject* p_Obj) {
 
 const AgpsFsmStateRow* Gnm33_15UpdateMeTraceCfg(AgpsFsmObject* p_Obj) {
     Gnm01_PlaceholderHandler(p_Obj, "Gnm33_15UpdateMeTraceCfg", "GNM_SET_ME_TRACE_CONFIG");
-    return nullptr;
-}
-
-const AgpsFsmStateRow* Gnm34_11UpdateIntrnlTaTraceCfg(AgpsFsmObject* p_Obj) {
-    Gnm01_PlaceholderHandler(p_Obj, "Gnm34_11UpdateIntrnlTaTraceCfg", "GNM_SET_TA_TRACE_CONFIG");
-    return nullptr;
-}
-
-const AgpsFsmStateRow* Gnm34_12UpdateTaTraceCfg(AgpsFsmObject* p_Obj) {
-    Gnm01_PlaceholderHandler(p_Obj, "Gnm34_12UpdateTaTraceCfg", "GNM_SET_TA_TRACE_CONFIG");
-    return nullptr;
-}
-
-const AgpsFsmStateRow* Gnm34_13UpdateModIntrnlTaTraceCfg(AgpsFsmObject* p_Obj) {
-    Gnm01_PlaceholderHandler(p_Obj, "Gnm34_13UpdateModIntrnlTaTraceCfg", "GNM_SET_TA_MOD_TRACE_CONFIG");
-    return nullptr;
-}
-
-const AgpsFsmStateRow* Gnm34_14UpdateModTaTraceCfg(AgpsFsmObject* p_Obj) {
-    Gnm01_PlaceholderHandler(p_Obj, "Gnm34_14UpdateModTaTraceCfg", "GNM_SET_TA_MOD_TRACE_CONFIG");
     return nullptr;
 }

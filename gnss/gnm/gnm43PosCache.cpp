@@ -1,5 +1,7 @@
-// Position cache registration, removal and retrieval.
-// Not served yet: each handler traces the message it got and leaves GNM in its state.
+// Position cache: registration, removal and retrieval, and the chip's class P answers.
+// Not served yet: each handler traces the message it got and leaves GNM in its state; the
+// function that takes the chip's frames only traces that it was called.
+#include "GnmChipMsgHandlers.h"
 #include "GnmHandlers.h"
 #include "GnmTrace.h"
 
@@ -16,4 +18,8 @@ const AgpsFsmStateRow* Gnm01_10PosCacheStopReq(AgpsFsmObject* p_Obj) {
 const AgpsFsmStateRow* Gnm01_11GetPosCacheRecords(AgpsFsmObject* p_Obj) {
     Gnm01_PlaceholderHandler(p_Obj, "Gnm01_11GetPosCacheRecords", "GNM_GET_POS_CACHE_RECORDS");
     return nullptr;
+}
+
+void Gnm08_69HandlePMessages(const void*, const uint8_t*) {
+    Gnm01_PlaceholderCall("Gnm08_69HandlePMessages");
 }

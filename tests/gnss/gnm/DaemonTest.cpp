@@ -1,15 +1,17 @@
 // The real locatord started as on a board, in the test's private mount namespace.
-#include <gtest/gtest.h>
-
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstdint>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "LocatordHarness.h"
 #include "NamespaceRequirement.h"
@@ -29,6 +31,25 @@ std::string StatusLine(pid_t pid, const std::string& key) {
     for (std::string line; std::getline(in, line);)
         if (line.rfind(key + ":", 0) == 0) return line;
     return {};
+}
+
+// A configuration file that is complete: its size, the version text and the checksum word (NOT of
+// the 32-bit sum of the bytes before it).
+bool ValidCfgFile(const std::string& text, size_t size) {
+    if (text.size() != size || text.compare(0, 8, std::string("v.2.4.7\0", 8)) != 0) return false;
+    uint32_t sum = 0;
+    for (size_t i = 0; i + 4 < size; ++i) sum += uint8_t(text[i]);
+    uint32_t word = 0;
+    for (int i = 3; i >= 0; --i) word = word << 8 | uint8_t(text[size - 4 + size_t(i)]);
+    return word == ~sum;
+}
+
+bool WaitForValidFile(const std::string& path, size_t size, unsigned timeoutMs) {
+    for (unsigned waited = 0; waited < timeoutMs; waited += 10) {
+        if (ValidCfgFile(LocatordHarness::readFile(path), size)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }
 
 class LocatordDaemonTest : public ::testing::Test {
@@ -100,6 +121,38 @@ TEST_F(LocatordDaemonTest, StartedByInitItKeepsItsProcess) {
     ASSERT_NE(st, -1);
     EXPECT_TRUE(WIFSIGNALED(st));
     EXPECT_EQ(WTERMSIG(st), SIGTERM);
+}
+
+TEST_F(LocatordDaemonTest, StartWritesTheMissingConfigurationFilesAndKeepsAnEditedOne) {
+    if (system("rm -f /etc/gnss/*.cfg") != 0) {
+    }
+    ASSERT_TRUE(m_harness.start()) << m_harness.output();
+    EXPECT_TRUE(WaitForValidFile("/etc/gnss/GNSSLog.cfg", 156, 3000));
+    EXPECT_TRUE(WaitForValidFile("/etc/gnss/GNSSPltf.cfg", 1172, 3000));
+    EXPECT_TRUE(WaitForValidFile("/etc/gnss/GNSSTA.cfg", 24, 3000));
+    // The user configuration waits for the chip's revision, which this start does not reach.
+    struct stat st;
+    EXPECT_NE(stat("/etc/gnss/GNSSUser.cfg", &st), 0);
+    ASSERT_NE(m_harness.stop(SIGTERM), -1);
+
+    // Severities 1 to 7 in place of the defaults, with the checksum made to fit.
+    std::string ta = LocatordHarness::readFile("/etc/gnss/GNSSTA.cfg");
+    ASSERT_EQ(ta.size(), 24u);
+    for (int g = 0; g < 7; ++g) ta[12 + size_t(g)] = char(g + 1);
+    uint32_t sum = 0;
+    for (size_t i = 0; i < 20; ++i) sum += uint8_t(ta[i]);
+    for (int i = 0; i < 4; ++i) ta[20 + size_t(i)] = char(uint8_t(~sum >> (8 * i)));
+    ASSERT_TRUE(ValidCfgFile(ta, 24));
+    std::ofstream("/etc/gnss/GNSSTA.cfg", std::ios::binary | std::ios::trunc) << ta;
+    if (system("rm -f /var/log/gnss/GNSS_GNM.log") != 0) {
+    }
+
+    ASSERT_TRUE(m_harness.start()) << m_harness.output();
+    EXPECT_TRUE(LocatordHarness::waitForText("/var/log/gnss/GNSS_GNM.log",
+                                             "TA TRACECFG : SlimPE      : Severity 7", 3000))
+        << LocatordHarness::readFile("/var/log/gnss/GNSS_GNM.log");
+    EXPECT_EQ(LocatordHarness::readFile("/etc/gnss/GNSSTA.cfg"), ta);
+    ASSERT_NE(m_harness.stop(SIGTERM), -1);
 }
 
 }  // namespace

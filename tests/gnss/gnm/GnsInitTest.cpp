@@ -1,4 +1,5 @@
-// The module start-up of locatord inside one process.
+// The module start-up of locatord inside one process, in a private mount namespace: GNM_INIT
+// writes the configuration files of "/etc/gnss".
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include "AgpsFsm.h"
 #include "GnmStateTables.h"
 #include "GnssHswInit.h"
+#include "GnssSandbox.h"
 #include "TraceCapture.h"
 
 namespace {
@@ -20,6 +22,8 @@ size_t Count(const std::vector<std::string>& lines, const std::string& text) {
 }
 
 TEST(GnsInitTest, SecondInitializeSpawnsNothingAndGnmStartsInInit) {
+    std::string why;
+    if (!gnsssim::EnterGnssSandbox(&why)) GTEST_SKIP() << "start-up test skipped: " << why;
     qxtest::TraceCapture trace;
     GNS_Initialize();
     ASSERT_NE(g_GnsInit, 0);

@@ -1,10 +1,27 @@
-# GNSS manager: state machine routing, module start-up and the locatord daemon.
+# GNSS manager: state machine routing, timers, chip traffic, configuration files, module start-up
+# and the locatord daemon.
 qx_add_gtest(gnss_gnm_routing_test LABELS unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/RoutingTest.cpp
   LIBS gnm qxtest_support)
-qx_add_gtest(gnss_gnm_init_test LABELS unit
+qx_add_gtest(gnss_gnm_timers_test LABELS unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/TimersTest.cpp
+  LIBS gnm qxtest_support)
+qx_add_gtest(gnss_gnm_zxsend_test LABELS unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ZxSendTest.cpp
+  LIBS gnm qxtest_support)
+qx_add_gtest(gnss_gnm_rxdata_test LABELS unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/RxDataTest.cpp
+  LIBS gnm qxtest_support)
+qx_add_gtest(gnss_gnm_cfgfile_test LABELS ns
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/CfgFileTest.cpp
+  LIBS gnm gnss_chip_sim qxtest_support)
+qx_add_gtest(gnss_gnm_chiplink_test LABELS ns sim
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ChipLinkTest.cpp
+  LIBS gnm gnss_chip_sim qxtest_support)
+target_include_directories(gnss_gnm_chiplink_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/gnss/hal)
+qx_add_gtest(gnss_gnm_init_test LABELS ns
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/GnsInitTest.cpp
-  LIBS gnsdaemon qxtest_support)
+  LIBS gnsdaemon gnss_chip_sim qxtest_support)
 qx_add_gtest(gnss_locatord_test LABELS ns
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/DaemonTest.cpp
   LIBS gnss_chip_sim qxtest_support)

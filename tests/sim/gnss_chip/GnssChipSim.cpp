@@ -11,6 +11,8 @@
 #include <chrono>
 #include <thread>
 
+#include "plc00_Codec.h"
+
 namespace gnsssim {
 
 namespace {
@@ -210,8 +212,12 @@ GnssChipSim::~GnssChipSim() {
 }
 
 void GnssChipSim::script(uint8_t mid, const Reply& reply) {
+    script('B', mid, reply);
+}
+
+void GnssChipSim::script(uint8_t mc, uint8_t mid, const Reply& reply) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_script[mid] = reply;
+    m_script[uint16_t(mc << 8 | mid)] = reply;
 }
 
 void GnssChipSim::writeAll(const uint8_t* p, size_t n) {
@@ -230,6 +236,20 @@ void GnssChipSim::writeAll(const uint8_t* p, size_t n) {
 
 void GnssChipSim::sendRaw(const std::vector<uint8_t>& bytes) {
     writeAll(bytes.data(), bytes.size());
+}
+
+bool GnssChipSim::sendRecord(uint8_t mc, uint8_t mid, uint8_t midex, const void* record) {
+    const uint8_t hdr[3] = {mc, mid, midex};
+    std::vector<uint8_t> f(PLC_ZX_MAX_FRAME_LEN);
+    uint16_t len = 0;
+    PlcResult res;
+    if (plc00_05EncodeMsg(PLC_CODEC_MODE_CHIP, hdr, record, f.data(), uint16_t(f.size()), &len,
+                          &res) != E_PLC_NO_ERR)
+        return false;
+    f.resize(len);
+    while (f.size() % 4 != 0) f.push_back(0);
+    sendRaw(f);
+    return true;
 }
 
 void GnssChipSim::sendFrame(uint8_t mc, uint8_t mid, uint8_t midex,
@@ -364,7 +384,32 @@ void GnssChipSim::handlePatch(const HostFrame& f) {
     answer(f.mid, buildFrame('B', upper, f.midex, pl, false), id, f.midex);
 }
 
+void GnssChipSim::handleNavigation(const HostFrame& f) {
+    if (f.mid != 's' && f.mid != 't') return;
+    // Both requests start with the session id; the response carries it with result 0.
+    std::vector<uint8_t> rec(PLC_HOST_REC_MAX);
+    uint16_t pos = 0;
+    PlcResult res;
+    uint8_t hdr[3];
+    if (plc00_03DecodeMsg(PLC_CODEC_MODE_CHIP, f.bytes.data(), uint16_t(f.bytes.size()), rec.data(),
+                          &pos, &res, hdr) != E_PLC_NO_ERR)
+        return;
+    const uint8_t resp[4] = {rec[0], rec[1], 0, 0};
+    const uint8_t out[3] = {'N', uint8_t(f.mid - 'a' + 'A'), f.midex};
+    std::vector<uint8_t> frame(PLC_ZX_MAX_FRAME_LEN);
+    uint16_t len = 0;
+    if (plc00_05EncodeMsg(PLC_CODEC_MODE_CHIP, out, resp, frame.data(), uint16_t(frame.size()),
+                          &len, &res) != E_PLC_NO_ERR)
+        return;
+    frame.resize(len);
+    answer(f.mid, frame, -1, 0, -1, 'N');
+}
+
 void GnssChipSim::handle(const HostFrame& f) {
+    if (f.mc == 'N') {
+        handleNavigation(f);
+        return;
+    }
     if (f.mc != 'B') return;
     const std::vector<uint8_t>& b = f.bytes;
     if (strchr("aefghimops", f.mid) != nullptr && f.mid != 0 &&
@@ -441,11 +486,11 @@ bool GnssChipSim::calibratesAfterReset(uint8_t cpu, uint8_t letter) const {
 }
 
 Reply::Kind GnssChipSim::answer(uint8_t mid, const std::vector<uint8_t>& frame, int32_t block,
-                                uint8_t cpu, int32_t arg) {
+                                uint8_t cpu, int32_t arg, uint8_t mc) {
     Reply r;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        auto it = m_script.find(mid);
+        auto it = m_script.find(uint16_t(mc << 8 | mid));
         if (it != m_script.end() && (it->second.onlyBlock < 0 || it->second.onlyBlock == block) &&
             (it->second.onlyCpu == 0 || it->second.onlyCpu == cpu) &&
             (it->second.onlyArg < 0 || it->second.onlyArg == arg)) {

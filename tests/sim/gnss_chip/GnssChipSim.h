@@ -5,10 +5,13 @@
 // scripted per command letter: silence, a late answer, garbage in front, a bad header checksum,
 // a truncated frame, or a refusing status. A settings file ('f') is taken only when the bytes
 // received are the whole file that its header describes; the block ending any other settings
-// download is refused with status 'L'.
+// download is refused with status 'L'. Navigation starts and stops ('N' 's', 'N' 't') are
+// answered with their responses ('N' 'S', 'N' 'T'), coded with the Zx codec in chip mode and
+// scriptable in the same way.
 #include <pthread.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -58,6 +61,7 @@ struct Reply {
 struct HostFrame {
     uint8_t mc, mid, midex;
     std::vector<uint8_t> bytes;  // the whole frame
+    std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now();  // when parsed
 };
 
 class GnssChipSim {
@@ -72,10 +76,15 @@ public:
 
     // Scripts the reply to host commands of class 'B' with this (lower-case) message letter.
     void script(uint8_t mid, const Reply& reply);
+    // Scripts the reply to host frames of this class and message letter ('N', 's' say).
+    void script(uint8_t mc, uint8_t mid, const Reply& reply);
 
     // Sends one frame (header, payload, line feed) padded to a multiple of 4.
     void sendFrame(uint8_t mc, uint8_t mid, uint8_t midex, const std::vector<uint8_t>& payload);
     void sendRaw(const std::vector<uint8_t>& bytes);
+    // Encodes a chip-to-host record of (mc, mid) as the chip would and sends it padded; false,
+    // with nothing sent, when the codec refuses the record.
+    bool sendRecord(uint8_t mc, uint8_t mid, uint8_t midex, const void* record);
     static std::vector<uint8_t> buildFrame(uint8_t mc, uint8_t mid, uint8_t midex,
                                            const std::vector<uint8_t>& payload, bool pad);
 
@@ -110,7 +119,8 @@ private:
     void handle(const HostFrame& f);
     // The kind of reply that was given (Answer when no script applied).
     Reply::Kind answer(uint8_t mid, const std::vector<uint8_t>& frame, int32_t block = -1,
-                       uint8_t cpu = 0, int32_t arg = -1);
+                       uint8_t cpu = 0, int32_t arg = -1, uint8_t mc = 'B');
+    void handleNavigation(const HostFrame& f);
     bool calibratesAfterReset(uint8_t cpu, uint8_t letter) const;
     void handlePatch(const HostFrame& f);
     void writeAll(const uint8_t* p, size_t n);
@@ -136,7 +146,7 @@ private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_cv;
     std::vector<HostFrame> m_frames;
-    std::map<uint8_t, Reply> m_script;
+    std::map<uint16_t, Reply> m_script;  // by class << 8 | message letter
     std::mutex m_writeMutex;
 };
 

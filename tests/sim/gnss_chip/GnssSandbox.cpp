@@ -32,20 +32,6 @@ bool MkdirP(const std::string& path) {
     return true;
 }
 
-// The scratch directory in /tmp only anchors the tmpfs that holds the overlay's upper layer; the
-// overlay keeps that tmpfs alive on its own, so the directory goes as soon as the namespace
-// stands (or its set-up fails) and nothing is left in /tmp, however the process ends.
-struct ScratchDir {
-    explicit ScratchDir(const char* p) : path(p) {}
-    ~ScratchDir() {
-        umount2(path.c_str(), MNT_DETACH);
-        rmdir(path.c_str());
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    std::string path;
-};
-
 bool Enter(std::string* why) {
     if (geteuid() != 0) {
         errno = EPERM;
@@ -54,12 +40,13 @@ bool Enter(std::string* why) {
     if (unshare(CLONE_NEWNS) != 0) return Fail(why, "unshare(CLONE_NEWNS)");
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
         return Fail(why, "make / private");
-    char tmpl[] = "/tmp/gnss-sandbox.XXXXXX";
-    if (mkdtemp(tmpl) == nullptr) return Fail(why, "mkdtemp");
-    const ScratchDir scratch(tmpl);
-    if (mount("none", scratch.path.c_str(), "tmpfs", 0, "size=16m") != 0)
-        return Fail(why, "tmpfs scratch");
-    const std::string upper = scratch.path + "/upper", work = scratch.path + "/work";
+    // The daemon's trace files go to "/var/log/gnss". The tmpfs there also holds the overlay's
+    // own directories, so that nothing is left behind outside the namespace.
+    if (!MkdirP("/var/log") || mount("none", "/var/log", "tmpfs", 0, "size=32m") != 0)
+        return Fail(why, "tmpfs /var/log");
+    if (!MkdirP("/var/log/gnss")) return Fail(why, "mkdir /var/log/gnss");
+    const std::string scratch = "/var/log/.gnss-sandbox";
+    const std::string upper = scratch + "/upper", work = scratch + "/work";
     if (!MkdirP(upper) || !MkdirP(work)) return Fail(why, "overlay dirs");
     const std::string opts = "lowerdir=/etc,upperdir=" + upper + ",workdir=" + work;
     if (mount("overlay", "/etc", "overlay", 0, opts.c_str()) != 0) {
@@ -71,10 +58,6 @@ bool Enter(std::string* why) {
         return Fail(why, "tmpfs /sys/class");
     if (!MkdirP("/sys/class/gpio/gpio415")) return Fail(why, "mkdir gpio");
     std::ofstream(GNSS_SANDBOX_GPIO) << "";
-    // The daemon's trace files go to "/var/log/gnss".
-    if (!MkdirP("/var/log") || mount("none", "/var/log", "tmpfs", 0, "size=16m") != 0)
-        return Fail(why, "tmpfs /var/log");
-    if (!MkdirP("/var/log/gnss")) return Fail(why, "mkdir /var/log/gnss");
     return true;
 }
 }  // namespace

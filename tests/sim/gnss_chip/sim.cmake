@@ -4,4 +4,4 @@ add_library(gnss_chip_sim STATIC
   ${CMAKE_CURRENT_LIST_DIR}/GnssSandbox.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LocatordHarness.cpp)
 target_include_directories(gnss_chip_sim PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(gnss_chip_sim PUBLIC Threads::Threads)
+target_link_libraries(gnss_chip_sim PUBLIC gnsshal Threads::Threads)

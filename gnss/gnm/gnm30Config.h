@@ -1,0 +1,29 @@
+#pragma once
+// Configuration front of GNM: the loading order of the configuration files and the answers to
+// the configuration reads.
+#include <cstdint>
+
+#include "AgpsFsm.h"
+
+#define GNM_GET_CONFIG 0x800A03u
+
+enum {
+    GNM_CFG_TYPE_USER = 1,
+    GNM_CFG_TYPE_PLATFORM = 2,
+    GNM_CFG_TYPE_TRACE = 3,
+    GNM_CFG_TYPE_TA_TRACE = 4,
+};
+
+// Called once on GNM's thread with the handle given, the type and the reply record, which is
+// valid only during the call.
+typedef void (*GnmGetConfigCb)(uint32_t handle, uint32_t type, const void* p_Record);
+
+typedef struct GnmGetConfigMsg {
+    AgpsFsmMsgHdr hdr;
+    uint32_t u32_Handle;
+    uint32_t u32_Type;
+    GnmGetConfigCb p_Callback;
+} GnmGetConfigMsg;
+
+// At GNM_INIT: the trace, platform and TA trace configuration files.
+void Gnm30_00InitConfig(void);

@@ -1,0 +1,76 @@
+#pragma once
+// The platform configuration record, also the image of "/etc/gnss/GNSSPltf.cfg" (little-endian).
+#include <cstddef>
+#include <cstdint>
+
+#include "gnm30Config.h"
+#include "gnm36CfgFile.h"
+
+#define GNM_PLTFM_DIR_LEN 244u
+#define GNM_PLTFM_DEVICE_LEN 240u
+#define GNM_DEFAULT_NV_DIR "/var/log/gnss"
+#define GNM_DEFAULT_CALIB_DIR "/etc/gnss/nvm"
+
+// Aid-request items: a common byte, then one word per constellation in the file's order GPS,
+// GLONASS, BEIDOU, GALILEO, SBAS, QZSS.
+typedef struct GnmAidRequestMask {
+    uint8_t u8_Common;
+    uint8_t u8_Reserved;
+    uint16_t a_Items[6];
+} GnmAidRequestMask;
+static_assert(sizeof(GnmAidRequestMask) == 14, "aid-request mask is 14 bytes");
+
+// Bytes 12 to 1027 of the record: also the platform configuration request and reply.
+typedef struct GnmPltfmConfigReq {
+    uint32_t u32_Mask;
+    GnmAidRequestMask msa;
+    GnmAidRequestMask msb;
+    uint32_t u32_PosCacheMaxSize;
+    char a_NvDir[GNM_PLTFM_DIR_LEN];
+    char a_CalibDir[GNM_PLTFM_DIR_LEN];
+    char a_LogDir[GNM_PLTFM_DIR_LEN];
+    uint32_t u32_BaudRate;
+    char a_DeviceName[GNM_PLTFM_DEVICE_LEN];
+    uint32_t u32_SleepTimeout;
+} GnmPltfmConfigReq;
+static_assert(sizeof(GnmPltfmConfigReq) == 1016, "platform request is 1016 bytes");
+
+typedef struct GnmPltfmConfig {
+    char a_Version[GNM_CFG_VERSION_LEN];
+    GnmPltfmConfigReq cfg;
+    uint32_t u32_Product;  // 0 Fenrix3x, 1 Brindle, 2 Vanta88
+    uint8_t a_BrindleSettings[48];
+    uint8_t a_FenrixSettings[20];
+    uint8_t a_VantaSettings[68];
+    uint32_t u32_Checksum;
+} GnmPltfmConfig;
+static_assert(sizeof(GnmPltfmConfig) == GNM_PLTFM_CFG_SIZE, "platform configuration file size");
+static_assert(offsetof(GnmPltfmConfig, cfg) + offsetof(GnmPltfmConfigReq, a_NvDir) == 48,
+              "NV directory");
+static_assert(offsetof(GnmPltfmConfig, cfg) + offsetof(GnmPltfmConfigReq, u32_BaudRate) == 780,
+              "baud rate");
+static_assert(offsetof(GnmPltfmConfig, u32_Product) == 1028, "product");
+static_assert(offsetof(GnmPltfmConfig, a_VantaSettings) == 1100, "Vanta88 settings");
+
+// Mask bits of the items that are set.
+enum {
+    GNM_PLTFM_MSA = 0x001,
+    GNM_PLTFM_MSB = 0x002,
+    GNM_PLTFM_POS_CACHE = 0x004,
+    GNM_PLTFM_NV_DIR = 0x008,
+    GNM_PLTFM_CALIB_DIR = 0x010,
+    GNM_PLTFM_LOG_DIR = 0x020,
+    GNM_PLTFM_LINK = 0x040,
+    GNM_PLTFM_HW_SETTING = 0x080,
+    GNM_PLTFM_SLEEP = 0x100,
+};
+
+extern GnmPltfmConfig g_PltfmConfig;
+
+void Gnm32_01SetDefaultPltfmCfg(GnmPltfmConfig* p_Cfg);
+// Defaults, then the file when it is valid, else the defaults written back; then the trace
+// directory of the record is put in use.
+void Gnm32_12InitPltfmCfg(void);
+void Gnm32_00PrintPltfmCfg(const char* p_Label);
+// Answers GNM_GET_CONFIG type 2.
+void Gnm32_14GetPltfmCfg(uint32_t handle, GnmGetConfigCb p_Callback);
