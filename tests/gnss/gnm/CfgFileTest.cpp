@@ -21,6 +21,7 @@
 
 #include "GnmTestModule.h"
 #include "GnssSandbox.h"
+#include "NamespaceRequirement.h"
 #include "TraceCapture.h"
 #include "gnm00ConfigApi.h"
 #include "gnm31UserCfg.h"
@@ -193,7 +194,7 @@ protected:
     void SetUp() override {
         std::string why;
         if (!gnsssim::EnterGnssSandbox(&why))
-            GTEST_SKIP() << "configuration tests skipped: " << why;
+            QX_NAMESPACE_UNAVAILABLE(std::string("configuration tests skipped: ") + why);
         if (system("rm -rf /etc/gnss/*.cfg /etc/gnss/*.tmp") != 0) {
         }
         m_trace = std::make_unique<qxtest::TraceCapture>();

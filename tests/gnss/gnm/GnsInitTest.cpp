@@ -11,6 +11,7 @@
 #include "GnmStateTables.h"
 #include "GnssHswInit.h"
 #include "GnssSandbox.h"
+#include "NamespaceRequirement.h"
 #include "TraceCapture.h"
 
 namespace {
@@ -23,12 +24,14 @@ size_t Count(const std::vector<std::string>& lines, const std::string& text) {
 
 TEST(GnsInitTest, SecondInitializeSpawnsNothingAndGnmStartsInInit) {
     std::string why;
-    if (!gnsssim::EnterGnssSandbox(&why)) GTEST_SKIP() << "start-up test skipped: " << why;
+    if (!gnsssim::EnterGnssSandbox(&why))
+        QX_NAMESPACE_UNAVAILABLE(std::string("start-up test skipped: ") + why);
     qxtest::TraceCapture trace;
     GNS_Initialize();
     ASSERT_NE(g_GnsInit, 0);
     GNS_Initialize();
-    for (int i = 0; i < 200 && Count(trace.texts(LBS_OSA_TRACE_MOD_GNM), "GNM-->GNM : GNM_INIT") == 0; ++i)
+    for (int i = 0;
+         i < 200 && Count(trace.texts(LBS_OSA_TRACE_MOD_GNM), "GNM-->GNM : GNM_INIT") == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const AgpsFsmStateRow* state = nullptr;
     EXPECT_EQ(AgpsGetFsmState(GNM_MODULE_ID, &state), 1);
