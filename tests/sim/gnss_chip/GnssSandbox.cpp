@@ -40,11 +40,11 @@ bool Enter(std::string* why) {
     if (unshare(CLONE_NEWNS) != 0) return Fail(why, "unshare(CLONE_NEWNS)");
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
         return Fail(why, "make / private");
-    char tmpl[] = "/tmp/gnss-sandbox.XXXXXX";
-    if (mkdtemp(tmpl) == nullptr) return Fail(why, "mkdtemp");
-    const std::string scratch = tmpl;
-    if (mount("none", scratch.c_str(), "tmpfs", 0, "size=16m") != 0)
-        return Fail(why, "tmpfs scratch");
+    // The overlay's own directories live in the tmpfs that also holds the GPIO file, so that
+    // nothing is left behind outside the namespace.
+    if (!MkdirP("/sys/class") || mount("none", "/sys/class", "tmpfs", 0, "size=16m") != 0)
+        return Fail(why, "tmpfs /sys/class");
+    const std::string scratch = "/sys/class/.gnss-sandbox";
     const std::string upper = scratch + "/upper", work = scratch + "/work";
     if (!MkdirP(upper) || !MkdirP(work)) return Fail(why, "overlay dirs");
     const std::string opts = "lowerdir=/etc,upperdir=" + upper + ",workdir=" + work;
@@ -53,8 +53,6 @@ bool Enter(std::string* why) {
         if (mount("none", "/etc", "tmpfs", 0, "size=4m") != 0) return Fail(why, "mount /etc");
     }
     if (!MkdirP("/etc/gnss")) return Fail(why, "mkdir /etc/gnss");
-    if (!MkdirP("/sys/class") || mount("none", "/sys/class", "tmpfs", 0, "size=1m") != 0)
-        return Fail(why, "tmpfs /sys/class");
     if (!MkdirP("/sys/class/gpio/gpio415")) return Fail(why, "mkdir gpio");
     std::ofstream(GNSS_SANDBOX_GPIO) << "";
     // The daemon's trace files go to "/var/log/gnss".

@@ -9,7 +9,10 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -111,11 +114,46 @@ LocatordHarness::~LocatordHarness() {
 
 bool LocatordHarness::ready(std::string* why) {
     if (!EnterGnssSandbox(why)) return false;
+    static bool boardLike = false;
+    if (!boardLike) {
+        if (mount("none", "/tmp", "tmpfs", 0, "size=4m,mode=1777") != 0) {
+            if (why != nullptr) *why = std::string("tmpfs /tmp: ") + strerror(errno);
+            return false;
+        }
+        for (const char* path : {"/etc/gnss", "/var/log/gnss", GNSS_SANDBOX_GPIO}) {
+            if (!handToDaemon(path)) {
+                if (why != nullptr) *why = std::string("chown ") + path + ": " + strerror(errno);
+                return false;
+            }
+        }
+        boardLike = true;
+    }
     if (prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0) {
         if (why != nullptr) *why = std::string("PR_SET_CHILD_SUBREAPER: ") + strerror(errno);
         return false;
     }
     return true;
+}
+
+bool LocatordHarness::handToDaemon(const std::string& path) {
+    return chown(path.c_str(), kLocatordUid, kLocatordUid) == 0;
+}
+
+int LocatordHarness::connectClient(unsigned timeoutMs) {
+    struct sockaddr_un addr;
+    memset(&addr, 0, sizeof addr);
+    addr.sun_family = AF_UNIX;
+    strncpy(addr.sun_path, "/tmp/gnss", sizeof addr.sun_path - 1);
+    const auto t0 = Clock::now();
+    do {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return -1;
+        if (connect(fd, reinterpret_cast<const struct sockaddr*>(&addr), sizeof addr) == 0)
+            return fd;
+        close(fd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (MsSince(t0) < long(timeoutMs));
+    return -1;
 }
 
 bool LocatordHarness::readAll(int fd, unsigned timeoutMs) {
