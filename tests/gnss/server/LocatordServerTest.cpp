@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -109,6 +110,28 @@ TEST_F(LocatordServerTest, AStaleSocketFileIsReplacedAndRootIsGivenUp) {
     closedir(d);
     EXPECT_GT(threads, 4);
     EXPECT_EQ(Ask(*c, 2, 1), 3u);
+}
+
+// Without its socket, or without the switch to its own user, the daemon must not serve at all.
+TEST_F(LocatordServerTest, ASetUpOrUserSwitchFailureEndsTheDaemonWithOne) {
+    struct Case {
+        const char* what;
+        bool socketPathTaken;
+        int uid;
+    } cases[] = {
+        {"\"/tmp/gnss\" is a directory that cannot be removed", true, -1},
+        {"started as a user that cannot switch users", false, 1002},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all("/tmp/gnss");
+        if (c.socketPathTaken) {
+            ASSERT_TRUE(std::filesystem::create_directories("/tmp/gnss/kept"));
+        }
+        EXPECT_EQ(m_harness.runToExit(5000, c.uid), 1);
+        EXPECT_EQ(LocatordHarness::connectClient(100), -1);
+    }
+    std::filesystem::remove_all("/tmp/gnss");
 }
 
 TEST_F(LocatordServerTest, CommandsAreAnsweredFrameByFrame) {

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <limits.h>
 #include <poll.h>
 #include <sched.h>
@@ -83,6 +84,7 @@ pid_t FindChildRunning(pid_t parent, const std::string& program) {
 struct InitArgs {
     const char* program;
     int outFd;
+    int uid;  // -1: the daemon runs as this process does
 };
 
 // pid 1 of the new PID namespace: runs the daemon as its child and ends with the daemon's end
@@ -94,6 +96,10 @@ int InitMain(void* arg) {
     if (child == 0) {
         dup2(a->outFd, 1);
         dup2(a->outFd, 2);
+        if (a->uid >= 0 && (setgroups(0, nullptr) != 0 || setgid(gid_t(a->uid)) != 0 ||
+                            setuid(uid_t(a->uid)) != 0)) {
+            _exit(126);
+        }
         execl(a->program, a->program, static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -209,7 +215,7 @@ bool LocatordHarness::startUnderInit(unsigned timeoutMs) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return false;
     static InitArgs args;
-    args = {m_program.c_str(), fds[1]};
+    args = {m_program.c_str(), fds[1], -1};
     const size_t stackSize = 256 * 1024;
     std::vector<char> stack(stackSize);
     m_init = clone(InitMain, stack.data() + stackSize, CLONE_NEWPID | SIGCHLD, &args);
@@ -230,6 +236,35 @@ bool LocatordHarness::startUnderInit(unsigned timeoutMs) {
         m_daemonNsPid = pid_t(atol(line.c_str() + last + 1));
     }
     return true;
+}
+
+int LocatordHarness::runToExit(unsigned timeoutMs, int uid) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return -1;
+    static InitArgs args;
+    args = {m_program.c_str(), fds[1], uid};
+    const size_t stackSize = 256 * 1024;
+    std::vector<char> stack(stackSize);
+    const pid_t init = clone(InitMain, stack.data() + stackSize, CLONE_NEWPID | SIGCHLD, &args);
+    close(fds[1]);
+    if (init < 0) {
+        close(fds[0]);
+        return -1;
+    }
+    readAll(fds[0], timeoutMs);
+    close(fds[0]);
+    const auto t0 = Clock::now();
+    int st = 0;
+    for (;;) {
+        const pid_t r = waitpid(init, &st, WNOHANG);
+        if (r == init) return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        if ((r < 0 && errno != EINTR) || MsSince(t0) > long(timeoutMs)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // Still running: ending pid 1 ends the whole namespace.
+    kill(init, SIGKILL);
+    waitpid(init, &st, 0);
+    return -1;
 }
 
 bool LocatordHarness::alive() const {

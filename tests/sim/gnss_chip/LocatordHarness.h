@@ -33,6 +33,11 @@ public:
     // lines are read; the daemon is then that child (pid() is its pid as seen from here).
     bool startUnderInit(unsigned timeoutMs = 5000);
 
+    // Runs locatord as the child of pid 1 of a new PID namespace (as user uid unless -1) until
+    // it ends; returns its exit code, -1 when it was still running after the time-out (it is
+    // then killed) or ended by a signal.
+    int runToExit(unsigned timeoutMs, int uid = -1);
+
     // What the program printed before it closed its standard output.
     const std::string& output() const { return m_output; }
     // Exit status of the first process (as waitpid gives it); -1 when not seen.
