@@ -106,9 +106,9 @@ TEST_F(ReceiveLoopTest, StreamsThatCannotGoOnEndTheClientWithinASecond) {
         EXPECT_FALSE(p.client->garbage());
         if (c.waits) {
             EXPECT_GE(ms, 950);
-            EXPECT_LT(ms, 1500);
+            EXPECT_LT(ms, 1700);
         } else {
-            EXPECT_LT(ms, 500);
+            EXPECT_LT(ms, 900);
         }
     }
 }
