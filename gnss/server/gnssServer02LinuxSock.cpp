@@ -395,6 +395,7 @@ void gnssServer_Start(void) {
     while (sem_wait(&v_SetupDone) != 0 && errno == EINTR) {
     }
     if (v_SetupResult.load() != 0) {
+        pthread_join(g_SocketServerThread, nullptr);  // it ends right after reporting
         SERVER_TRACE(LBS_OSA_SEV_ERROR, "%s: Socket server set-up failed, exiting", fn);
         LbsOsaTrace_FlushLogFiles();
         exit(1);

@@ -158,7 +158,7 @@ TEST_F(ClientDbTest, ElevenClientsFillTheTableAndAFreedEntryIsReused) {
         std::all_of(std::begin(e.requests), std::end(e.requests), [](const ClientRequestSlot& s) {
             return s.requestId == 0 && s.inUse == 0 && s.handle == 0;
         }));
-    EXPECT_EQ(GnssServer03_17AddClient(index, 15) != 0, true);
+    EXPECT_NE(GnssServer03_17AddClient(index, 15), 0u);
     EXPECT_EQ(GnssServer03_17AddClient(index, 16), 0u);  // no longer free
 }
 
