@@ -356,8 +356,12 @@ int LbsOsaTrace_UpdateTraceDir(const char* dir) {
     if (len == 0 || len >= LBS_OSA_TRACE_DIR_MAX) return 1;
     pthread_mutex_lock(&v_TraceLock);
     EnsureConfigured();
-    CloseAllFiles();  // the next line opens its file in the new directory
-    memcpy(v_Trace.dir, dir, len + 1);
+    // Only a new directory closes the files: the next line opens its file there. The files stay
+    // open otherwise, since once the daemon runs as its service user it may not reopen them.
+    if (strcmp(v_Trace.dir, dir) != 0) {
+        CloseAllFiles();
+        memcpy(v_Trace.dir, dir, len + 1);
+    }
     pthread_mutex_unlock(&v_TraceLock);
     return 0;
 }

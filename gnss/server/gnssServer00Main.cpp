@@ -1,24 +1,28 @@
 #include "gnssServer00Main.h"
 
-#include "LbsOsaTrace.h"
-
-namespace {
-
-// Nothing is sent to clients yet: every message is traced and its payload left to the service.
-const AgpsFsmStateRow* gnssServer00_02DefaultHandler(AgpsFsmObject* p_Obj) {
-    if (p_Obj == nullptr) return nullptr;
-    LbsOsaTrace_Print(LBS_OSA_TRACE_MOD_SERVER, LBS_OSA_SEV_WARNING, 0,
-                      "gnssServer : Unexpected message received. MID : %X", p_Obj->msgId);
-    return nullptr;
-}
-
-}  // namespace
+#include "gnssServer05SendToClient.h"
+#include "gnssServerTrace.h"
 
 extern const AgpsFsmStateRow a_ServerTxInitState[] = {
+    {SERVER_SEND_TX_MSG, gnssServer05_00Send, 0u},
     {AGPS_FSM_END_ROW_ID, nullptr, 0u},
-    {AGPS_FSM_DEFAULT_ROW_ID, gnssServer00_02DefaultHandler, 0u},
+    {AGPS_FSM_DEFAULT_ROW_ID, gnssServer00_99DefaultMsgHandler, 0u},
 };
 
-void gnssServer00_00TxInit(void) {}
+void gnssServer00_00TxInit(void) {
+    SERVER_TRACE(LBS_OSA_SEV_INFO, "Server Tx Thread Initialized!");
+}
 
-void gnssServer00_01TxDeInit(void) {}
+void gnssServer00_01TxDeInit(void) {
+    SERVER_TRACE(LBS_OSA_SEV_INFO, "Server Tx Thread De-Initialized!");
+}
+
+const AgpsFsmStateRow* gnssServer00_99DefaultMsgHandler(AgpsFsmObject* p_Obj) {
+    if (p_Obj == nullptr) return nullptr;
+    const AgpsFsmMsgHdr* hdr = static_cast<const AgpsFsmMsgHdr*>(p_Obj->p_MsgData);
+    SERVER_TRACE(LBS_OSA_SEV_WARNING,
+                 "Server - Unexpected message received. Srce : %d, Dest : %d MID : %X ",
+                 hdr != nullptr ? int(hdr->srcModule) : 0, hdr != nullptr ? int(hdr->dstModule) : 0,
+                 unsigned(hdr != nullptr ? hdr->msgId : p_Obj->msgId));
+    return nullptr;
+}

@@ -1,7 +1,39 @@
 #pragma once
-// The client socket server on the main thread of locatord.
+// The client socket "/tmp/gnss": its thread sets the socket up, gives up root and then serves up
+// to 11 clients, reading their frames and handing them to the dispatcher. The daemon lives as
+// long as this thread.
+#include <cstdint>
 
-// Keeps the calling thread; the process ends by signal.
+#define GNSS_SERVER_SOCKET_PATH "/tmp/gnss"
+#define GNSS_SERVER_UID 1001u
+#define GNSS_SERVER_LISTEN_BACKLOG 11
+// Largest payload length accepted from a client: above the largest fixed payload a client sends
+// (6284) and the longest raw chip frame (2048).
+#define GNSS_SERVER_RECV_LIMIT 8192u
+// A frame whose first byte has arrived must be complete within this time.
+#define GNSS_SERVER_FRAME_TIMEOUT_MS 1000u
+
+// Starts the socket server thread and waits for its set-up; exits 1 when the thread cannot start
+// or the set-up or the switch to the daemon's user fails, else 0 once the thread has ended.
 void gnssServer_Start(void);
-// Ends the process with exit code 0.
+// Closes every client and the listener and exits 0.
 void gnssServer_Stop(void);
+
+// Entry of the socket server thread: set-up, user switch, connection loop. 0 when the loop
+// ended, 1 when the set-up or the user switch failed.
+int32_t gnssServer02_00InitSock(void);
+// Closes every client socket and the listener.
+void gnssServer02_01DeInitSock(void);
+// The connection loop.
+void FdHandler(void);
+
+// Work for one epoll event of a client socket: reads and dispatches every whole frame waiting,
+// and ends the client on a hang-up or a read error.
+void gnssServer02_02ClientEvent(int32_t fd, uint32_t events);
+// Ends a client: out of epoll, its services stopped, its entry freed, its socket closed.
+void gnssServer02_03EndClient(int32_t fd);
+// Sets O_NONBLOCK; false (traced) when that fails.
+bool FdSetNonBlock(int32_t fd);
+// Receives exactly n bytes, waiting for missing ones until the deadline (in clock ticks); false
+// when the peer closed, the socket failed or the deadline passed.
+bool GnssServer03_01RecvData(int32_t socket, uint8_t* buffer, uint32_t n, uint32_t deadline);

@@ -1,8 +1,9 @@
 #pragma once
 // Private mount namespace for tests of the chip link: "/etc" gets a writable overlay (so that
 // "/etc/gnss" can be created without touching the machine) and "/sys/class" a tmpfs holding a
-// plain file in place of the GPIO value; "/var/log" is a tmpfs holding the trace directory
-// "/var/log/gnss". Must be entered before the process starts threads.
+// plain file in place of the GPIO value (and the overlay's own directories); "/var/log" is a
+// tmpfs holding the trace directory "/var/log/gnss". Must be entered before the process starts
+// threads.
 #include <pthread.h>
 
 #include <atomic>

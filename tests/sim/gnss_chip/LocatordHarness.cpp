@@ -3,13 +3,17 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <limits.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -80,6 +84,7 @@ pid_t FindChildRunning(pid_t parent, const std::string& program) {
 struct InitArgs {
     const char* program;
     int outFd;
+    int uid;  // -1: the daemon runs as this process does
 };
 
 // pid 1 of the new PID namespace: runs the daemon as its child and ends with the daemon's end
@@ -91,6 +96,10 @@ int InitMain(void* arg) {
     if (child == 0) {
         dup2(a->outFd, 1);
         dup2(a->outFd, 2);
+        if (a->uid >= 0 && (setgroups(0, nullptr) != 0 || setgid(gid_t(a->uid)) != 0 ||
+                            setuid(uid_t(a->uid)) != 0)) {
+            _exit(126);
+        }
         execl(a->program, a->program, static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -111,11 +120,46 @@ LocatordHarness::~LocatordHarness() {
 
 bool LocatordHarness::ready(std::string* why) {
     if (!EnterGnssSandbox(why)) return false;
+    static bool boardLike = false;
+    if (!boardLike) {
+        if (mount("none", "/tmp", "tmpfs", 0, "size=4m,mode=1777") != 0) {
+            if (why != nullptr) *why = std::string("tmpfs /tmp: ") + strerror(errno);
+            return false;
+        }
+        for (const char* path : {"/etc/gnss", "/var/log/gnss", GNSS_SANDBOX_GPIO}) {
+            if (!handToDaemon(path)) {
+                if (why != nullptr) *why = std::string("chown ") + path + ": " + strerror(errno);
+                return false;
+            }
+        }
+        boardLike = true;
+    }
     if (prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0) {
         if (why != nullptr) *why = std::string("PR_SET_CHILD_SUBREAPER: ") + strerror(errno);
         return false;
     }
     return true;
+}
+
+bool LocatordHarness::handToDaemon(const std::string& path) {
+    return chown(path.c_str(), kLocatordUid, kLocatordUid) == 0;
+}
+
+int LocatordHarness::connectClient(unsigned timeoutMs) {
+    struct sockaddr_un addr;
+    memset(&addr, 0, sizeof addr);
+    addr.sun_family = AF_UNIX;
+    strncpy(addr.sun_path, "/tmp/gnss", sizeof addr.sun_path - 1);
+    const auto t0 = Clock::now();
+    do {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return -1;
+        if (connect(fd, reinterpret_cast<const struct sockaddr*>(&addr), sizeof addr) == 0)
+            return fd;
+        close(fd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (MsSince(t0) < long(timeoutMs));
+    return -1;
 }
 
 bool LocatordHarness::readAll(int fd, unsigned timeoutMs) {
@@ -171,7 +215,7 @@ bool LocatordHarness::startUnderInit(unsigned timeoutMs) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return false;
     static InitArgs args;
-    args = {m_program.c_str(), fds[1]};
+    args = {m_program.c_str(), fds[1], -1};
     const size_t stackSize = 256 * 1024;
     std::vector<char> stack(stackSize);
     m_init = clone(InitMain, stack.data() + stackSize, CLONE_NEWPID | SIGCHLD, &args);
@@ -192,6 +236,35 @@ bool LocatordHarness::startUnderInit(unsigned timeoutMs) {
         m_daemonNsPid = pid_t(atol(line.c_str() + last + 1));
     }
     return true;
+}
+
+int LocatordHarness::runToExit(unsigned timeoutMs, int uid) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return -1;
+    static InitArgs args;
+    args = {m_program.c_str(), fds[1], uid};
+    const size_t stackSize = 256 * 1024;
+    std::vector<char> stack(stackSize);
+    const pid_t init = clone(InitMain, stack.data() + stackSize, CLONE_NEWPID | SIGCHLD, &args);
+    close(fds[1]);
+    if (init < 0) {
+        close(fds[0]);
+        return -1;
+    }
+    readAll(fds[0], timeoutMs);
+    close(fds[0]);
+    const auto t0 = Clock::now();
+    int st = 0;
+    for (;;) {
+        const pid_t r = waitpid(init, &st, WNOHANG);
+        if (r == init) return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        if ((r < 0 && errno != EINTR) || MsSince(t0) > long(timeoutMs)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // Still running: ending pid 1 ends the whole namespace.
+    kill(init, SIGKILL);
+    waitpid(init, &st, 0);
+    return -1;
 }
 
 bool LocatordHarness::alive() const {

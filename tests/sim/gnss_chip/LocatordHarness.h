@@ -3,12 +3,17 @@
 // board would start it: from a shell, so that it forks and detaches, or as the child of the
 // first process of a new PID namespace. The test process is a child subreaper, so the detached
 // daemon stays its child and is reaped here. Must be created before the process starts threads.
+// As on a board, "/tmp" is a tmpfs of its own (the client socket "/tmp/gnss" lives there) and
+// "/etc/gnss", "/var/log/gnss" and the GPIO value belong to the daemon's user.
 #include <sys/types.h>
 
 #include <string>
 #include <vector>
 
 namespace gnsssim {
+
+// The user locatord switches to once its client socket is set up.
+constexpr unsigned kLocatordUid = 1001;
 
 class LocatordHarness {
 public:
@@ -28,6 +33,11 @@ public:
     // lines are read; the daemon is then that child (pid() is its pid as seen from here).
     bool startUnderInit(unsigned timeoutMs = 5000);
 
+    // Runs locatord as the child of pid 1 of a new PID namespace (as user uid unless -1) until
+    // it ends; returns its exit code, -1 when it was still running after the time-out (it is
+    // then killed) or ended by a signal.
+    int runToExit(unsigned timeoutMs, int uid = -1);
+
     // What the program printed before it closed its standard output.
     const std::string& output() const { return m_output; }
     // Exit status of the first process (as waitpid gives it); -1 when not seen.
@@ -39,6 +49,11 @@ public:
 
     // Sends the signal and waits for the daemon to end; returns its wait status, -1 on time-out.
     int stop(int signal, unsigned timeoutMs = 5000);
+
+    // Makes a file the daemon needs after it gave up root (a chip simulator's pty) its user's.
+    static bool handToDaemon(const std::string& path);
+    // Connects a client to "/tmp/gnss", retrying until the daemon listens; -1 on time-out.
+    static int connectClient(unsigned timeoutMs = 3000);
 
     // Waits until the file contains the text; false on time-out.
     static bool waitForText(const std::string& path, const std::string& text, unsigned timeoutMs);

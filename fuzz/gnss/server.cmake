@@ -1,0 +1,6 @@
+# Client frame codec on arbitrary bytes, and the receive loop of the client socket on a socket
+# pair fed in random pieces.
+qx_add_fuzzer(gnss_server_decode SOURCES ${CMAKE_CURRENT_LIST_DIR}/ServerDecodeFuzz.cpp
+  LIBS gnssserver)
+qx_add_fuzzer(gnss_server_recv SOURCES ${CMAKE_CURRENT_LIST_DIR}/ServerRecvFuzz.cpp
+  LIBS gnssserver)

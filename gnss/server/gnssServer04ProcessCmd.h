@@ -1,0 +1,31 @@
+#pragma once
+// Command dispatcher on the socket server thread: decodes the frames of one received buffer,
+// runs each command's handler and answers every command with exactly one GNSS_SOCKET_STATUS.
+#include <cstdint>
+
+#include "agpscodec.h"
+
+// Decodes and dispatches the frames in buffer, stopping at its end or at the first frame that
+// does not decode.
+void gnssServer04_00ProcessData(const uint8_t* buffer, int32_t socket, uint32_t size);
+// Checks the payload length against the command table, runs the command's row and sends the
+// status with the command's request id.
+void gnssServer04_01ProcessCmd(const SocketCommand* command, int32_t socket);
+// Releases what the decoder allocated for the command.
+void gnssServer04_02ReleaseCommand(SocketCommand* command);
+
+// A row's handler: returns the status for the client.
+typedef uint32_t (*gnssServer04CmdHandler)(const SocketCommand* command, int32_t socket);
+
+typedef struct gnssServer04CmdRow {
+    uint32_t command;
+    gnssServer04CmdHandler handler;
+} gnssServer04CmdRow;
+
+// Commands the server refuses: UNSUPPORTED SERVICE.
+uint32_t gnssServer04_03Refused(const SocketCommand* command, int32_t socket);
+
+// Service start and stop (gnssServer04ServiceCmds).
+uint32_t gnssServer04_10ServiceStart(const SocketCommand* command, int32_t socket);
+uint32_t gnssServer04_11ApplicationIdStart(const SocketCommand* command, int32_t socket);
+uint32_t gnssServer04_12ServiceStop(const SocketCommand* command, int32_t socket);

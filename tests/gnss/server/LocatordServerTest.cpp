@@ -1,0 +1,242 @@
+// The real locatord serving clients on "/tmp/gnss" in the test's private mount namespace, with
+// the simulated chip on a pty, as on a board: the socket, the switch to its own user, answers,
+// broken streams, the client limit and hang-ups.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "GnssChipSim.h"
+#include "GnssSandbox.h"
+#include "LocatordHarness.h"
+#include "NamespaceRequirement.h"
+#include "TestClient.h"
+
+namespace {
+
+using gnsssim::LocatordHarness;
+using gnsstest::Bytes;
+using gnsstest::MakeFrame;
+using gnsstest::TestClient;
+using Clock = std::chrono::steady_clock;
+
+const char* const kServerLog = "/var/log/gnss/GNSS_SERVER.log";
+
+long MsSince(Clock::time_point t0) {
+    return long(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count());
+}
+
+// The "Key:" lines of a /proc status file.
+std::string StatusLine(const std::string& file, const std::string& key) {
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key + ":", 0) == 0) return line;
+    return {};
+}
+
+class LocatordServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!m_harness.ready(&why)) QX_NAMESPACE_UNAVAILABLE("locatord tests skipped: " + why);
+        m_chip = std::make_unique<gnsssim::GnssChipSim>(
+            gnsssim::DefaultModel(gnsssim::ChipFamily::TesselPG2));
+        ASSERT_TRUE(m_chip->ok());
+        ASSERT_TRUE(gnsssim::WriteHalConfig(m_chip->slaveName()));
+        ASSERT_TRUE(LocatordHarness::handToDaemon(m_chip->slaveName()));
+    }
+    void TearDown() override {
+        if (m_started) {
+            EXPECT_TRUE(m_harness.alive()) << "locatord ended";
+            m_harness.stop(SIGKILL);
+        }
+    }
+    void Start() {
+        ASSERT_TRUE(m_harness.start()) << m_harness.output();
+        m_started = true;
+    }
+    std::unique_ptr<TestClient> Client() {
+        auto c = std::make_unique<TestClient>(LocatordHarness::connectClient());
+        EXPECT_TRUE(c->ok());
+        return c;
+    }
+    // Sends a command and returns its status (~0u when none came in time).
+    static uint32_t Ask(TestClient& c, uint32_t command, uint32_t id, const Bytes& payload = {},
+                        unsigned ms = 2000) {
+        EXPECT_TRUE(c.send(command, id, payload));
+        auto f = c.readStatus(ms);
+        if (!f) return ~0u;
+        EXPECT_EQ(f->requestId, id);
+        return f->status();
+    }
+
+    LocatordHarness m_harness{LOCATORD_PATH};
+    std::unique_ptr<gnsssim::GnssChipSim> m_chip;
+    bool m_started = false;
+};
+
+TEST_F(LocatordServerTest, AStaleSocketFileIsReplacedAndRootIsGivenUp) {
+    std::ofstream("/tmp/gnss") << "left over from an earlier run";
+    Start();
+    auto c = Client();
+    // Answered only once the daemon serves, which it does only after the switch.
+    EXPECT_EQ(Ask(*c, 2, 1), 3u);
+    struct stat st;
+    ASSERT_EQ(lstat("/tmp/gnss", &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+
+    // Every thread of the daemon, not only the one that serves clients.
+    const std::string task = "/proc/" + std::to_string(m_harness.pid()) + "/task";
+    DIR* d = opendir(task.c_str());
+    ASSERT_NE(d, nullptr);
+    int threads = 0;
+    while (struct dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.') continue;
+        const std::string status = task + "/" + e->d_name + "/status";
+        EXPECT_EQ(StatusLine(status, "Uid"), "Uid:\t1001\t1001\t1001\t1001") << e->d_name;
+        EXPECT_EQ(StatusLine(status, "Gid"), "Gid:\t1001\t1001\t1001\t1001") << e->d_name;
+        std::istringstream groups(StatusLine(status, "Groups").substr(7));
+        for (std::string g; groups >> g;) EXPECT_NE(g, "0") << e->d_name;
+        ++threads;
+    }
+    closedir(d);
+    EXPECT_GT(threads, 4);
+}
+
+// Without its socket, or without the switch to its own user, the daemon must not serve at all.
+TEST_F(LocatordServerTest, ASetUpOrUserSwitchFailureEndsTheDaemonWithOne) {
+    struct Case {
+        const char* what;
+        bool socketPathTaken;
+        int uid;
+    } cases[] = {
+        {"\"/tmp/gnss\" is a directory that cannot be removed", true, -1},
+        {"started as a user that cannot switch users", false, 1002},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all("/tmp/gnss");
+        if (c.socketPathTaken) {
+            ASSERT_TRUE(std::filesystem::create_directories("/tmp/gnss/kept"));
+        }
+        EXPECT_EQ(m_harness.runToExit(5000, c.uid), 1);
+        EXPECT_EQ(LocatordHarness::connectClient(100), -1);
+    }
+    std::filesystem::remove_all("/tmp/gnss");
+}
+
+TEST_F(LocatordServerTest, CommandsAreAnsweredFrameByFrame) {
+    Start();
+    auto c = Client();
+    const uint32_t started = Ask(*c, 0, 7);
+    // Sessions are not served by GNM yet, which refuses them as unsupported.
+    ASSERT_TRUE(started == 0 || started == 2) << started;
+    EXPECT_EQ(Ask(*c, 2, 7), started == 0 ? 0u : 3u);
+
+    // Two frames in one write, both answered without further traffic.
+    ASSERT_TRUE(c->sendBytes(gnsstest::Concat({MakeFrame(2, 8, {}), MakeFrame(99, 9, {})})));
+    auto a = c->readStatus();
+    auto b = c->readStatus();
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->requestId, 8u);
+    EXPECT_EQ(a->status(), 3u);
+    EXPECT_EQ(b->requestId, 9u);
+    EXPECT_EQ(b->status(), 2u);
+
+    EXPECT_EQ(Ask(*c, 3, 10, Bytes(4, 0)), 1u);  // PERIODIC_FIX with 4 of its 8 bytes
+
+    Bytes bad = MakeFrame(2, 11, {});
+    bad.back() ^= 0x80;
+    ASSERT_TRUE(c->sendBytes(bad));
+    EXPECT_FALSE(c->read(300));
+    EXPECT_EQ(Ask(*c, 2, 12), 3u);
+    EXPECT_FALSE(c->garbage());
+}
+
+TEST_F(LocatordServerTest, BrokenStreamsEndOnlyTheirClient) {
+    Start();
+    auto good = Client();
+    Bytes badMagic = MakeFrame(2, 1, {});
+    badMagic[1] ^= 0x10;
+    const Bytes frame = MakeFrame(3, 1, Bytes(8, 0));
+    struct Case {
+        const char* what;
+        Bytes bytes;
+    } cases[] = {
+        {"bad magic", badMagic},
+        {"L 0xFFFFFFF0", MakeFrame(2, 1, Bytes(8, 0), 0xFFFFFFF0u)},
+        {"half a frame then silence", Bytes(frame.begin(), frame.begin() + 12)},
+    };
+    uint32_t id = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto broken = Client();
+        ASSERT_EQ(Ask(*broken, 2, 1), 3u);
+        const auto t0 = Clock::now();
+        ASSERT_TRUE(broken->sendBytes(c.bytes));
+        EXPECT_EQ(Ask(*good, 2, ++id), 3u);
+        EXPECT_TRUE(broken->waitClosed(1500));
+        EXPECT_LT(MsSince(t0), 1500);
+        EXPECT_FALSE(broken->garbage());
+    }
+    EXPECT_EQ(Ask(*good, 2, ++id), 3u);
+    EXPECT_FALSE(good->garbage());
+}
+
+TEST_F(LocatordServerTest, TheTwelfthClientIsServedOnceOneOfElevenLeaves) {
+    Start();
+    std::vector<std::unique_ptr<TestClient>> clients;
+    for (uint32_t i = 0; i < 11; ++i) {
+        clients.push_back(Client());
+        ASSERT_EQ(Ask(*clients.back(), 2, i + 1), 3u) << i;
+    }
+    auto twelfth = Client();  // queued by the listener, not yet accepted
+    ASSERT_TRUE(twelfth->send(2, 12));
+    EXPECT_FALSE(twelfth->read(300));
+    EXPECT_TRUE(LocatordHarness::waitForText(kServerLog, "***** MAX CLIENT reached *****", 1000))
+        << LocatordHarness::readFile(kServerLog);
+
+    // One of them leaves abruptly, with a frame still unanswered.
+    ASSERT_TRUE(clients[4]->send(0, 50));
+    clients[4]->closeNow();
+    auto f = twelfth->readStatus(3000);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->requestId, 12u);
+    EXPECT_EQ(f->status(), 3u);
+    for (size_t i = 0; i < clients.size(); ++i) {
+        if (i == 4) continue;
+        EXPECT_EQ(Ask(*clients[i], 2, 100 + uint32_t(i)), 3u) << i;
+        EXPECT_FALSE(clients[i]->garbage()) << i;
+    }
+    EXPECT_FALSE(twelfth->garbage());
+}
+
+TEST_F(LocatordServerTest, APythonClientIsServed) {
+    if (std::string(PYTHON3_PATH).empty()) GTEST_SKIP() << "no python3";
+    Start();
+    Client();  // waits until the daemon listens
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        execl(PYTHON3_PATH, PYTHON3_PATH, GNSS_TEST_CLIENT_PY, "basic", "/tmp/gnss",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int st = 0;
+    ASSERT_EQ(waitpid(pid, &st, 0), pid);
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), 0);
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+# Client socket server: frame codec, client table, dispatcher, receive loop and transmitter, and
+# the real locatord serving clients in a private mount namespace.
+qx_add_gtest(gnss_server_codec_test LABELS unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/AgpscodecTest.cpp
+  LIBS gnssserver)
+qx_add_gtest(gnss_server_clientdb_test LABELS unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ClientDbTest.cpp ${CMAKE_CURRENT_LIST_DIR}/FakeGnm.cpp
+  LIBS gnssserver qxtest_support)
+qx_add_gtest(gnss_server_test LABELS unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/DispatcherTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/ReceiveLoopTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/TransmitterTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/FakeGnm.cpp
+  LIBS gnssserver qxtest_support)
+find_package(Python3 COMPONENTS Interpreter)
+qx_add_gtest(gnss_locatord_server_test LABELS ns
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/LocatordServerTest.cpp
+  LIBS gnss_chip_sim qxtest_support)
+target_include_directories(gnss_locatord_server_test PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_compile_definitions(gnss_locatord_server_test PRIVATE
+  LOCATORD_PATH="$<TARGET_FILE:locatord>"
+  PYTHON3_PATH="${Python3_EXECUTABLE}"
+  GNSS_TEST_CLIENT_PY="${CMAKE_CURRENT_LIST_DIR}/gnss_test_client.py")
+add_dependencies(gnss_locatord_server_test locatord)
