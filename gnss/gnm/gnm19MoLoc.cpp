@@ -1,5 +1,8 @@
 // Mobile-originated location sessions.
-// Not served yet: each handler traces the message it got and leaves GNM in its state.
+// Not served yet: each handler traces the message it got and leaves GNM in its state; the MO
+// stop only traces that it was called and posts nothing.
+#include "gnm19MoLoc.h"
+
 #include "GnmHandlers.h"
 #include "GnmTrace.h"
 
@@ -31,4 +34,9 @@ const AgpsFsmStateRow* Gnm18_11HandleTplocPosInd(AgpsFsmObject* p_Obj) {
 const AgpsFsmStateRow* Gnm18_12HandleTplocCnf(AgpsFsmObject* p_Obj) {
     Gnm01_PlaceholderHandler(p_Obj, "Gnm18_12HandleTplocCnf", "GNM_LSIM_RETRIVE_TPLOC_CNF");
     return nullptr;
+}
+
+uint8_t Gnm19_02SendMOStopInd(uint32_t, uint32_t*) {
+    Gnm01_PlaceholderCall("Gnm19_02SendMOStopInd");
+    return 0;
 }

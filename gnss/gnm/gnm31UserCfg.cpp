@@ -1,6 +1,6 @@
 // User configuration: the record, its defaults and its file.
-// The update handlers are not served yet: each traces the message it got and leaves GNM in its
-// state.
+// Of the updates only the configuration-mask bits are applied yet; the SLP update traces the
+// message it got and leaves GNM in its state.
 #include "gnm31UserCfg.h"
 
 #include <stdlib.h>
@@ -156,11 +156,36 @@ void Gnm31_13GetUserCfg(uint32_t handle, GnmGetConfigCb p_Callback) {
 }
 
 const AgpsFsmStateRow* Gnm31_11UpdateUserCfg(AgpsFsmObject* p_Obj) {
-    Gnm01_PlaceholderHandler(p_Obj, "Gnm31_11UpdateUserCfg", "GNM_SET_USER_CONFIG");
+    const GnmSetUserCfgMsg* msg =
+        static_cast<const GnmSetUserCfgMsg*>(Gnm01_HandlerEntry(p_Obj, "GNM_SET_USER_CONFIG"));
+    if (msg == nullptr) return nullptr;
+    GNM_TRACE(LBS_OSA_SEV_INFO, "Gnm31_03 : Update received");
+    // The MT-session bit (0x010) is not changed by an update.
+    const uint32_t changed = msg->u32_ConfigChangeMask & 0xFEFu;
+    g_UsrConfig.u32_ConfigMask =
+        (g_UsrConfig.u32_ConfigMask & ~changed) | (msg->cfg.u32_ConfigMask & changed);
+    GNM_TRACE(LBS_OSA_SEV_DEBUG,
+              "Gnm31_11UpdateUserCfg : groups, chip, LSIM and file not served yet");
     return nullptr;
 }
 
 const AgpsFsmStateRow* Gnm31_12UpdateSlpAddr(AgpsFsmObject* p_Obj) {
     Gnm01_PlaceholderHandler(p_Obj, "Gnm31_12UpdateSlpAddr", "GNM_SET_SLP_ADDR");
     return nullptr;
+}
+
+bool Gnm30_20GetConfigEle(uint32_t bits) {
+    return (g_UsrConfig.u32_ConfigMask & bits) != 0;
+}
+
+uint8_t Gnm30_21GetMinMaxReportingIntvl(uint32_t* p_Min, uint32_t* p_Max) {
+    if ((g_UsrConfig.u32_SuplMask & GNM_USR_SUPL_VER2) == 0 || p_Min == nullptr || p_Max == nullptr)
+        return 0;
+    *p_Min = g_UsrConfig.u32_SuplMinReportInterval;
+    *p_Max = g_UsrConfig.u32_SuplMaxReportInterval;
+    return 1;
+}
+
+uint8_t Gnm30_22UseSuplMoTrigService(void) {
+    return (g_UsrConfig.u32_SuplMask & GNM_USR_SUPL_MO_TRIGGERED) != 0 ? 1 : 0;
 }

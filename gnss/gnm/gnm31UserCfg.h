@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "AgpsFsm.h"
 #include "gnm30Config.h"
 #include "gnm36CfgFile.h"
 
@@ -77,6 +78,9 @@ static_assert(offsetof(GnmUsrConfig, u32_Checksum) == 14288, "checksum word");
 // Bits of the configuration, section and SUPL set masks that this file reads.
 enum {
     GNM_USR_CFG_POS_READY = 0x400,
+    GNM_USR_CFG_GNSS_ENABLED = 0x800,
+    GNM_USR_SUPL_VER2 = 0x10,
+    GNM_USR_SUPL_MO_TRIGGERED = 0x80,
     GNM_USR_SECTION_CONSTELLATION = 0x010,
     GNM_USR_SECTION_SUPL = 0x020,
     GNM_USR_SECTION_CP = 0x040,
@@ -133,6 +137,17 @@ typedef struct GnmUserCfgReq {
     uint16_t u16_EarliestYear;
 } GnmUserCfgReq;
 
+// GNM_SET_USER_CONFIG: the configuration-mask bits named by the change mask, the groups the
+// image's section mask names, and whether to write the file after applying.
+typedef struct GnmSetUserCfgMsg {
+    AgpsFsmMsgHdr hdr;
+    uint32_t u32_ConfigChangeMask;
+    GnmUsrConfig cfg;  // version and checksum words are not read
+    uint32_t u32_SuplChangeMask;
+    uint32_t u32_CpChangeMask;
+    uint8_t u8_Store;
+} GnmSetUserCfgMsg;
+
 // All zero until the chip revision is first known.
 extern GnmUsrConfig g_UsrConfig;
 
@@ -143,3 +158,12 @@ void Gnm31_10InitUserCfg(void);
 void Gnm31_00PrintUsrCfg(const char* p_Label);
 // Answers GNM_GET_CONFIG type 1.
 void Gnm31_13GetUserCfg(uint32_t handle, GnmGetConfigCb p_Callback);
+
+// Single items for the other GNM parts (GNM's thread).
+// True when the configuration mask has any of the bits.
+bool Gnm30_20GetConfigEle(uint32_t bits);
+// With SUPL version 2 and both pointers, the minimum and maximum reporting intervals (s) and 1;
+// otherwise 0 and nothing written.
+uint8_t Gnm30_21GetMinMaxReportingIntvl(uint32_t* p_Min, uint32_t* p_Max);
+// 1 when the configuration asks for the SUPL MO triggered service.
+uint8_t Gnm30_22UseSuplMoTrigService(void);

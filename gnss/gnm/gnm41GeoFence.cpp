@@ -1,6 +1,8 @@
 // Geofences: registration, update and removal, and the chip's class F reports.
 // Not served yet: each handler traces the message it got and leaves GNM in its state; the
-// function that takes the chip's frames only traces that it was called.
+// other functions only trace that they were called.
+#include "gnm41GeoFence.h"
+
 #include "GnmChipMsgHandlers.h"
 #include "GnmHandlers.h"
 #include "GnmTrace.h"
@@ -16,7 +18,8 @@ const AgpsFsmStateRow* Gnm41_02GeoFencePosnReq(AgpsFsmObject* p_Obj) {
 }
 
 const AgpsFsmStateRow* Gnm41_03DiscardStopGeoFencePosnReq(AgpsFsmObject* p_Obj) {
-    Gnm01_PlaceholderHandler(p_Obj, "Gnm41_03DiscardStopGeoFencePosnReq", "GNM_DEREG_GEO_FENCE_POS_REQ");
+    Gnm01_PlaceholderHandler(p_Obj, "Gnm41_03DiscardStopGeoFencePosnReq",
+                             "GNM_DEREG_GEO_FENCE_POS_REQ");
     return nullptr;
 }
 
@@ -32,4 +35,12 @@ const AgpsFsmStateRow* Gnm41_05GeoFenceUpdateReq(AgpsFsmObject* p_Obj) {
 
 void Gnm40_10HandleFMessages(const void*, const uint8_t*) {
     Gnm01_PlaceholderCall("Gnm40_10HandleFMessages");
+}
+
+void Gnm40_12SendRemoveGeofence(uint16_t) {
+    Gnm01_PlaceholderCall("Gnm40_12SendRemoveGeofence");
+}
+
+void Gnm41_ReportGeofenceAbort(const GnmNafRecord*, uint32_t) {
+    Gnm01_PlaceholderCall("Gnm41_ReportGeofenceAbort");
 }

@@ -1,6 +1,8 @@
 // Position cache: registration, removal and retrieval, and the chip's class P answers.
 // Not served yet: each handler traces the message it got and leaves GNM in its state; the
-// function that takes the chip's frames only traces that it was called.
+// other functions only trace that they were called.
+#include "gnm43PosCache.h"
+
 #include "GnmChipMsgHandlers.h"
 #include "GnmHandlers.h"
 #include "GnmTrace.h"
@@ -22,4 +24,12 @@ const AgpsFsmStateRow* Gnm01_11GetPosCacheRecords(AgpsFsmObject* p_Obj) {
 
 void Gnm08_69HandlePMessages(const void*, const uint8_t*) {
     Gnm01_PlaceholderCall("Gnm08_69HandlePMessages");
+}
+
+void Gnm07_17SendPStopPosCache(void) {
+    Gnm01_PlaceholderCall("Gnm07_17SendPStopPosCache");
+}
+
+void Gnm43_ReportPosCacheAbort(const GnmNafRecord*, uint32_t) {
+    Gnm01_PlaceholderCall("Gnm43_ReportPosCacheAbort");
 }
