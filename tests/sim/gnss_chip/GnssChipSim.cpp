@@ -269,6 +269,44 @@ std::vector<uint8_t> GnssChipSim::dataBytes() const {
     return out;
 }
 
+bool GnssChipSim::DecodeNavStart(const HostFrame& f, NavStart* out) {
+    if (f.mc != 'N' || f.mid != 's') return false;
+    std::vector<uint8_t> rec(PLC_HOST_REC_MAX);
+    uint16_t pos = 0;
+    PlcResult res;
+    uint8_t hdr[3];
+    if (plc00_03DecodeMsg(PLC_CODEC_MODE_CHIP, f.bytes.data(), uint16_t(f.bytes.size()), rec.data(),
+                          &pos, &res, hdr) != E_PLC_NO_ERR)
+        return false;
+    auto u16 = [&](size_t at) { return uint16_t(rec[at] | rec[at + 1] << 8); };
+    auto u32 = [&](size_t at) {
+        return uint32_t(rec[at]) | uint32_t(rec[at + 1]) << 8 | uint32_t(rec[at + 2]) << 16 |
+               uint32_t(rec[at + 3]) << 24;
+    };
+    out->session = u16(0);
+    out->mode = rec[2];
+    out->startTime = u32(4);
+    out->stopTime = u32(8);
+    out->repetitions = u16(12);
+    out->interval = u32(16);
+    out->responseTime = u32(20);
+    out->ageLimit = u32(24);
+    out->horAcc = u16(28);
+    out->verAcc = u16(30);
+    out->output = rec[32];
+    out->constellations = u16(34);
+    return true;
+}
+
+std::vector<NavStart> GnssChipSim::navStarts() const {
+    std::vector<NavStart> out;
+    for (const HostFrame& f : received()) {
+        NavStart n;
+        if (DecodeNavStart(f, &n)) out.push_back(n);
+    }
+    return out;
+}
+
 bool GnssChipSim::waitFrames(size_t count, uint32_t timeoutMs) const {
     std::unique_lock<std::mutex> lock(m_mutex);
     return m_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs),
@@ -386,7 +424,8 @@ void GnssChipSim::handlePatch(const HostFrame& f) {
 
 void GnssChipSim::handleNavigation(const HostFrame& f) {
     if (f.mid != 's' && f.mid != 't') return;
-    // Both requests start with the session id; the response carries it with result 0.
+    // Both requests start with the session id; the response carries it with result 0, or with
+    // the status of a Refuse script.
     std::vector<uint8_t> rec(PLC_HOST_REC_MAX);
     uint16_t pos = 0;
     PlcResult res;
@@ -394,7 +433,13 @@ void GnssChipSim::handleNavigation(const HostFrame& f) {
     if (plc00_03DecodeMsg(PLC_CODEC_MODE_CHIP, f.bytes.data(), uint16_t(f.bytes.size()), rec.data(),
                           &pos, &res, hdr) != E_PLC_NO_ERR)
         return;
-    const uint8_t resp[4] = {rec[0], rec[1], 0, 0};
+    uint8_t result = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_script.find(uint16_t('N' << 8 | f.mid));
+        if (it != m_script.end() && it->second.kind == Reply::Refuse) result = it->second.status;
+    }
+    const uint8_t resp[4] = {rec[0], rec[1], result, 0};
     const uint8_t out[3] = {'N', uint8_t(f.mid - 'a' + 'A'), f.midex};
     std::vector<uint8_t> frame(PLC_ZX_MAX_FRAME_LEN);
     uint16_t len = 0;
@@ -532,7 +577,8 @@ Reply::Kind GnssChipSim::answer(uint8_t mid, const std::vector<uint8_t>& frame, 
             break;
         }
         case Reply::Refuse:
-            out[8] = r.status;
+            // Class 'N' responses carry the refusal in their record (see handleNavigation).
+            if (mc != 'N') out[8] = r.status;
             break;
     }
     while (out.size() % 4 != 0) out.push_back(0);

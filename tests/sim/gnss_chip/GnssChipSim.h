@@ -6,8 +6,9 @@
 // a truncated frame, or a refusing status. A settings file ('f') is taken only when the bytes
 // received are the whole file that its header describes; the block ending any other settings
 // download is refused with status 'L'. Navigation starts and stops ('N' 's', 'N' 't') are
-// answered with their responses ('N' 'S', 'N' 'T'), coded with the Zx codec in chip mode and
-// scriptable in the same way.
+// decoded and answered with their responses ('N' 'S', 'N' 'T') for the same session, coded with
+// the Zx codec in chip mode and scriptable in the same way; a Refuse script puts its status into
+// the response's result byte (0 is accepted).
 #include <pthread.h>
 
 #include <atomic>
@@ -58,9 +59,21 @@ struct Reply {
     int32_t onlyArg = -1;     // resets: applies to this reset letter only
 };
 
+// A positioning start ('N' 's') as the chip decoded it.
+struct NavStart {
+    uint16_t session;
+    uint8_t mode;
+    uint32_t startTime, stopTime;  // s
+    uint16_t repetitions;
+    uint32_t interval, responseTime, ageLimit;  // ms
+    uint16_t horAcc, verAcc;
+    uint8_t output;
+    uint16_t constellations;
+};
+
 struct HostFrame {
     uint8_t mc, mid, midex;
-    std::vector<uint8_t> bytes;  // the whole frame
+    std::vector<uint8_t> bytes;                                                   // the whole frame
     std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now();  // when parsed
 };
 
@@ -91,6 +104,10 @@ public:
     std::vector<HostFrame> received() const;
     // Host frames that are not class 'B' commands (what the manager sent through ring 1).
     std::vector<uint8_t> dataBytes() const;
+    // The positioning starts received so far, in order; a frame the codec refuses is left out.
+    std::vector<NavStart> navStarts() const;
+    // Decodes one 'N' 's' frame; false when it is none or the codec refuses it.
+    static bool DecodeNavStart(const HostFrame& f, NavStart* out);
     // Waits until at least count frames were received.
     bool waitFrames(size_t count, uint32_t timeoutMs) const;
     uint32_t baud() const { return m_baud.load(); }
