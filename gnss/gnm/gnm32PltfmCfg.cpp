@@ -9,6 +9,7 @@
 #include "GnmTrace.h"
 #include "LbsOsaTrace.h"
 #include "PorticoPlatform.h"
+#include "gnm12NvDir.h"
 #include "gnm36CfgFile.h"
 
 GnmPltfmConfig g_PltfmConfig;
@@ -67,8 +68,8 @@ void Gnm32_01SetDefaultPltfmCfg(GnmPltfmConfig* p_Cfg) {
     c.msb.a_Items[1] = 0x0230;
     c.msb.a_Items[2] = 0x0020;
     c.u32_PosCacheMaxSize = 204800;
-    strcpy(c.a_NvDir, GNM_DEFAULT_NV_DIR);
-    strcpy(c.a_CalibDir, GNM_DEFAULT_CALIB_DIR);
+    Gnm12_01GetNVDir(c.a_NvDir);
+    Gnm12_03GetCalibDir(c.a_CalibDir);
     if (LbsOsaTrace_GetTraceDir(c.a_LogDir, sizeof c.a_LogDir) != 0) c.a_LogDir[0] = '\0';
 }
 
@@ -81,10 +82,12 @@ void Gnm32_12InitPltfmCfg(void) {
         if (read == GNM_CFG_READ_INVALID) Gnm36_13StorePltfmCfg();
         Gnm32_00PrintPltfmCfg("INITIALIZED WITH DEFAULT VALUE ");
     }
-    // Texts longer than 243 characters are ignored, as by every directory routine.
+    // The directories in use follow the record; texts of 244 characters or more are ignored.
+    const GnmPltfmConfigReq& c = g_PltfmConfig.cfg;
+    Gnm12_00SetNVDir(c.a_NvDir, uint32_t(strnlen(c.a_NvDir, sizeof c.a_NvDir)));
+    Gnm12_02SetCalibDir(c.a_CalibDir, uint32_t(strnlen(c.a_CalibDir, sizeof c.a_CalibDir)));
     char dir[GNM_PLTFM_DIR_LEN];
-    if (BoundedText(g_PltfmConfig.cfg.a_LogDir, sizeof dir, dir) && dir[0] != '\0')
-        LbsOsaTrace_UpdateTraceDir(dir);
+    if (BoundedText(c.a_LogDir, sizeof dir, dir) && dir[0] != '\0') LbsOsaTrace_UpdateTraceDir(dir);
 }
 
 void Gnm32_00PrintPltfmCfg(const char* p_Label) {

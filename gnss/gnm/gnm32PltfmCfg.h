@@ -9,8 +9,6 @@
 
 #define GNM_PLTFM_DIR_LEN 244u
 #define GNM_PLTFM_DEVICE_LEN 240u
-#define GNM_DEFAULT_NV_DIR "/var/log/gnss"
-#define GNM_DEFAULT_CALIB_DIR "/etc/gnss/nvm"
 
 // Aid-request items: a common byte, then one word per constellation in the file's order GPS,
 // GLONASS, BEIDOU, GALILEO, SBAS, QZSS.

@@ -42,3 +42,6 @@ qx_add_gtest(gnss_locatord_bringup_test LABELS ns
 target_include_directories(gnss_locatord_bringup_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../hal)
 target_compile_definitions(gnss_locatord_bringup_test PRIVATE LOCATORD_PATH="$<TARGET_FILE:locatord>")
 add_dependencies(gnss_locatord_bringup_test locatord)
+qx_add_gtest(gnss_gnm_nvdir_test LABELS unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/NvDirTest.cpp
+  LIBS gnm qxtest_support)
