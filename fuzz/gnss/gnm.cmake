@@ -5,3 +5,5 @@ qx_add_fuzzer(gnss_nmea_encode_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/NmeaEncode
 # Chip frames through the receive path, and configuration file images through the readers.
 qx_add_fuzzer(gnss_gnm_rx_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GnmRxFuzz.cpp LIBS gnm)
 qx_add_fuzzer(gnss_gnm_cfg_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GnmCfgFuzz.cpp LIBS gnm)
+# Raw test-mode frames through their checks.
+qx_add_fuzzer(gnss_gnm_testmode_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GnmTestModeFuzz.cpp LIBS gnm)

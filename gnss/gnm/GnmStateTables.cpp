@@ -253,6 +253,8 @@ extern const AgpsFsmStateRow a_GnmResetState[] = {
     {0x803400u, Gnm13_04HandleReadCalibReq, GNM_STAY},  // GNM_CALIB_READ
     {0x803500u, Gnm30_12HostCapReq, GNM_STAY},  // GNM_HOST_CAPABILITY_IND
     {0x803600u, Gnm03_17HandleGetHwInitStatus, GNM_STAY},  // GNM_HW_INIT_STATUS_REQ
+    // A failed restart is retried with the same wait and limit as a failed first start.
+    {0x803700u, Gnm03_16HandleHWInitFail, GNM_STAY},  // GNM_HAL_INIT_FAIL
     {0x803900u, Gnm01_26DiscardZxMsg, GNM_STAY},  // GNM_SEND_ZX_MES
     {0x803E03u, Gnm34_11UpdateIntrnlTaTraceCfg, GNM_STAY},  // GNM_SET_TA_TRACE_CONFIG
     {0x803F03u, Gnm34_13UpdateModIntrnlTaTraceCfg, GNM_STAY},  // GNM_SET_TA_MOD_TRACE_CONFIG

@@ -7,6 +7,7 @@
 #include "HalModule.h"
 #include "LbsOsaTrace.h"
 #include "gnm00ApiHandler.h"
+#include "gnm00GnmSem.h"
 #include "gnssServer00Main.h"
 #include "gnssServer02LinuxSock.h"
 #include "lsim01main.h"
@@ -43,6 +44,7 @@ void GNS_Initialize(void) {
     LbsOsaTrace_Init();
     tmBufMgt_Init();
     GnssDbgMgr_Init();
+    Gnm00_01CreateSem2();
     g_GnsInit = AgpsSpawnFsm(g_AgpsFsmTable);
 }
 

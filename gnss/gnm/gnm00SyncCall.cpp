@@ -8,8 +8,6 @@
 #include "gnm00ApiHandler.h"
 #include "gnm00PosApi.h"
 
-sem_t g_GnmSem2;
-
 bool Gnm00_PostAndWait(uint32_t msgId, void* p_Payload) {
     if (AgpsSendFsmMsg(GNM_MODULE_ID, GNM_MODULE_ID, msgId, p_Payload) != 1) return false;
     // The handler writes the caller's status and then posts: returning before the post would

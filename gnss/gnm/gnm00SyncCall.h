@@ -2,12 +2,9 @@
 // Synchronous Gnm_* calls. The caller puts the address of a status of its own into the request,
 // posts it to GNM and waits on g_GnmSem2; the handler writes the status and posts the semaphore
 // exactly once on every path. One thread makes such calls at a time (the socket server thread).
-#include <semaphore.h>
-
 #include <cstdint>
 
-// Created before the modules start.
-extern sem_t g_GnmSem2;
+#include "gnm00GnmSem.h"
 
 // Posts the payload (GNM to GNM) and waits until the handler has written the caller's status and
 // released it; a signal does not end the wait. False at once when the post was refused: nobody

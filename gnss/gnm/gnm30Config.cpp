@@ -44,7 +44,13 @@ const AgpsFsmStateRow* Gnm30_10GetConfig(AgpsFsmObject* p_Obj) {
     return nullptr;
 }
 
-const AgpsFsmStateRow* Gnm30_12HostCapReq(AgpsFsmObject* p_Obj) {
-    Gnm01_PlaceholderHandler(p_Obj, "Gnm30_12HostCapReq", "GNM_HOST_CAPABILITY_IND");
-    return nullptr;
+void Gnm30_01InitCfgWithHWRev(void) {
+    Gnm31_10InitUserCfg();
+    Gnm31_06SendUserCfgLsim();
+    Gnm32_11SendPltCfgLsim();
+}
+
+void Gnm30_02SendCfgHWInit(void) {
+    Gnm31_05SendUserCfgGnc(1);
+    Gnm32_10SendPltCfgGnc(1);
 }

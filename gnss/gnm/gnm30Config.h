@@ -27,3 +27,9 @@ typedef struct GnmGetConfigMsg {
 
 // At GNM_INIT: the trace, platform and TA trace configuration files.
 void Gnm30_00InitConfig(void);
+
+// At the first chip revision report: the user configuration (its defaults depend on the chip),
+// then the user and platform configuration to LSIM.
+void Gnm30_01InitCfgWithHWRev(void);
+// At every start confirmation: the user, then the platform configuration to the chip, forced.
+void Gnm30_02SendCfgHWInit(void);

@@ -9,6 +9,7 @@
 #include "GnmHandlers.h"
 #include "GnmTrace.h"
 #include "PorticoMem.h"
+#include "gnm03HwStatus.h"
 
 GnmUsrConfig g_UsrConfig;
 
@@ -78,6 +79,10 @@ void Gnm31_01SetDefaultUserCfg(GnmUsrConfig* p_Cfg) {
 
 void Gnm31_10InitUserCfg(void) {
     Gnm31_01SetDefaultUserCfg(&g_UsrConfig);
+    // A Fenrix30 has no GALILEO; a record read from the file is taken as it is.
+    if (Gnm03_24IsFenrix30())
+        memset(g_UsrConfig.a_Constellations[GNM_USR_ROW_GALILEO], 0,
+               sizeof g_UsrConfig.a_Constellations[GNM_USR_ROW_GALILEO]);
     const GnmCfgRead read = Gnm36_10ReadUserCfg();
     if (read == GNM_CFG_READ_OK) {
         Gnm31_00PrintUsrCfg("INITIALIZED WITH FILE CONFIG ");
@@ -164,14 +169,24 @@ const AgpsFsmStateRow* Gnm31_11UpdateUserCfg(AgpsFsmObject* p_Obj) {
     const uint32_t changed = msg->u32_ConfigChangeMask & 0xFEFu;
     g_UsrConfig.u32_ConfigMask =
         (g_UsrConfig.u32_ConfigMask & ~changed) | (msg->cfg.u32_ConfigMask & changed);
-    GNM_TRACE(LBS_OSA_SEV_DEBUG,
-              "Gnm31_11UpdateUserCfg : groups, chip, LSIM and file not served yet");
+    GNM_TRACE(LBS_OSA_SEV_DEBUG, "Gnm31_11UpdateUserCfg : groups and file not served yet");
+    Gnm31_05SendUserCfgGnc(0);
+    Gnm31_06SendUserCfgLsim();
     return nullptr;
 }
 
 const AgpsFsmStateRow* Gnm31_12UpdateSlpAddr(AgpsFsmObject* p_Obj) {
     Gnm01_PlaceholderHandler(p_Obj, "Gnm31_12UpdateSlpAddr", "GNM_SET_SLP_ADDR");
     return nullptr;
+}
+
+void Gnm31_05SendUserCfgGnc(uint8_t force) {
+    (void)force;
+    Gnm01_PlaceholderCall("Gnm31_05SendUserCfgGnc");
+}
+
+void Gnm31_06SendUserCfgLsim(void) {
+    Gnm01_PlaceholderCall("Gnm31_06SendUserCfgLsim");
 }
 
 bool Gnm30_20GetConfigEle(uint32_t bits) {

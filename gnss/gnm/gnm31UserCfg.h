@@ -9,6 +9,7 @@
 
 #define GNM_USR_NUM_SIMS 4u
 #define GNM_USR_NUM_CONSTELLATIONS 6u
+#define GNM_USR_ROW_GALILEO 4u  // rows GPS, GLONASS, SBAS, QZSS, GALILEO, BEIDOU
 #define GNM_USR_CONSTELLATION_SWITCHES 5u
 
 typedef struct GnmSlpEntry {
@@ -158,6 +159,9 @@ void Gnm31_10InitUserCfg(void);
 void Gnm31_00PrintUsrCfg(const char* p_Label);
 // Answers GNM_GET_CONFIG type 1.
 void Gnm31_13GetUserCfg(uint32_t handle, GnmGetConfigCb p_Callback);
+// The user configuration to the chip (force: whatever GNM's state) and to LSIM.
+void Gnm31_05SendUserCfgGnc(uint8_t force);
+void Gnm31_06SendUserCfgLsim(void);
 
 // Single items for the other GNM parts (GNM's thread).
 // True when the configuration mask has any of the bits.

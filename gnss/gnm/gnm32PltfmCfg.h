@@ -3,13 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "HalTypes.h"
 #include "gnm30Config.h"
 #include "gnm36CfgFile.h"
 
 #define GNM_PLTFM_DIR_LEN 244u
 #define GNM_PLTFM_DEVICE_LEN 240u
-#define GNM_DEFAULT_NV_DIR "/var/log/gnss"
-#define GNM_DEFAULT_CALIB_DIR "/etc/gnss/nvm"
 
 // Aid-request items: a common byte, then one word per constellation in the file's order GPS,
 // GLONASS, BEIDOU, GALILEO, SBAS, QZSS.
@@ -74,3 +73,13 @@ void Gnm32_12InitPltfmCfg(void);
 void Gnm32_00PrintPltfmCfg(const char* p_Label);
 // Answers GNM_GET_CONFIG type 2.
 void Gnm32_14GetPltfmCfg(uint32_t handle, GnmGetConfigCb p_Callback);
+
+// XO type of the board as the record says (1 TSXO, 2 TCXO; 0 for a product outside 0 to 2).
+uint8_t Gnm32_20GetHWXOType(void);
+// Takes the oscillator the platform reports over the record's, and stores the file on a change.
+void Gnm32_02CheckXOUpdate(void);
+// The chip link's settings from the record, for Hal_SetConfigurations.
+void Gnm32_21GetHwConfig(HalPltHWSettings* p_Out);
+// The platform configuration to the chip (force: whatever GNM's state) and to LSIM.
+void Gnm32_10SendPltCfgGnc(uint8_t force);
+void Gnm32_11SendPltCfgLsim(void);

@@ -78,7 +78,7 @@ const Route kRoutes[] = {
     {0x803400u, "GNM_CALIB_READ", {"Gnm13_04HandleReadCalibReq", "Gnm13_04HandleReadCalibReq", "Gnm13_04HandleReadCalibReq", "Gnm13_04HandleReadCalibReq"}},
     {0x803500u, "GNM_HOST_CAPABILITY_IND", {"Gnm30_12HostCapReq", "Gnm30_12HostCapReq", "Gnm30_12HostCapReq", "Gnm30_12HostCapReq"}},
     {0x803600u, "GNM_HW_INIT_STATUS_REQ", {"Gnm03_17HandleGetHwInitStatus", "Gnm03_17HandleGetHwInitStatus", "Gnm03_17HandleGetHwInitStatus", "Gnm03_17HandleGetHwInitStatus"}},
-    {0x803700u, "GNM_HAL_INIT_FAIL", {"Gnm03_16HandleHWInitFail", kDefault, kDefault, kDefault}},
+    {0x803700u, "GNM_HAL_INIT_FAIL", {"Gnm03_16HandleHWInitFail", kDefault, kDefault, "Gnm03_16HandleHWInitFail"}},
     {0x803803u, "GNM_HOST_STATUS_IND", {"Gnm03_18HandleHostStatus", "Gnm03_18HandleHostStatus", "Gnm03_18HandleHostStatus", kDefault}},
     {0x803900u, "GNM_SEND_ZX_MES", {"Gnm01_26DiscardZxMsg", "Gnm01_25SendZxMsg", "Gnm01_25SendZxMsg", "Gnm01_26DiscardZxMsg"}},
     {0x803E03u, "GNM_SET_TA_TRACE_CONFIG", {"Gnm34_11UpdateIntrnlTaTraceCfg", "Gnm34_12UpdateTaTraceCfg", "Gnm34_12UpdateTaTraceCfg", "Gnm34_11UpdateIntrnlTaTraceCfg"}},
@@ -153,7 +153,8 @@ std::string Unexpected(uint32_t id) {
 }
 
 TEST(GnmRoutingTest, StateTablesHoldTheListedRowCounts) {
-    const size_t expected[4] = {38, 70, 76, 60};
+    // Reset also lists GNM_HAL_INIT_FAIL, so that a failed restart is retried.
+    const size_t expected[4] = {38, 70, 76, 61};
     for (int s = 0; s < 4; ++s) {
         size_t n = 0;
         const AgpsFsmStateRow* row = kStates[s];

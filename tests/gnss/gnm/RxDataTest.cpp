@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -14,6 +15,7 @@
 #include "GnmTestModule.h"
 #include "PorticoMem.h"
 #include "TraceCapture.h"
+#include "gnm06TestMode.h"
 #include "plc00_Codec.h"
 #include "tmBufMgt.h"
 
@@ -79,6 +81,30 @@ protected:
     std::unique_ptr<GnmTestModule> m_gnm;
 };
 
+// Frames that reach the test client, in order.
+struct TestClientFrames {
+    static std::vector<Bytes>& Frames() {
+        static std::vector<Bytes> f;
+        return f;
+    }
+    static std::mutex& Mutex() {
+        static std::mutex m;
+        return m;
+    }
+    static void Take(uint32_t kind, const uint8_t* data, uint16_t length) {
+        std::lock_guard<std::mutex> lock(Mutex());
+        if (kind == GNM_TM_KIND_FRAME) Frames().push_back(Bytes(data, data + length));
+    }
+    static void Clear() {
+        std::lock_guard<std::mutex> lock(Mutex());
+        Frames().clear();
+    }
+    static std::vector<Bytes> Get() {
+        std::lock_guard<std::mutex> lock(Mutex());
+        return Frames();
+    }
+};
+
 TEST_F(GnmRxDataTest, EachFrameReachesTheHandlerOfItsClass) {
     struct Case {
         const char* what;
@@ -116,14 +142,16 @@ TEST_F(GnmRxDataTest, EachFrameReachesTheHandlerOfItsClass) {
         {"class M, decoded but not served",
          ChipFrame('M', 'm', 135, {}),
          {"GNC-->GNM : zxMm(135)", "Gnm08_80 : Unsupported message received"}},
-        {"test class T",
-         Raw('T', 'x', 1, {0xFF, 0xFE}),
-         {"Gnm06_01HandleTmZXData : not served yet"}},
-        {"test class V", Raw('V', 'N', 1, {}), {"Gnm06_01HandleTmZXData : not served yet"}},
-        {"test class O", Raw('O', 'q', 1, {1, 2, 3}), {"Gnm06_01HandleTmZXData : not served yet"}},
+        // The test classes go undecoded to the test client (checked below).
+        {"test class T", Raw('T', 'x', 1, {0xFF, 0xFE}), {}},
+        {"test class V", Raw('V', 'N', 1, {}), {}},
+        {"test class O", Raw('O', 'q', 1, {1, 2, 3}), {}},
         {"no Zx frame", {'h', 'e', 'l', 'l', 'o'}, {"Gnm08_81 : Unsupported message received"}},
         {"one byte", {'z'}, {"Gnm08_81 : Unsupported message received"}},
     };
+    Gnm_TMRegisterCb(&TestClientFrames::Take);
+    TestClientFrames::Clear();
+    std::vector<Bytes> testFrames;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         m_trace.clear();
@@ -132,7 +160,10 @@ TEST_F(GnmRxDataTest, EachFrameReachesTheHandlerOfItsClass) {
         expect.insert(expect.end(), c.lines.begin(), c.lines.end());
         EXPECT_EQ(Texts(), expect);
         EXPECT_EQ(Ring0Fill(), 0u);
+        if (c.frame.size() > 2 && strchr("TVO", c.frame[2]) != nullptr)
+            testFrames.push_back(c.frame);
     }
+    EXPECT_EQ(TestClientFrames::Get(), testFrames);
 }
 
 TEST_F(GnmRxDataTest, FrameTheCodecRefusesIsTracedAndDropped) {

@@ -27,3 +27,21 @@ qx_add_gtest(gnss_locatord_test LABELS ns
   LIBS gnss_chip_sim qxtest_support)
 target_compile_definitions(gnss_locatord_test PRIVATE LOCATORD_PATH="$<TARGET_FILE:locatord>")
 add_dependencies(gnss_locatord_test locatord)
+# Chip bring-up to Idle, failed starts, fatal statuses and the test mode, with the real chip link.
+qx_add_gtest(gnss_gnm_bringup_test LABELS ns
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/BringUpTest.cpp
+  LIBS gnsdaemon gnss_chip_sim qxtest_support
+  PROPERTIES TIMEOUT 120)
+target_include_directories(gnss_gnm_bringup_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../hal)
+qx_add_gtest(gnss_gnm_testmode_test LABELS unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestModeTest.cpp
+  LIBS gnm qxtest_support)
+qx_add_gtest(gnss_locatord_bringup_test LABELS ns
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/LocatordBringUpTest.cpp
+  LIBS gnsshal gnss_chip_sim qxtest_support)
+target_include_directories(gnss_locatord_bringup_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../hal)
+target_compile_definitions(gnss_locatord_bringup_test PRIVATE LOCATORD_PATH="$<TARGET_FILE:locatord>")
+add_dependencies(gnss_locatord_bringup_test locatord)
+qx_add_gtest(gnss_gnm_nvdir_test LABELS unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/NvDirTest.cpp
+  LIBS gnm qxtest_support)

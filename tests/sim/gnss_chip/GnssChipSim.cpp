@@ -463,9 +463,18 @@ void GnssChipSim::handle(const HostFrame& f) {
         return;
     }
     switch (f.mid) {
-        case 'v':
+        case 'v': {
+            unsigned left = m_failStarts.load();
+            if (f.midex == 'P' && left > 0 && m_failStarts.compare_exchange_strong(left, left - 1)) {
+                std::vector<uint8_t> refused = revisionReply(f.midex);
+                refused[8] = 'E';
+                while (refused.size() % 4 != 0) refused.push_back(0);
+                writeAll(refused.data(), refused.size());
+                break;
+            }
             answer('v', revisionReply(f.midex));
             break;
+        }
         case 'u': {
             if (b.size() < 15) return;
             const uint32_t rate = uint32_t(b[8]) | uint32_t(b[9]) << 8 | uint32_t(b[10]) << 16 |

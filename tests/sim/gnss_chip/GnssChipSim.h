@@ -127,6 +127,11 @@ public:
     size_t patchBlocks(uint8_t cpu, uint8_t letter) const;
     void clearPatches();
 
+    // The next n starts fail: the first revision request of each (for the P CPU) is refused.
+    void failStarts(unsigned n) { m_failStarts.store(n); }
+    // A chip status event ('B' 'T' with this status letter: 'G', 'W', 'T', 'M', ' ' ...).
+    void sendStatus(uint8_t letter) { sendFrame('B', 'T', ' ', {letter, 0}); }
+
     // The reply frame the simulator would send for a revision request of this CPU.
     std::vector<uint8_t> revisionReply(uint8_t cpu) const;
 
@@ -152,6 +157,7 @@ private:
     std::atomic<uint32_t> m_baud{115200};
     std::atomic<uint8_t> m_buffers{9};
     std::atomic<bool> m_throttle{false};
+    std::atomic<unsigned> m_failStarts{0};
     std::atomic<uint64_t> m_lineNs{0};
     bool m_calibrated = false;  // reader thread only; cleared by each baud change
     struct PatchRecord {

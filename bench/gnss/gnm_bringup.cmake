@@ -1,0 +1,6 @@
+# GNM's start of the chip to Idle against the chip link's own bring-up; needs the simulated chip.
+if(TARGET gnss_chip_sim)
+  qx_add_benchmark(gnss_gnm_bringup_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/GnmBringUpBench.cpp
+    LIBS gnsdaemon gnss_chip_sim)
+  target_include_directories(gnss_gnm_bringup_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/gnss/hal)
+endif()
