@@ -1,0 +1,7 @@
+# Session instances, the fix registrations, the synchronous calling model and positioning sessions.
+qx_add_gtest(gnss_gnm_fixreg_test LABELS unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/FixRegistrationTest.cpp
+  LIBS gnm qxtest_support)
+qx_add_gtest(gnss_gnm_instance_test LABELS unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/InstanceTest.cpp
+  LIBS gnm qxtest_support)
