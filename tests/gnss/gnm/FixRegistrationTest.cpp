@@ -90,10 +90,10 @@ TEST(GnmFixCheckTest, EachBoundAcceptsItsValueAndRefusesTheNextWithItsText) {
         {"rate 0", With(GNM_FIX_PERIODIC, [](GnmFixArgs& a) { a.fixRate = 0; }), 0, nullptr},
         {"rate 99", With(GNM_FIX_PERIODIC, [](GnmFixArgs& a) { a.fixRate = 99; }), 1, kRate},
         {"rate 100", With(GNM_FIX_PERIODIC, [](GnmFixArgs& a) { a.fixRate = 100; }), 0, nullptr},
-        {"rate 604800000",
-         With(GNM_FIX_PERIODIC, [](GnmFixArgs& a) { a.fixRate = 604800000; }), 0, nullptr},
-        {"rate 604800001",
-         With(GNM_FIX_PERIODIC, [](GnmFixArgs& a) { a.fixRate = 604800001; }), 1, kRate},
+        {"rate 604800000", With(GNM_FIX_PERIODIC, [](GnmFixArgs& a) { a.fixRate = 604800000; }), 0,
+         nullptr},
+        {"rate 604800001", With(GNM_FIX_PERIODIC, [](GnmFixArgs& a) { a.fixRate = 604800001; }), 1,
+         kRate},
         {"interval 99 in the parameters",
          With(GNM_FIX_PERIODIC2, [](GnmFixArgs& a) { a.params.v_FixInterval = 99; }), 1, kRate},
         {"interval 604800001 of updates",
@@ -137,14 +137,14 @@ TEST(GnmFixCheckTest, EachBoundAcceptsItsValueAndRefusesTheNextWithItsText) {
          kTimeout},
         {"single time-out 1000", With(GNM_FIX_SINGLE, [](GnmFixArgs& a) { a.timeout = 1000; }), 0,
          nullptr},
-        {"fix time-out 3600000",
-         With(GNM_FIX_FIX, [](GnmFixArgs& a) { a.timeout = 3600000; }), 0, nullptr},
-        {"fix time-out 3600001",
-         With(GNM_FIX_FIX, [](GnmFixArgs& a) { a.timeout = 3600001; }), 1, kTimeout},
-        {"single age 86400000",
-         With(GNM_FIX_SINGLE, [](GnmFixArgs& a) { a.ageLimit = 86400000; }), 0, nullptr},
-        {"single age 86400001",
-         With(GNM_FIX_SINGLE, [](GnmFixArgs& a) { a.ageLimit = 86400001; }), 1, kAge},
+        {"fix time-out 3600000", With(GNM_FIX_FIX, [](GnmFixArgs& a) { a.timeout = 3600000; }), 0,
+         nullptr},
+        {"fix time-out 3600001", With(GNM_FIX_FIX, [](GnmFixArgs& a) { a.timeout = 3600001; }), 1,
+         kTimeout},
+        {"single age 86400000", With(GNM_FIX_SINGLE, [](GnmFixArgs& a) { a.ageLimit = 86400000; }),
+         0, nullptr},
+        {"single age 86400001", With(GNM_FIX_SINGLE, [](GnmFixArgs& a) { a.ageLimit = 86400001; }),
+         1, kAge},
         // Start and stop of a run of fixes.
         {"start 2678400",
          With(GNM_FIX_PERIODIC2,
@@ -161,8 +161,7 @@ TEST(GnmFixCheckTest, EachBoundAcceptsItsValueAndRefusesTheNextWithItsText) {
               }),
          1, "Invalid v_StartTime=2678401 which is > 2678400"},
         {"stop 11318399",
-         With(GNM_FIX_UPDATES, [](GnmFixArgs& a) { a.params.v_StopTime = 11318399; }), 0,
-         nullptr},
+         With(GNM_FIX_UPDATES, [](GnmFixArgs& a) { a.params.v_StopTime = 11318399; }), 0, nullptr},
         {"stop 11318400",
          With(GNM_FIX_UPDATES, [](GnmFixArgs& a) { a.params.v_StopTime = 11318400; }), 1,
          "Invalid v_StopTime =11318400 which is > 11318399"},
@@ -176,8 +175,8 @@ TEST(GnmFixCheckTest, EachBoundAcceptsItsValueAndRefusesTheNextWithItsText) {
         // The fix rate of a single fix followed by periodic fixes stays within the time-out.
         {"fix rate equal to the time-out",
          With(GNM_FIX_FIX, [](GnmFixArgs& a) { a.fixRate = 30000; }), 0, nullptr},
-        {"fix rate above the time-out",
-         With(GNM_FIX_FIX, [](GnmFixArgs& a) { a.fixRate = 30001; }), 1, kFixRate},
+        {"fix rate above the time-out", With(GNM_FIX_FIX, [](GnmFixArgs& a) { a.fixRate = 30001; }),
+         1, kFixRate},
         {"fix rate 99", With(GNM_FIX_FIX, [](GnmFixArgs& a) { a.fixRate = 99; }), 1, kFixRate},
         {"fix rate 0", With(GNM_FIX_FIX, [](GnmFixArgs& a) { a.fixRate = 0; }), 0, nullptr},
         // Output request of updates: only 20, checked first after the callback.
@@ -235,12 +234,12 @@ TEST(GnmFixCheckTest, RefusedRegistrationReturnsOneWithItsTraces) {
     EXPECT_EQ(Gnm_RegisterPeriodicFix(5, FixCb, 0, 1, 99), 1u);
     EXPECT_EQ(Gnm_RegisterSingleShotFix(5, nullptr, 0, 1, 5000, 0, 0, 0), 1u);
     LbsOsaTrace_UpdateFlwConfig(0);
-    EXPECT_EQ(trace.texts(LBS_OSA_TRACE_MOD_GNM),
-              (std::vector<std::string>{
-                  "+Gnm_RegisterPeriodicFix", "Invalid FixRate <100 or >604800000",
-                  "Return Failure, Err 1", "-Gnm_RegisterPeriodicFix Err1",
-                  "+Gnm_RegisterSingleShotFix", "Input Err - NULL Callback",
-                  "Return Failure, Err 1", "-Gnm_RegisterSingleShotFix Err1"}));
+    EXPECT_EQ(
+        trace.texts(LBS_OSA_TRACE_MOD_GNM),
+        (std::vector<std::string>{"+Gnm_RegisterPeriodicFix", "Invalid FixRate <100 or >604800000",
+                                  "Return Failure, Err 1", "-Gnm_RegisterPeriodicFix Err1",
+                                  "+Gnm_RegisterSingleShotFix", "Input Err - NULL Callback",
+                                  "Return Failure, Err 1", "-Gnm_RegisterSingleShotFix Err1"}));
 }
 
 struct RecordCase {
@@ -256,8 +255,8 @@ struct RecordCase {
 
 TEST(GnmFixRecordTest, EachFunctionFillsItsRequestRecord) {
     const RecordCase cases[] = {
-        {"periodic, NMEA", With(GNM_FIX_PERIODIC, [](GnmFixArgs& a) { a.outputType = 0; }), 2,
-         1000, 0, 0, 0, 0, 0, 0, 0, 0x40, 0x1FF, 1},
+        {"periodic, NMEA", With(GNM_FIX_PERIODIC, [](GnmFixArgs& a) { a.outputType = 0; }), 2, 1000,
+         0, 0, 0, 0, 0, 0, 0, 0x40, 0x1FF, 1},
         {"periodic, rate 0 runs at 1000 ms",
          With(GNM_FIX_PERIODIC,
               [](GnmFixArgs& a) {
@@ -276,8 +275,8 @@ TEST(GnmFixRecordTest, EachFunctionFillsItsRequestRecord) {
               }),
          2, 1000, 0, 0, 10, 100, 2, 30, 40, 0x55, 0x1FF, 1},
         {"periodic 2, no fixes given: neither",
-         With(GNM_FIX_PERIODIC2, [](GnmFixArgs& a) { a.params.v_NumberOfFixes = 0; }), 2, 1000,
-         0, 0, 0, 0, 0, 30, 40, 0x55, 0x1FF, 1},
+         With(GNM_FIX_PERIODIC2, [](GnmFixArgs& a) { a.params.v_NumberOfFixes = 0; }), 2, 1000, 0,
+         0, 0, 0, 0, 30, 40, 0x55, 0x1FF, 1},
         {"single, accuracies 0 ask for 100 and 150",
          With(GNM_FIX_SINGLE,
               [](GnmFixArgs& a) {

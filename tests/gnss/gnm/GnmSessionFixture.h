@@ -102,17 +102,21 @@ protected:
         Job job{&fn, {}};
         s_Job = &job;
         auto done = job.done.get_future();
-        ASSERT_EQ(Gnm_GetLogConfig(0, [](uint32_t, uint32_t, const void*) {
-                      (*s_Job->fn)();
-                      s_Job->done.set_value();
-                  }),
+        ASSERT_EQ(Gnm_GetLogConfig(0,
+                                   [](uint32_t, uint32_t, const void*) {
+                                       (*s_Job->fn)();
+                                       s_Job->done.set_value();
+                                   }),
                   0u);
         done.wait();
     }
     static void Settle() {
         RunOnGnm([] {});
     }
+    // GNM's state once it has handled everything posted so far (a handler releases its caller
+    // before the state it returns is taken).
     static const AgpsFsmStateRow* State() {
+        Settle();
         const AgpsFsmStateRow* s = nullptr;
         AgpsGetFsmState(GNM_MODULE_ID, &s);
         return s;
@@ -145,12 +149,14 @@ protected:
     }
     // Writes a frame into ring 0 as the chip link does.
     static void FromChip(const Bytes& f) {
-        ASSERT_EQ(tmBufMgt_WriteData(TMBUF_SRC_HAL, TMBUF_CHIP_TO_GNM, f.data(), uint16_t(f.size())),
-                  0);
+        ASSERT_EQ(
+            tmBufMgt_WriteData(TMBUF_SRC_HAL, TMBUF_CHIP_TO_GNM, f.data(), uint16_t(f.size())), 0);
     }
-    // Takes what GNM sent, answers every start with the result (and every stop as accepted),
-    // waits until GNM has handled the answers and returns the frames.
+    // Once GNM has handled everything posted so far, takes what it sent, answers every start
+    // with the result (and every stop as accepted), waits until GNM has handled the answers and
+    // returns the frames.
     static std::vector<SentFrame> Chip(uint8_t startResult = 0) {
+        Settle();
         std::vector<SentFrame> frames = Take();
         for (const SentFrame& f : frames) {
             if (f.mc != 'N' || (f.mid != 's' && f.mid != 't')) continue;
