@@ -8,3 +8,6 @@ qx_add_gtest(gnss_gnm_instance_test LABELS unit
 qx_add_gtest(gnss_gnm_positioning_test LABELS unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/PositioningTest.cpp
   LIBS gnm qxtest_support)
+qx_add_gtest(gnss_gnm_synccall_test LABELS unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/SyncCallTest.cpp
+  LIBS gnm qxtest_support)
