@@ -3,10 +3,14 @@
 
 #include <errno.h>
 
+#include "GnmNestedBuffers.h"
 #include "GnmStateTables.h"
 #include "GnmTrace.h"
 #include "gnm00ApiHandler.h"
 #include "gnm00PosApi.h"
+#include "gnm19MoLoc.h"
+#include "gnm41GeoFence.h"
+#include "gnm43PosCache.h"
 
 bool Gnm00_PostAndWait(uint32_t msgId, void* p_Payload) {
     if (AgpsSendFsmMsg(GNM_MODULE_ID, GNM_MODULE_ID, msgId, p_Payload) != 1) return false;
@@ -36,7 +40,43 @@ uint32_t* Gnm00_SyncStatusPtr(uint32_t msgId, void* p_Payload) {
             return static_cast<GnmSrvcStopReq*>(p_Payload)->p_Status;
         case GNM_REG_POS_REQ:
             return static_cast<GnmRegPosReq*>(p_Payload)->p_Status;
+        case GNM_REG_RETRIEVE_TPLOC_REQ:
+            return static_cast<GnmLocRetReq*>(p_Payload)->p_Status;
+        case GNM_REG_GEO_FENCE_POS_REQ:
+            return static_cast<GnmRegGeoFenceReq*>(p_Payload)->p_Status;
+        case GNM_DEREG_GEO_FENCE_POS_REQ:
+            return static_cast<GnmDeregGeoFenceReq*>(p_Payload)->p_Status;
+        case GNM_UPDATE_GEO_FENCE_POS_REQ:
+            return static_cast<GnmUpdateGeoFenceReq*>(p_Payload)->p_Status;
+        case GNM_REG_POS_CACHE:
+            return static_cast<GnmRegPosCacheReq*>(p_Payload)->p_Status;
+        case GNM_DEREG_POS_CACHE:
+            return static_cast<GnmDeregPosCacheReq*>(p_Payload)->p_Status;
+        case GNM_GET_POS_CACHE_RECORDS:
+            return static_cast<GnmGetPosCacheRecordsReq*>(p_Payload)->p_Status;
         default:
             return nullptr;
     }
+}
+
+namespace {
+
+void Answer(AgpsFsmObject* p_Obj, void* p_Payload, uint32_t status) {
+    // A holder without payload still stands for a caller who waits.
+    if (p_Obj == nullptr) return;
+    uint32_t* p_Status = Gnm00_SyncStatusPtr(p_Obj->msgId, p_Payload);
+    Gnm01_FreeNestedBuffers(p_Obj->msgId, p_Payload);
+    Gnm00_ReleaseCaller(p_Status, status);
+}
+
+}  // namespace
+
+void Gnm00_RefuseChipNotStarted(AgpsFsmObject* p_Obj, const char* nameIfNull) {
+    Answer(p_Obj, Gnm01_HandlerEntry(p_Obj, nameIfNull), GNM_STATUS_CHIP_NOT_STARTED);
+}
+
+void Gnm00_AnswerNotServed(AgpsFsmObject* p_Obj, const char* handlerName, const char* nameIfNull) {
+    void* payload = Gnm01_HandlerEntry(p_Obj, nameIfNull);
+    if (payload != nullptr) GNM_TRACE(LBS_OSA_SEV_DEBUG, "%s : not served yet", handlerName);
+    Answer(p_Obj, payload, GNM_STATUS_UNSUPPORTED);
 }

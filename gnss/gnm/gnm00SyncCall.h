@@ -15,6 +15,13 @@ bool Gnm00_PostAndWait(uint32_t msgId, void* p_Payload);
 // caller.
 void Gnm00_ReleaseCaller(uint32_t* p_Status, uint32_t status);
 
-// The status pointer that a synchronous request of this id carries; null for an id whose
-// payload is not listed (or no payload). Requests join the list as their messages are served.
+// The status pointer that a synchronous request of this id carries; null for an id that is not
+// a synchronous request (or no payload).
 uint32_t* Gnm00_SyncStatusPtr(uint32_t msgId, void* p_Payload);
+
+// Handlers that answer any synchronous request: the entry trace, the payload's nested buffers
+// freed, the status through the request's own pointer and the caller released. A refusal of a
+// state that needs the chip answers 4; a request not served yet answers 2.
+struct AgpsFsmObject;
+void Gnm00_RefuseChipNotStarted(AgpsFsmObject* p_Obj, const char* nameIfNull);
+void Gnm00_AnswerNotServed(AgpsFsmObject* p_Obj, const char* handlerName, const char* nameIfNull);

@@ -30,13 +30,6 @@ const AgpsFsmStateRow* IdleWhenNoneLeft() {
     return Gnm02_41GetInstnCount() == 0 && ChipStarted() ? a_GnmIdleState : nullptr;
 }
 
-// Answers a synchronous request with status 4 and releases its caller.
-void RefuseSyncRequest(AgpsFsmObject* p_Obj, const char* nameIfNull) {
-    void* payload = Gnm01_HandlerEntry(p_Obj, nameIfNull);
-    if (p_Obj == nullptr) return;
-    Gnm00_ReleaseCaller(Gnm00_SyncStatusPtr(p_Obj->msgId, payload), GNM_STATUS_CHIP_NOT_STARTED);
-}
-
 // The clear kind of the first named bit, in this order.
 const struct {
     uint32_t bit;
@@ -81,7 +74,7 @@ const AgpsFsmStateRow* Gnm01_02ServiceStartReq(AgpsFsmObject* p_Obj) {
 }
 
 const AgpsFsmStateRow* Gnm01_05DiscardPosReq(AgpsFsmObject* p_Obj) {
-    RefuseSyncRequest(p_Obj, "GNM_REG_POS_REQ");
+    Gnm00_RefuseChipNotStarted(p_Obj, "GNM_REG_POS_REQ");
     return nullptr;
 }
 
@@ -164,6 +157,6 @@ const AgpsFsmStateRow* Gnm03_18HandleHostStatus(AgpsFsmObject* p_Obj) {
 }
 
 const AgpsFsmStateRow* Gnm01_27RefuseSyncReq(AgpsFsmObject* p_Obj) {
-    RefuseSyncRequest(p_Obj, "GNM_UPDATE_GEO_FENCE_POS_REQ");
+    Gnm00_RefuseChipNotStarted(p_Obj, "GNM_UPDATE_GEO_FENCE_POS_REQ");
     return nullptr;
 }

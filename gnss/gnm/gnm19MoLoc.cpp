@@ -1,13 +1,15 @@
 // Mobile-originated location sessions.
-// Not served yet: each handler traces the message it got and leaves GNM in its state; the MO
-// stop only traces that it was called and posts nothing.
+// Not served yet: the other-party location request is answered unsupported (2), releasing its
+// caller; the other handlers trace the message they got and leave GNM in its state; the MO stop
+// only traces that it was called and posts nothing.
 #include "gnm19MoLoc.h"
 
 #include "GnmHandlers.h"
 #include "GnmTrace.h"
+#include "gnm00SyncCall.h"
 
 const AgpsFsmStateRow* Gnm19_04LocRetReq(AgpsFsmObject* p_Obj) {
-    Gnm01_PlaceholderHandler(p_Obj, "Gnm19_04LocRetReq", "GNM_REG_RETRIEVE_TPLOC_REQ");
+    Gnm00_AnswerNotServed(p_Obj, "Gnm19_04LocRetReq", "GNM_REG_RETRIEVE_TPLOC_REQ");
     return nullptr;
 }
 

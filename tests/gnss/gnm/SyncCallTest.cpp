@@ -10,8 +10,14 @@
 #include <thread>
 
 #include "GnmSessionFixture.h"
+#include "PorticoMem.h"
+#include "PorticoSync.h"
 #include "gnm00ApiHandler.h"
 #include "gnm00PosApi.h"
+#include "gnm00SyncCall.h"
+#include "gnm19MoLoc.h"
+#include "gnm41GeoFence.h"
+#include "gnm43PosCache.h"
 
 namespace gnmtest {
 namespace {
@@ -124,6 +130,81 @@ TEST_F(GnmSyncCallTest, RequestThatCannotBePostedAnswersSixAtOnce) {
     EXPECT_EQ(Gnm_ServiceStopReq(5), 6u);
     EXPECT_EQ(Gnm_RegisterPeriodicFix(5, FixCb, 1, 0, 1000), 6u);
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+}
+
+// A synchronous request of the id with its status pointer (and, for a geofence registration, an
+// area copy for the handler to free).
+template <typename T>
+void* Request(uint32_t* status) {
+    T* p = static_cast<T*>(PORTICO_CALLOC(1, sizeof(T)));
+    p->p_Status = status;
+    return p;
+}
+
+void* NewRequest(uint32_t id, uint32_t* status) {
+    switch (id) {
+        case GNM_SRVC_STOP_REQ:
+            return Request<GnmSrvcStopReq>(status);
+        case GNM_REG_POS_REQ:
+            return Request<GnmRegPosReq>(status);
+        case GNM_REG_RETRIEVE_TPLOC_REQ:
+            return Request<GnmLocRetReq>(status);
+        case GNM_REG_GEO_FENCE_POS_REQ: {
+            void* p = Request<GnmRegGeoFenceReq>(status);
+            static_cast<GnmRegGeoFenceReq*>(p)->p_Area = PORTICO_CALLOC(1, 64);
+            return p;
+        }
+        case GNM_DEREG_GEO_FENCE_POS_REQ:
+            return Request<GnmDeregGeoFenceReq>(status);
+        case GNM_UPDATE_GEO_FENCE_POS_REQ:
+            return Request<GnmUpdateGeoFenceReq>(status);
+        case GNM_REG_POS_CACHE:
+            return Request<GnmRegPosCacheReq>(status);
+        case GNM_DEREG_POS_CACHE:
+            return Request<GnmDeregPosCacheReq>(status);
+        default:
+            return Request<GnmGetPosCacheRecordsReq>(status);
+    }
+}
+
+struct StateAnswers {
+    const char* name;
+    const AgpsFsmStateRow* state;
+    // Per request below: the status the state answers it with.
+    uint32_t status[9];
+};
+
+// Every synchronous request reaches a handler that answers through its own status pointer and
+// releases the caller, in every state, also without a payload.
+TEST_F(GnmSyncCallTest, EverySynchronousRequestIsAnsweredInEveryState) {
+    const uint32_t ids[9] = {GNM_SRVC_STOP_REQ,           GNM_REG_POS_REQ,
+                             GNM_REG_RETRIEVE_TPLOC_REQ,  GNM_REG_GEO_FENCE_POS_REQ,
+                             GNM_DEREG_GEO_FENCE_POS_REQ, GNM_UPDATE_GEO_FENCE_POS_REQ,
+                             GNM_REG_POS_CACHE,           GNM_DEREG_POS_CACHE,
+                             GNM_GET_POS_CACHE_RECORDS};
+    // Unknown handle 3; chip not started 4; not served yet 2.
+    const StateAnswers states[] = {
+        {"Init", a_GnmInitState, {3, 4, 2, 4, 4, 4, 4, 4, 4}},
+        {"Idle", a_GnmIdleState, {3, 3, 2, 2, 2, 2, 2, 2, 2}},
+        {"Active", a_GnmActiveState, {3, 3, 2, 2, 2, 2, 2, 2, 2}},
+        {"Reset", a_GnmResetState, {3, 4, 2, 4, 4, 4, 4, 4, 4}},
+    };
+    Stop();
+    for (const StateAnswers& s : states) {
+        SCOPED_TRACE(s.name);
+        Spawn(s.state);
+        for (int i = 0; i < 9; ++i) {
+            SCOPED_TRACE(ids[i]);
+            uint32_t status = 6;
+            ASSERT_TRUE(Gnm00_PostAndWait(ids[i], NewRequest(ids[i], &status)));
+            EXPECT_EQ(status, s.status[i]);
+            ASSERT_EQ(AgpsSendFsmMsg(GNM_MODULE_ID, GNM_MODULE_ID, ids[i], nullptr), 1);
+            EXPECT_EQ(LinuxSemWaitTimeOut(&g_GnmSem2, 2000), LINUX_SEM_POSTED);
+        }
+        EXPECT_EQ(
+            Count("-->GNM : Unexpected message received. MID : 800C03 Srce : 128, Dest : 128"), 0u);
+        Stop();
+    }
 }
 
 }  // namespace
