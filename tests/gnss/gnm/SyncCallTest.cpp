@@ -201,8 +201,8 @@ TEST_F(GnmSyncCallTest, EverySynchronousRequestIsAnsweredInEveryState) {
             ASSERT_EQ(AgpsSendFsmMsg(GNM_MODULE_ID, GNM_MODULE_ID, ids[i], nullptr), 1);
             EXPECT_EQ(LinuxSemWaitTimeOut(&g_GnmSem2, 2000), LINUX_SEM_POSTED);
         }
-        EXPECT_EQ(
-            Count("-->GNM : Unexpected message received. MID : 800C03 Srce : 128, Dest : 128"), 0u);
+        for (const std::string& t : Texts())
+            EXPECT_EQ(t.find("Unexpected message received"), std::string::npos) << t;
         Stop();
     }
 }
