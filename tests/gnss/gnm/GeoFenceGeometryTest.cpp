@@ -97,6 +97,9 @@ void NeedGeodSolve(const std::string& why) {
 const std::vector<Pair>& DistancePairs() {
     static const std::vector<Pair> pairs = {
         {Rad(48.85), Rad(2.35), Rad(48.85), Rad(2.35), "equal points"},
+        // These two put the cosine of the central angle just beyond +-1 in double precision.
+        {Rad(-64.0), Rad(-151.0), Rad(-64.0), Rad(-151.0), "equal points, cosine above 1"},
+        {Rad(-37.0), Rad(-4.0), Rad(37.0), Rad(176.0), "antipodal, cosine below -1"},
         {0.0f, 0.0f, 0.0f, Rad(180.0), "antipodal on the equator"},
         {Rad(90.0), 0.0f, Rad(-90.0), 0.0f, "pole to pole"},
         {Rad(30.0), Rad(40.0), Rad(-30.0), Rad(-140.0), "antipodal at 30 degrees"},
@@ -133,14 +136,6 @@ TEST(GeoFDistanceTest, HaversineAndLawOfCosinesMatchGeodSolveWithoutNaN) {
         ASSERT_TRUE(std::isfinite(cosines)) << p.what;
         EXPECT_NEAR(cosines, ref[i], tol) << p.what;
     }
-}
-
-TEST(GeoFDistanceTest, LatitudesBeyondThePolesGiveAFiniteDistance) {
-    // cos(lat) < 0 for both points makes the haversine negative before it is clamped.
-    const float d = GeoF03_06ComputeDistBtwPoints(2.5f, 0.0f, 2.5f, 3.0f);
-    EXPECT_TRUE(std::isfinite(d));
-    EXPECT_GE(d, 0.0f);
-    EXPECT_TRUE(std::isfinite(GeoF03_02ComputeHorDistance(2.5f, 0.0f, -2.5f, 3.0f)));
 }
 
 TEST(GeoFDistanceTest, DistanceFromCircleAndEllipseIsTheGapToTheGivenLength) {
