@@ -142,6 +142,11 @@ std::vector<uint32_t> NumberedTimes(uint32_t from, uint32_t n) {
     return t;
 }
 
+std::vector<uint32_t> Concat(std::vector<uint32_t> a, const std::vector<uint32_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 class PosCacheFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -420,27 +425,17 @@ TEST_F(PosCacheFilesTest, RangeFromAStartTime) {
     } rows[] = {
         {1, 10, NumberedTimes(0, 10), 0, "before the oldest record"},
         {Numbered(0).utc, 3, NumberedTimes(0, 3), 0, "at the oldest record"},
-        {Numbered(40).utc, 0, NumberedTimes(40, 22), 0, "inside page 2"},
+        {Numbered(40).utc, 0, Concat(NumberedTimes(40, 22), NumberedTimes(100, 5)), 0,
+         "inside page 2, on through page 3"},
         {Numbered(40).utc - 5, 4, NumberedTimes(40, 4), 0, "between two records"},
-        {Numbered(30).utc,
-         3,
-         {Numbered(30).utc, Numbered(31).utc, Numbered(32).utc},
-         0,
-         "last record of page 1"},
+        {Numbered(30).utc, 3, NumberedTimes(30, 3), 0, "last record of page 1"},
         {Numbered(102).utc, 0, NumberedTimes(102, 3), 0, "inside the latest page"},
         {Numbered(104).utc + 1, 0, {}, 2, "after the latest record"},
         {Numbered(80).utc, 0, {}, 2, "in the gap between pages 2 and 3"},
     };
     for (const auto& r : rows) {
-        Retrieved got = Retrieve(1, r.max, r.start);
-        std::vector<uint32_t> want = r.times;
-        // Records of the later pages follow up to the maximum.
-        if (r.result == 0 && (r.max == 0 || want.size() < r.max)) {
-            for (uint32_t i = 100; i < 105; ++i)
-                if (want.empty() || Numbered(i).utc > want.back()) want.push_back(Numbered(i).utc);
-            if (r.max != 0 && want.size() > r.max) want.resize(r.max);
-        }
-        EXPECT_EQ(Times(got), want) << r.what;
+        const Retrieved got = Retrieve(1, r.max, r.start);
+        EXPECT_EQ(Times(got), r.times) << r.what;
         EXPECT_EQ(got.result, r.result) << r.what;
     }
 }
