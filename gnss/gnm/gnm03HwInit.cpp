@@ -19,6 +19,7 @@
 #include "gnm12NvStore.h"
 #include "gnm30Config.h"
 #include "gnm35ChipCfg.h"
+#include "gnm48PosCUtils.h"
 #include "plc00_Codec.h"
 #include "tmBufMgt.h"
 
@@ -78,6 +79,7 @@ const AgpsFsmStateRow* Gnm01_00InitReq(AgpsFsmObject* p_Obj) {
     Gnm30_00InitConfig();
     Gnm07_03InitMsgQueue();
     Gnm04_01InitTimers();
+    Gnm15_00PosCacheinit();
     memset(&g_HWStatus, 0, sizeof g_HWStatus);
     memset(&g_ResetInfo, 0, sizeof g_ResetInfo);
     g_HWStatus.u32_InitFailure = GNM_INIT_FAILURE_CLEARED;
