@@ -1,0 +1,10 @@
+# The chip's non-volatile data and XO calibration: backups, restores and calibration files with
+# the simulated chip through the real chip link.
+qx_add_gtest(gnss_gnm_nvstore_test LABELS ns sim
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/NvStoreSimTest.cpp
+  LIBS gnsdaemon gnss_chip_sim qxtest_support
+  PROPERTIES TIMEOUT 60)
+target_include_directories(gnss_gnm_nvstore_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../hal)
+qx_add_gtest(gnss_gnm_xocalib_test LABELS unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/XoCalibTest.cpp
+  LIBS gnm qxtest_support)
