@@ -17,3 +17,7 @@ target_include_directories(gnss_locatord_nv_test PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../hal ${CMAKE_CURRENT_LIST_DIR}/../server)
 target_compile_definitions(gnss_locatord_nv_test PRIVATE LOCATORD_PATH="$<TARGET_FILE:locatord>")
 add_dependencies(gnss_locatord_nv_test locatord)
+# Kills in the middle of stores and a full file system, in a private mount namespace.
+qx_add_gtest(gnss_gnm_nvfile_safety_test LABELS ns
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/NvFileSafetyTest.cpp
+  LIBS gnm gnss_chip_sim qxtest_support)
