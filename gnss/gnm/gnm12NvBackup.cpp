@@ -195,8 +195,8 @@ void Gnm12_09BackupGncRTCCalib(const GnmNvRtcTime* p_Time) {
               now.hour, now.minute, now.second, now.millisecond, hostMs);
     TraceTime("Gnm12_12: GPS %2d:%2d:%4d %02d:%02d:%02d:%03d, %llu", t->u8_Day, t->u8_Month,
               t->u16_Year, t->u8_Hour, t->u8_Minute, t->u8_Second, t->u16_Millisecond, chipMs);
-    // Both times are below 2^43 ms: the difference fits in 64 bits, its seconds not always in
-    // the file's 32 (a host clock far from the chip's); such an offset is not kept.
+    // The difference is taken in 64 bits; its seconds do not always fit the file's 32 (a host
+    // clock far from the chip's, one never set), and such an offset is not kept.
     const int64_t offset = int64_t(chipMs) - int64_t(hostMs);
     const int64_t offsetSec = offset / 1000;
     if (offsetSec > INT32_MAX || offsetSec < INT32_MIN) {

@@ -376,6 +376,24 @@ TEST_F(NvStoreTest, TheXoRestoreOfABrindleChipSendsTheFirst16BytesOfItsMePart) {
     EXPECT_EQ(Count("Gnm12_49 : Restore XO ME data Success"), 1u);
 }
 
+TEST_F(NvStoreTest, TheXoRestoreOfAFenrixPG2ChipSendsBothParts) {
+    Chip(DefaultModel(ChipFamily::TesselPG2));
+    const Bytes wp = Part(6, 21), me = Part(10, 22);
+    ASSERT_TRUE(WriteFile("/etc/gnss/nvm/GNSS_WPC.bin", wp));
+    ASSERT_TRUE(WriteFile(kMec, me));
+    Up();
+    ASSERT_TRUE(m_sim->sendRestoreRequest(0x09));
+    ASSERT_TRUE(Until([&] { return !X('t').empty() && !X('m').empty(); }, 3000));
+    const Bytes t = GnssChipSim::hostRecord(X('t')[0]);
+    const Bytes m = GnssChipSim::hostRecord(X('m')[0]);
+    ASSERT_GE(t.size(), 16u);
+    ASSERT_GE(m.size(), 20u);
+    EXPECT_EQ(Le32(&t[4]), 8u);
+    EXPECT_EQ(Bytes(t.begin() + 8, t.begin() + 16), wp);
+    EXPECT_EQ(Le32(&m[4]), 12u);
+    EXPECT_EQ(Bytes(m.begin() + 8, m.begin() + 20), me);
+}
+
 TEST_F(NvStoreTest, StoreAndReadOfTheCalibrationOnGnmsThread) {
     Brindle();
     Up();
