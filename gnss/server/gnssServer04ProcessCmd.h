@@ -29,3 +29,6 @@ uint32_t gnssServer04_03Refused(const SocketCommand* command, int32_t socket);
 uint32_t gnssServer04_10ServiceStart(const SocketCommand* command, int32_t socket);
 uint32_t gnssServer04_11ApplicationIdStart(const SocketCommand* command, int32_t socket);
 uint32_t gnssServer04_12ServiceStop(const SocketCommand* command, int32_t socket);
+
+// Client registration (gnssServer04RegisterClient).
+uint32_t gnssServer04_13RegisterClient(const SocketCommand* command, int32_t socket);
