@@ -17,3 +17,7 @@ qx_add_gtest(gnss_gnm_session_harness_test LABELS ns sim
   LIBS gnsdaemon gnss_chip_sim qxtest_support
   PROPERTIES TIMEOUT 60)
 target_include_directories(gnss_gnm_session_harness_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../hal)
+# The data store's merge of the chip's reports and the delivery to client sessions.
+qx_add_gtest(gnss_gnm_delivery_test LABELS unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/DeliveryTest.cpp
+  LIBS gnm qxtest_support)
