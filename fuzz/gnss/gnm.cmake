@@ -9,3 +9,5 @@ qx_add_fuzzer(gnss_gnm_cfg_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GnmCfgFuzz.cpp
 qx_add_fuzzer(gnss_gnm_testmode_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GnmTestModeFuzz.cpp LIBS gnm)
 # The fix registrations through their checks, the request record and the chip start's encoding.
 qx_add_fuzzer(gnss_gnm_fixreg_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GnmFixRegFuzz.cpp LIBS gnm)
+# Class 'N' report sequences through the receive path, the data store and the fix delivery.
+qx_add_fuzzer(gnss_gnm_delivery_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GnmDeliveryFuzz.cpp LIBS gnm)

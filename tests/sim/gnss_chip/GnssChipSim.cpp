@@ -197,6 +197,9 @@ GnssChipSim::GnssChipSim(const ChipModel& model) : m_model(model) {
     }
     m_threadStarted = pthread_create(&m_thread, nullptr, ThreadEntry, this) == 0;
     m_reporter = std::thread([this] { reportLoop(); });
+    // Named so that measurements of the host side can leave the chip's own work out.
+    if (m_threadStarted) pthread_setname_np(m_thread, "chipsim-read");
+    pthread_setname_np(m_reporter.native_handle(), "chipsim-report");
 }
 
 GnssChipSim::~GnssChipSim() {
