@@ -588,7 +588,9 @@ void GnssChipSim::reportLoop() {
             if (it->second.due < next->second.due) next = it;
         const auto now = std::chrono::steady_clock::now();
         if (now < next->second.due) {
-            m_cv.wait_until(lock, next->second.due);
+            // A copy: the session may end while the lock is released.
+            const auto due = next->second.due;
+            m_cv.wait_until(lock, due);
             continue;
         }
         const uint16_t session = next->first;
