@@ -39,6 +39,27 @@ std::vector<Delivery> Deliveries() {
     return g_Deliveries;
 }
 
+// Update callback: (handle, status, data kind, qualifier).
+struct Update {
+    uint32_t handle, status, kind, qualifier;
+    bool hasData;
+    bool operator==(const Update& o) const {
+        return handle == o.handle && status == o.status && kind == o.kind &&
+               qualifier == o.qualifier && hasData == o.hasData;
+    }
+};
+std::vector<Update> g_Updates;
+
+void UpdateCb(uint32_t handle, uint32_t status, uint32_t kind, const void* data, uint32_t q) {
+    std::lock_guard<std::mutex> lock(g_Mutex);
+    g_Updates.push_back({handle, status, kind, q, data != nullptr});
+}
+
+std::vector<Update> Updates() {
+    std::lock_guard<std::mutex> lock(g_Mutex);
+    return g_Updates;
+}
+
 std::string Kinds(const std::vector<Delivery>& ds) {
     std::string s;
     for (const Delivery& d : ds) s += char('0' + d.kind);
@@ -139,6 +160,7 @@ protected:
         {
             std::lock_guard<std::mutex> lock(g_Mutex);
             g_Deliveries.clear();
+            g_Updates.clear();
         }
         g_Now.store(500000);
         g_GnmClockTicks.store(FrozenClock);
@@ -352,6 +374,38 @@ TEST_F(GnmDeliveryTest, ReportsOfUnknownSessionsAreDropped) {
     EXPECT_TRUE(Deliveries().empty());
     EXPECT_EQ(Count("Gnm15_05 : p_GnmInstance is NULL"), 1u);
     EXPECT_EQ(Count("Gnm15_06 : p_GnmInstance is NULL"), 2u);
+}
+
+TEST_F(GnmDeliveryTest, MeasurementsGoToTheUpdateCallbackAndTheFinalReportEnds) {
+    ASSERT_EQ(Gnm_ServiceStartReq(5, nullptr), 0u);
+    PositioningParams p{};
+    p.v_Timeout = 15000;
+    p.v_AgeLimit = 500;
+    p.v_FixInterval = 1000;
+    p.v_NumberOfFixes = 3;
+    ASSERT_EQ(Gnm_ReqPeriodicUpdates(5, UpdateCb, 20, 1, p), 0u);
+    ASSERT_FALSE(Chip().empty());
+    GnmDetailMeasRec r{};
+    r.v_SessionId = k_Session;
+    r.meas.v_TimeTag = 1000;
+    r.meas.v_Year = 2020;
+    r.meas.v_Month = 1;
+    r.meas.v_Day = 1;
+    Report('R', r);
+    Settle();
+    const std::vector<Update> more{{5, 0, 4, 0, true}, {5, 0, 16, 1, true}};
+    EXPECT_EQ(Updates(), more);
+    r.v_RespStat = GNM_RESP_VALID_FINAL;
+    r.meas.v_TimeTag = 2000;
+    Report('R', r);
+    const auto frames = Chip();
+    std::vector<Update> all = more;
+    all.push_back({5, 0, 4, 0, true});
+    all.push_back({5, 0, 16, 2, true});
+    EXPECT_EQ(Updates(), all);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].mid, 't');
+    EXPECT_TRUE(Deliveries().empty());
 }
 
 TEST(GnmUnsolicitedPosition, FixInGadCoding) {
