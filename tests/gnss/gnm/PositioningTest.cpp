@@ -11,6 +11,7 @@
 #include "gnm00ApiHandler.h"
 #include "gnm00PosApi.h"
 #include "gnm05TimeUtils.h"
+#include "gnm15DataStore.h"
 
 namespace gnmtest {
 namespace {
@@ -348,6 +349,11 @@ TEST_F(GnmPositioningTest, ClearOfStoredDataSendsTheKindOfTheFirstNamedBit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mask);
         m_trace->clear();
+        RunOnGnm([] {
+            memset(g_NavUpdateList, 0xA5, sizeof g_NavUpdateList);
+            g_GadSoln.v_Tick = 1;
+            g_GnssMeasList.v_Tick = 1;
+        });
         Gnm_ClearGNSSCache(c.mask);
         const auto frames = Chip();
         if (c.kind < 0) {
@@ -361,7 +367,15 @@ TEST_F(GnmPositioningTest, ClearOfStoredDataSendsTheKindOfTheFirstNamedBit) {
         EXPECT_EQ(frames[0].record[0], c.kind);
         EXPECT_EQ(frames[0].record[1], 0u);
         EXPECT_EQ(frames[0].u16(2), c.items);
-        EXPECT_EQ(Count("Gnm15_00InitializeGNSSData : not served yet"), 1u);
+        // The stored solutions and measurements go with the chip's data.
+        bool cleared = false;
+        RunOnGnm([&] {
+            const GnmNavSolution zero{};
+            cleared = memcmp(&g_NavUpdateList[0], &zero, sizeof zero) == 0 &&
+                      memcmp(&g_NavUpdateList[1], &zero, sizeof zero) == 0 &&
+                      g_GadSoln.v_Tick == 0 && g_GnssMeasList.v_Tick == 0;
+        });
+        EXPECT_TRUE(cleared);
     }
 }
 
