@@ -29,3 +29,8 @@ uint32_t gnssServer04_03Refused(const SocketCommand* command, int32_t socket);
 uint32_t gnssServer04_10ServiceStart(const SocketCommand* command, int32_t socket);
 uint32_t gnssServer04_11ApplicationIdStart(const SocketCommand* command, int32_t socket);
 uint32_t gnssServer04_12ServiceStop(const SocketCommand* command, int32_t socket);
+
+// Configuration commands (gnssServer04ConfigCmds): 24 to 30, 31 and 32.
+uint32_t gnssServer04_20ConfigSet(const SocketCommand* command, int32_t socket);
+uint32_t gnssServer04_21SetSlpInfo(const SocketCommand* command, int32_t socket);
+uint32_t gnssServer04_22GetConfig(const SocketCommand* command, int32_t socket);
