@@ -6,3 +6,6 @@ qx_add_gtest(gnss_gnm_chipcfg_test LABELS unit
 qx_add_gtest(gnss_gnm_cfgrecords_test LABELS unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ConfigRecordsTest.cpp
   LIBS gnm qxtest_support)
+qx_add_gtest(gnss_gnm_cfgupdate_test LABELS ns
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ConfigUpdateTest.cpp
+  LIBS gnm gnss_chip_sim qxtest_support)
