@@ -10,3 +10,11 @@ qx_add_gtest(gnss_server_config_gnm_test LABELS ns
   PROPERTIES TIMEOUT 120)
 target_include_directories(gnss_server_config_gnm_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}
   ${CMAKE_SOURCE_DIR}/tests/gnss/gnm ${CMAKE_SOURCE_DIR}/tests/gnss/hal)
+qx_add_gtest(gnss_locatord_config_test LABELS ns
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/LocatordConfigTest.cpp
+  LIBS gnss_chip_sim qxtest_support
+  PROPERTIES TIMEOUT 60)
+target_include_directories(gnss_locatord_config_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}
+  ${CMAKE_SOURCE_DIR}/tests/gnss/hal)
+target_compile_definitions(gnss_locatord_config_test PRIVATE LOCATORD_PATH="$<TARGET_FILE:locatord>")
+add_dependencies(gnss_locatord_config_test locatord)
