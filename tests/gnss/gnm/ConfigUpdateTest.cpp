@@ -568,6 +568,7 @@ TEST_F(GnmConfigUpdateTest, PlatformUpdatesApplyTheirItemsAndRefusedTextsPostNot
          0,
          "Input Err - Invalid Device name"},
     };
+    const mode_t oldMask = umask(0117);  // the daemon's
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RemoveFiles();
@@ -598,6 +599,7 @@ TEST_F(GnmConfigUpdateTest, PlatformUpdatesApplyTheirItemsAndRefusedTextsPostNot
             Traced("==========================Platform Configuration UPDATED "
                    "=========================="));
     }
+    umask(oldMask);
     EXPECT_STREQ(g_NVDir, "/var/log/gnss/nv");
     struct stat st;
     ASSERT_EQ(stat("/var/log/gnss/nv", &st), 0);
