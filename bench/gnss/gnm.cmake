@@ -7,3 +7,6 @@ if(TARGET gnss_chip_sim)
   target_include_directories(gnss_gnm_ack_bench
     PRIVATE ${CMAKE_SOURCE_DIR}/tests/gnss/hal ${CMAKE_SOURCE_DIR}/tests/gnss/gnm)
 endif()
+# A synchronous Gnm_* call against a bare post-and-semaphore round trip, same run.
+qx_add_benchmark(gnss_gnm_synccall_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/GnmSyncCallBench.cpp
+  LIBS gnm)

@@ -14,6 +14,7 @@
 #include "gnm03HwStatus.h"
 #include "gnm31UserCfg.h"
 #include "gnm32PltfmCfg.h"
+#include "gnm32PosCacheFileSz.h"
 #include "gnm33TraceCfg.h"
 #include "gnm34TaTraceCfg.h"
 #include "gnm35ChipCfg.h"

@@ -1,7 +1,22 @@
 #include "GnmNestedBuffers.h"
 
+#include <stdlib.h>
+
+#include "gnm41GeoFence.h"
+
+namespace {
+
+void FreeGeoFenceArea(void* p_Payload) {
+    GnmRegGeoFenceReq* req = static_cast<GnmRegGeoFenceReq*>(p_Payload);
+    free(req->p_Area);
+    req->p_Area = nullptr;
+}
+
+}  // namespace
+
 // Payloads that carry nested buffers join this table as their messages are served.
 const GnmNestedFreeRow g_GnmNestedFreeTable[] = {
+    {GNM_REG_GEO_FENCE_POS_REQ, FreeGeoFenceArea},
     {0u, nullptr},
 };
 

@@ -9,6 +9,8 @@
 #include "GnmStateTables.h"
 #include "GnmTrace.h"
 #include "HalModule.h"
+#include "gnm00ApiHandler.h"
+#include "gnm02Sessions.h"
 #include "gnm03HwStatus.h"
 #include "gnm04Timers.h"
 #include "gnm06TestMode.h"
@@ -17,6 +19,7 @@
 #include "gnm12NvStore.h"
 #include "gnm30Config.h"
 #include "gnm35ChipCfg.h"
+#include "gnm48PosCUtils.h"
 #include "plc00_Codec.h"
 #include "tmBufMgt.h"
 
@@ -76,6 +79,7 @@ const AgpsFsmStateRow* Gnm01_00InitReq(AgpsFsmObject* p_Obj) {
     Gnm30_00InitConfig();
     Gnm07_03InitMsgQueue();
     Gnm04_01InitTimers();
+    Gnm15_00PosCacheinit();
     memset(&g_HWStatus, 0, sizeof g_HWStatus);
     memset(&g_ResetInfo, 0, sizeof g_ResetInfo);
     g_HWStatus.u32_InitFailure = GNM_INIT_FAILURE_CLEARED;
@@ -91,7 +95,11 @@ const AgpsFsmStateRow* Gnm01_00InitReq(AgpsFsmObject* p_Obj) {
 
 const AgpsFsmStateRow* Gnm01_01DeinitReq(AgpsFsmObject* p_Obj) {
     if (Gnm01_HandlerEntry(p_Obj, "GNM_DEINIT") == nullptr) return nullptr;
-    // Sessions, assistance refresh and clock calibration end here once GNM runs them.
+    Gnm02_24AbortAllNafSessions(GNM_STATUS_GNSS_DISABLED);
+    Gnm02_25AbortNarSession();
+    Gnm02_26AbortAllAssistSessions();
+    Gnm02_52DeInitializeInstances();
+    // Clock calibration ends here once GNM runs it.
     return a_GnmInitState;
 }
 

@@ -4,7 +4,7 @@
 #include "AgpsFsm.h"
 #include "GnmHandlers.h"
 #include "GnmTrace.h"
-#include "gnm02Instance.h"
+#include "gnm02Sessions.h"
 #include "gnm05TimeUtils.h"
 #include "gnm22ClockCalib.h"
 

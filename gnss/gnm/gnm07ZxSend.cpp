@@ -124,6 +124,11 @@ uint8_t Gnm07_07GetSequenceNum(const uint8_t* p_Hdr) {
 }
 
 bool Gnm07_06EncodeNSend(const uint8_t* p_Hdr, const void* p_HostRecord, const char* p_Desc) {
+    return Gnm07_12EncodeAndSend(p_Hdr, p_HostRecord, p_Desc) == GNM_SEND_OK;
+}
+
+GnmSendResult Gnm07_12EncodeAndSend(const uint8_t* p_Hdr, const void* p_HostRecord,
+                                    const char* p_Desc) {
     uint8_t frame[GNM_ENC_BUF_LEN];
     uint16_t length = 0;
     PlcResult res;
@@ -133,19 +138,23 @@ bool Gnm07_06EncodeNSend(const uint8_t* p_Hdr, const void* p_HostRecord, const c
         plc00_15GetExtErrAsString(&res, text);
         GNM_TRACE(LBS_OSA_SEV_WARNING, "Error encoding zx%c%c(%d) message  Error:%s ", p_Hdr[0],
                   p_Hdr[1], int(p_Hdr[2]), text);
-        return false;
+        return GNM_SEND_NOT_ENCODED;
     }
     GNM_TRACE(LBS_OSA_SEV_INFO, "GNM-->GNC : zx%c%c(%d) (%s)", p_Hdr[0], p_Hdr[1], int(p_Hdr[2]),
               p_Desc != nullptr ? p_Desc : "");
+    bool sent = false;
     switch (Gnm07_04GetTxType(p_Hdr[0], p_Hdr[1])) {
         case GNM_TX_TYPE_NO_ACK:
-            return Gnm07_01Send(p_Hdr[0], p_Hdr[1], p_Hdr[2], frame, length);
+            sent = Gnm07_01Send(p_Hdr[0], p_Hdr[1], p_Hdr[2], frame, length);
+            break;
         case GNM_TX_TYPE_ACK:
-            return Gnm07_05SendAckMsg(p_Hdr, frame, length);
+            sent = Gnm07_05SendAckMsg(p_Hdr, frame, length);
+            break;
         default:
             GNM_TRACE(LBS_OSA_SEV_ERROR, "Gnm07_05 : Get Tx Type failed!");
-            return false;
+            break;
     }
+    return sent ? GNM_SEND_OK : GNM_SEND_NOT_QUEUED;
 }
 
 bool Gnm07_01Send(uint8_t msgClass, uint8_t msgId, uint8_t seqNum, const uint8_t* p_Frame,

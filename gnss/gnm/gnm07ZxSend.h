@@ -52,6 +52,16 @@ uint8_t Gnm07_07GetSequenceNum(const uint8_t* p_Hdr);
 // frame is queued for its acknowledgement. True when the frame went into ring 1.
 bool Gnm07_06EncodeNSend(const uint8_t* p_Hdr, const void* p_HostRecord, const char* p_Desc);
 
+// What became of a frame to send.
+enum GnmSendResult {
+    GNM_SEND_OK = 0,           // written into ring 1
+    GNM_SEND_NOT_ENCODED = 1,  // the codec refused the record (a field outside its range)
+    GNM_SEND_NOT_QUEUED = 2,   // the ack queue or ring 1 had no room, or no memory
+};
+// Gnm07_06EncodeNSend telling a record the codec refuses from a frame that found no room.
+GnmSendResult Gnm07_12EncodeAndSend(const uint8_t* p_Hdr, const void* p_HostRecord,
+                                    const char* p_Desc);
+
 // Writes a ready frame of a known class into ring 1 when it has room; true when written.
 bool Gnm07_01Send(uint8_t msgClass, uint8_t msgId, uint8_t seqNum, const uint8_t* p_Frame,
                   uint16_t length);

@@ -229,3 +229,4 @@ void Gnm31_07BuildLsimUserCfg(const GnmUsrConfig* p_Cfg, GnmLsimUserCfg* p_Out);
 // The user configuration to the chip (force: whatever GNM's state) and to LSIM.
 void Gnm31_05SendUserCfgGnc(uint8_t force);
 void Gnm31_06SendUserCfgLsim(void);
+

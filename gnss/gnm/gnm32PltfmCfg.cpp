@@ -11,6 +11,7 @@
 #include "PorticoMem.h"
 #include "PorticoPlatform.h"
 #include "gnm12NvDir.h"
+#include "gnm32PosCacheFileSz.h"
 #include "gnm35ChipCfg.h"
 #include "gnm36CfgFile.h"
 
@@ -123,7 +124,7 @@ void Gnm32_01SetDefaultPltfmCfg(GnmPltfmConfig* p_Cfg) {
     c.msb.a_Items[0] = 0x0020;
     c.msb.a_Items[1] = 0x0230;
     c.msb.a_Items[2] = 0x0020;
-    c.u32_PosCacheMaxSize = GNM_DEFAULT_POS_CACHE_SIZE;
+    c.u32_PosCacheMaxSize = GNM_POS_CACHE_DEFAULT_FILE_SZ;
     Gnm12_01GetNVDir(c.a_NvDir);
     Gnm12_03GetCalibDir(c.a_CalibDir);
     if (LbsOsaTrace_GetTraceDir(c.a_LogDir, sizeof c.a_LogDir) != 0) c.a_LogDir[0] = '\0';
@@ -360,10 +361,4 @@ void Gnm32_11SendPltCfgLsim(void) {
     if (rec == nullptr) return;
     Gnm32_15BuildLsimPltfmCfg(&g_PltfmConfig, rec);
     Gnm30_30PostLsimConfig(nullptr, rec);
-}
-
-uint32_t Gnm32_22GetPosCacheFileSz(void) {
-    if (g_PltfmConfig.cfg.u32_PosCacheMaxSize == 0)
-        g_PltfmConfig.cfg.u32_PosCacheMaxSize = GNM_DEFAULT_POS_CACHE_SIZE;
-    return g_PltfmConfig.cfg.u32_PosCacheMaxSize;
 }

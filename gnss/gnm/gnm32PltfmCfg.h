@@ -67,7 +67,6 @@ enum {
 };
 
 #define GNM_SET_PLTFM_CONFIG 0x800603u
-#define GNM_DEFAULT_POS_CACHE_SIZE 204800u
 
 // GNM_SET_PLTFM_CONFIG payload: the request in a record image (version and checksum not read).
 typedef struct GnmSetPltfmCfgMsg {
@@ -103,5 +102,3 @@ void Gnm32_10SendPltCfgGnc(uint8_t force);
 void Gnm32_11SendPltCfgLsim(void);
 // The LSIM platform record for the platform record.
 void Gnm32_15BuildLsimPltfmCfg(const GnmPltfmConfig* p_Cfg, GnmLsimPltfmCfg* p_Out);
-// Size limit of the position cache files; a stored 0 becomes the default, in the record too.
-uint32_t Gnm32_22GetPosCacheFileSz(void);

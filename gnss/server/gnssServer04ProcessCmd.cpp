@@ -8,6 +8,7 @@
 #include "gnssServer03CmdNames.h"
 #include "gnssServer03Status.h"
 #include "gnssServer05SendToClient.h"
+#include "gnssServer06TestMode.h"
 #include "gnssServerTrace.h"
 
 namespace {
@@ -33,6 +34,9 @@ const gnssServer04CmdRow v_CmdTable[] = {
     {GNSS_SOCKET_LOCATION_FORWARD, gnssServer04_03Refused},
     {GNSS_SOCKET_LOCATION_RETRIEVAL, gnssServer04_03Refused},
     {GNSS_SOCKET_CELLULAR_INFO_IND, gnssServer04_03Refused},
+    {GNSS_SOCKET_REGISTER_CLIENT, gnssServer04_13RegisterClient},
+    {GNSS_SOCKET_STORE_XO_CALIB, gnssServer06_10StoreXoCalib},
+    {GNSS_SOCKET_READ_XO_CALIB, gnssServer06_11ReadXoCalib},
 };
 
 const gnssServer04CmdRow* FindRow(uint32_t command) {

@@ -336,6 +336,7 @@ TEST_F(ConfigBringUpTest, ATcxoReportOverATsxoFileRewritesThePlatformFileBeforeT
     Put32(b, 12, 0x1BF);  // with the chip settings
     strcpy(reinterpret_cast<char*>(b.data()) + 48, "/var/log/gnss");
     strcpy(reinterpret_cast<char*>(b.data()) + 292, "/etc/gnss/nvm");
+    Put32(b, 44, 204800);
     Put32(b, 1028, 1);
     b[1040] = 0;  // TSXO
     Seal(b);

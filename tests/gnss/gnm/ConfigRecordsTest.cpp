@@ -13,6 +13,7 @@
 #include "gnm30Config.h"
 #include "gnm31UserCfg.h"
 #include "gnm32PltfmCfg.h"
+#include "gnm32PosCacheFileSz.h"
 #include "gnm34TaTraceCfg.h"
 
 namespace {

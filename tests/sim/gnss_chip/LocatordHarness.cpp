@@ -13,6 +13,7 @@
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -122,8 +123,28 @@ bool LocatordHarness::ready(std::string* why) {
     if (!EnterGnssSandbox(why)) return false;
     static bool boardLike = false;
     if (!boardLike) {
+        // A tree under /tmp (a checkout built there) stays reachable through the new /tmp: it is
+        // bound aside first and bound back at its own path afterwards.
+        std::string keep;
+        if (m_program.rfind("/tmp/", 0) == 0) keep = m_program.substr(0, m_program.find('/', 5));
+        const std::string aside = "/var/log/.gnss-sandbox/tree";
+        if (!keep.empty() && (mkdir(aside.c_str(), 0755) != 0 && errno != EEXIST)) {
+            if (why != nullptr) *why = "mkdir " + aside + ": " + strerror(errno);
+            return false;
+        }
+        if (!keep.empty() &&
+            mount(keep.c_str(), aside.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0) {
+            if (why != nullptr) *why = "bind " + keep + ": " + strerror(errno);
+            return false;
+        }
         if (mount("none", "/tmp", "tmpfs", 0, "size=4m,mode=1777") != 0) {
             if (why != nullptr) *why = std::string("tmpfs /tmp: ") + strerror(errno);
+            return false;
+        }
+        if (!keep.empty() &&
+            (mkdir(keep.c_str(), 0755) != 0 ||
+             mount(aside.c_str(), keep.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0)) {
+            if (why != nullptr) *why = "bind back " + keep + ": " + strerror(errno);
             return false;
         }
         for (const char* path : {"/etc/gnss", "/var/log/gnss", GNSS_SANDBOX_GPIO}) {

@@ -1,0 +1,82 @@
+// The calling model of the synchronous Gnm_* functions.
+#include "gnm00SyncCall.h"
+
+#include <errno.h>
+
+#include "GnmNestedBuffers.h"
+#include "GnmStateTables.h"
+#include "GnmTrace.h"
+#include "gnm00ApiHandler.h"
+#include "gnm00PosApi.h"
+#include "gnm19MoLoc.h"
+#include "gnm41GeoFence.h"
+#include "gnm43PosCache.h"
+
+bool Gnm00_PostAndWait(uint32_t msgId, void* p_Payload) {
+    if (AgpsSendFsmMsg(GNM_MODULE_ID, GNM_MODULE_ID, msgId, p_Payload) != 1) return false;
+    // The handler writes the caller's status and then posts: returning before the post would
+    // leave that write to a frame that is gone, and the post to the next call.
+    while (sem_wait(&g_GnmSem2) != 0) {
+        const int err = errno;
+        GNM_TRACE(LBS_OSA_SEV_ERROR, "Acquire Sem( g_GnmSem2) failed %d", err);
+        // Only a semaphore that is not valid fails otherwise; its post would fail as well.
+        if (err != EINTR) break;
+    }
+    return true;
+}
+
+void Gnm00_ReleaseCaller(uint32_t* p_Status, uint32_t status) {
+    if (p_Status != nullptr) *p_Status = status;
+    if (sem_post(&g_GnmSem2) != 0)
+        GNM_TRACE(LBS_OSA_SEV_ERROR, "Release Sem( g_GnmSem2) failed %d", errno);
+}
+
+uint32_t* Gnm00_SyncStatusPtr(uint32_t msgId, void* p_Payload) {
+    if (p_Payload == nullptr) return nullptr;
+    switch (msgId) {
+        case GNM_SRVC_START_REQ:
+            return static_cast<GnmSrvcStartReq*>(p_Payload)->p_Status;
+        case GNM_SRVC_STOP_REQ:
+            return static_cast<GnmSrvcStopReq*>(p_Payload)->p_Status;
+        case GNM_REG_POS_REQ:
+            return static_cast<GnmRegPosReq*>(p_Payload)->p_Status;
+        case GNM_REG_RETRIEVE_TPLOC_REQ:
+            return static_cast<GnmLocRetReq*>(p_Payload)->p_Status;
+        case GNM_REG_GEO_FENCE_POS_REQ:
+            return static_cast<GnmRegGeoFenceReq*>(p_Payload)->p_Status;
+        case GNM_DEREG_GEO_FENCE_POS_REQ:
+            return static_cast<GnmDeregGeoFenceReq*>(p_Payload)->p_Status;
+        case GNM_UPDATE_GEO_FENCE_POS_REQ:
+            return static_cast<GnmUpdateGeoFenceReq*>(p_Payload)->p_Status;
+        case GNM_REG_POS_CACHE:
+            return static_cast<GnmRegPosCacheReq*>(p_Payload)->p_Status;
+        case GNM_DEREG_POS_CACHE:
+            return static_cast<GnmDeregPosCacheReq*>(p_Payload)->p_Status;
+        case GNM_GET_POS_CACHE_RECORDS:
+            return static_cast<GnmGetPosCacheRecordsReq*>(p_Payload)->p_Status;
+        default:
+            return nullptr;
+    }
+}
+
+namespace {
+
+void Answer(AgpsFsmObject* p_Obj, void* p_Payload, uint32_t status) {
+    // A holder without payload still stands for a caller who waits.
+    if (p_Obj == nullptr) return;
+    uint32_t* p_Status = Gnm00_SyncStatusPtr(p_Obj->msgId, p_Payload);
+    Gnm01_FreeNestedBuffers(p_Obj->msgId, p_Payload);
+    Gnm00_ReleaseCaller(p_Status, status);
+}
+
+}  // namespace
+
+void Gnm00_RefuseChipNotStarted(AgpsFsmObject* p_Obj, const char* nameIfNull) {
+    Answer(p_Obj, Gnm01_HandlerEntry(p_Obj, nameIfNull), GNM_STATUS_CHIP_NOT_STARTED);
+}
+
+void Gnm00_AnswerNotServed(AgpsFsmObject* p_Obj, const char* handlerName, const char* nameIfNull) {
+    void* payload = Gnm01_HandlerEntry(p_Obj, nameIfNull);
+    if (payload != nullptr) GNM_TRACE(LBS_OSA_SEV_DEBUG, "%s : not served yet", handlerName);
+    Answer(p_Obj, payload, GNM_STATUS_UNSUPPORTED);
+}

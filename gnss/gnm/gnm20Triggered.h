@@ -1,0 +1,11 @@
+#pragma once
+// Triggered services run by the network for client sessions. GNM's thread only.
+#include <cstdint>
+
+#include "gnm02Instance.h"
+
+// Hands a periodic client request to a network triggered service; 1 when the start request went
+// to LSIM.
+uint8_t Gnm20_26SendMoPtStartReq(const GnmNafRecord* p_Naf);
+// Stops a triggered service towards LSIM (session type 1 for a client session).
+void Gnm20_24SendTriggeredStopReq(uint32_t sessionId, uint32_t sessionType, uint32_t cause);

@@ -1,0 +1,433 @@
+// Service start and stop, positioning requests and the chip's answers to them, with GNM in its
+// real states and the test in place of the chip on rings 0 and 1.
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "GnmSessionFixture.h"
+#include "PorticoClock.h"
+#include "gnm00ApiHandler.h"
+#include "gnm00PosApi.h"
+#include "gnm05TimeUtils.h"
+
+namespace gnmtest {
+namespace {
+
+struct Call {
+    uint32_t status, handle, kind, qualifier;
+    bool hasData;
+    bool operator==(const Call& o) const {
+        return status == o.status && handle == o.handle && kind == o.kind &&
+               qualifier == o.qualifier && hasData == o.hasData;
+    }
+};
+
+std::mutex g_CallsMutex;
+std::vector<Call> g_Calls;
+
+// Fix callback: (status, handle, -, navigation status).
+void FixCb(uint32_t status, uint32_t handle, GnmFixData data) {
+    std::lock_guard<std::mutex> lock(g_CallsMutex);
+    g_Calls.push_back(
+        {status, handle, data.u32_DataKind, data.u32_NavStatus, data.p_Data != nullptr});
+}
+// Update callback: (status, handle, data kind, qualifier).
+void UpdateCb(uint32_t handle, uint32_t status, uint32_t kind, const void* data, uint32_t q) {
+    std::lock_guard<std::mutex> lock(g_CallsMutex);
+    g_Calls.push_back({status, handle, kind, q, data != nullptr});
+}
+std::vector<Call> Calls() {
+    std::lock_guard<std::mutex> lock(g_CallsMutex);
+    return g_Calls;
+}
+
+std::atomic<uint32_t> g_Now{100000};
+uint32_t FrozenClock() {
+    return g_Now.load();
+}
+
+PositioningParams Params(uint32_t interval, uint32_t start, uint32_t stop, uint16_t fixes) {
+    PositioningParams p{};
+    p.v_Timeout = 20000;
+    p.v_FixInterval = interval;
+    p.v_StartTime = start;
+    p.v_StopTime = stop;
+    p.v_NumberOfFixes = fixes;
+    return p;
+}
+
+std::string Letters(const std::vector<SentFrame>& frames) {
+    std::string s;
+    for (const SentFrame& f : frames) s += char(f.mid);
+    return s;
+}
+
+class GnmPositioningTest : public GnmSessionTest {
+protected:
+    void SetUp() override {
+        {
+            std::lock_guard<std::mutex> lock(g_CallsMutex);
+            g_Calls.clear();
+        }
+        GnmSessionTest::SetUp();
+    }
+    void TearDown() override {
+        GnmSessionTest::TearDown();
+        g_GnmClockTicks.store(AgpsLinuxGetClockTicks);
+    }
+    GnmNafRecord Naf(uint32_t handle) {
+        GnmNafRecord copy{};
+        RunOnGnm([&] {
+            for (GnmInstance* p : g_GnmInstances.ap_Instances) {
+                if (p == nullptr || p->u32_Kind != GNM_INSTN_KIND_NAF || p->p_Record == nullptr)
+                    continue;
+                const GnmNafRecord* n = static_cast<const GnmNafRecord*>(p->p_Record);
+                if (n->u32_NafId != handle) continue;
+                copy = *n;
+                return;
+            }
+        });
+        return copy;
+    }
+    uint16_t InstanceCount() {
+        uint16_t n = 0;
+        RunOnGnm([&] { n = g_GnmInstances.u16_Count; });
+        return n;
+    }
+    // The response deadline of the instance, or 0 when it has none.
+    uint32_t Deadline(uint16_t instanceId) {
+        uint32_t due = 0;
+        RunOnGnm([&] {
+            for (const GnmRecoveryEntry& e : g_RecoveryTimer.a_Entries)
+                if (e.u8_Used && e.u16_InstanceId == instanceId) due = e.u32_DueTime;
+        });
+        return due;
+    }
+};
+
+TEST_F(GnmPositioningTest, ServiceStartAndStopAnswerByHandle) {
+    GnmClientTexts texts{};
+    texts.present = 1;
+    memset(texts.texts, 'a', sizeof texts.texts);
+    EXPECT_EQ(Gnm_ServiceStartReq(5, &texts), 0u);
+    texts.present = 0;
+    EXPECT_EQ(Gnm_ServiceStartReq(5, &texts), 0u) << "a handle in use gets a second instance";
+    EXPECT_EQ(InstanceCount(), 2u);
+    RunOnGnm([] {
+        const GnmNafRecord* first =
+            static_cast<const GnmNafRecord*>(g_GnmInstances.ap_Instances[0]->p_Record);
+        const GnmNafRecord* second =
+            static_cast<const GnmNafRecord*>(g_GnmInstances.ap_Instances[1]->p_Record);
+        ASSERT_NE(first->p_ClientTexts, nullptr);
+        EXPECT_EQ(std::string(first->p_ClientTexts, GNM_CLIENT_TEXTS_LEN),
+                  std::string(GNM_CLIENT_TEXTS_LEN, 'a'));
+        EXPECT_EQ(second->p_ClientTexts, nullptr);
+    });
+
+    EXPECT_EQ(Gnm_ServiceStopReq(6), 3u);
+    EXPECT_EQ(Count("Gnm01_06 p_GnmInstance is NULL"), 1u);
+    EXPECT_EQ(Gnm_ServiceStopReq(5), 0u);
+    EXPECT_EQ(InstanceCount(), 1u);
+    EXPECT_EQ(Gnm_ServiceStopReq(5), 0u);
+    EXPECT_EQ(InstanceCount(), 0u);
+    EXPECT_EQ(Gnm_ServiceStopReq(5), 3u);
+    EXPECT_EQ(State(), a_GnmIdleState);
+    EXPECT_EQ(Count("GNM-->GNM : GNM_SRVC_START_REQ"), 2u);
+    EXPECT_EQ(Count("GNM-->GNM : GNM_SRVC_STOP_REQ"), 4u);
+}
+
+TEST_F(GnmPositioningTest, ServiceStartBeyondOneHundredTwentyInstancesAnswersSix) {
+    for (uint32_t h = 1; h <= GNM_MAX_INSTANCES; ++h)
+        ASSERT_EQ(Gnm_ServiceStartReq(h, nullptr), 0u);
+    EXPECT_EQ(Gnm_ServiceStartReq(121, nullptr), 6u);
+    EXPECT_EQ(Count("New instance could not be created - GNM_SRVC_START_REQ"), 1u);
+    EXPECT_EQ(InstanceCount(), 120u);
+}
+
+TEST_F(GnmPositioningTest, PeriodicRequestStartsTheChipArmsItsDeadlineAndEntersActive) {
+    g_Now.store(100000);
+    g_GnmClockTicks.store(FrozenClock);
+    ASSERT_EQ(Gnm_ServiceStartReq(5, nullptr), 0u);
+    ASSERT_EQ(Gnm_RegisterPeriodicFix(5, FixCb, 1, 0, 0), 0u);
+    EXPECT_EQ(State(), a_GnmActiveState);
+    const auto frames = Chip();
+    ASSERT_EQ(Letters(frames), "s");
+    const SentFrame& s = frames[0];
+    EXPECT_EQ(s.u16(0), 1u) << "the session is the instance id";
+    EXPECT_EQ(s.record[2], 0u) << "periodic mode";
+    EXPECT_EQ(s.u32(16), 1000u) << "rate 0 runs at 1000 ms";
+    EXPECT_EQ(s.record[32], 0x15u);
+    EXPECT_EQ(s.u16(34), 0x77u);
+    const GnmNafRecord n = Naf(5);
+    EXPECT_EQ(n.u32_State, uint32_t(GNM_NAF_STATE_POSITIONING));
+    EXPECT_EQ(n.u8_PosStarted, 1u);
+    EXPECT_EQ(n.u32_RequestTick, 100000u);
+    EXPECT_EQ(Deadline(1), 100000u + 1000u + 300u);
+    // Without a start time the chip is asked for its assistance status.
+    EXPECT_EQ(Count("Gnm05_53HandleIntlAssistStatusReq : not served yet"), 1u);
+    EXPECT_EQ(Count("Gnm19_13CheckStartNarInstance : not served yet"), 1u);
+    EXPECT_EQ(Count("Gnm05_54: Pos request Response for Session 1"), 1u);
+    EXPECT_EQ(Count("Gnm05_54: Pos request Accepted"), 1u);
+    EXPECT_EQ(Count("Gnm05_57SendPosStart v_SessionId=1 v_StartTime=0 v_StopTime=0 v_NoOfRep=0 "
+                    "v_FixInt=1000 v_RespTime=0 v_HorAcc=0 v_VerAcc=0 v_PosOutput=21 "
+                    "v_ConstRep=119"),
+              1u);
+    EXPECT_TRUE(Calls().empty());
+}
+
+TEST_F(GnmPositioningTest, DeadlineFollowsTheNextExpectedResultOfEachKind) {
+    g_Now.store(200000);
+    g_GnmClockTicks.store(FrozenClock);
+    ASSERT_EQ(Gnm_ServiceStartReq(1, nullptr), 0u);
+    ASSERT_EQ(Gnm_ServiceStartReq(2, nullptr), 0u);
+    ASSERT_EQ(Gnm_ServiceStartReq(3, nullptr), 0u);
+    ASSERT_EQ(Gnm_RegisterSingleShotFix(1, FixCb, 1, 0, 30000, 0, 0, 0), 0u);
+    ASSERT_EQ(Gnm_RegisterPeriodicFix2(2, FixCb, 1, 0, Params(2000, 5, 60, 3)), 0u);
+    ASSERT_EQ(Gnm_RegisterPeriodicFix(3, FixCb, 1, 0, 250), 0u);
+    Chip();
+    EXPECT_EQ(Deadline(1), 200000u + 30000u + 300u) << "single fix: its time-out";
+    EXPECT_EQ(Deadline(2), 200000u + 5000u + 300u) << "delayed periodic: its start";
+    EXPECT_EQ(Deadline(3), 200000u + 250u + 300u) << "periodic: its interval";
+    // Only the requests without a start time ask for the assistance status.
+    EXPECT_EQ(Count("Gnm05_53HandleIntlAssistStatusReq : not served yet"), 2u);
+}
+
+TEST_F(GnmPositioningTest, SecondRequestStopsTheFirstOnTheChipBeforeTheNewStart) {
+    ASSERT_EQ(Gnm_ServiceStartReq(5, nullptr), 0u);
+    ASSERT_EQ(Gnm_RegisterPeriodicFix(5, FixCb, 1, 0, 1000), 0u);
+    ASSERT_EQ(Gnm_RegisterPeriodicFix2(5, FixCb, 0, 3, Params(2000, 0, 0, 4)), 0u);
+    const auto frames = Chip();
+    ASSERT_EQ(Letters(frames), "sts");
+    EXPECT_EQ(frames[1].u16(0), 1u);
+    EXPECT_EQ(frames[2].u32(16), 2000u);
+    EXPECT_EQ(frames[2].u16(12), 4u) << "repetitions";
+    EXPECT_EQ(frames[2].record[32], 0x05u) << "NMEA only";
+    const GnmNafRecord n = Naf(5);
+    EXPECT_EQ(n.u32_FixInterval, 2000u);
+    EXPECT_EQ(n.u16_NmeaMask, 3u);
+    EXPECT_EQ(n.u32_State, uint32_t(GNM_NAF_STATE_POSITIONING));
+}
+
+TEST_F(GnmPositioningTest, ChipRefusalEndsTheSessionWithNoFixAndTheHandleRegistersAgain) {
+    ASSERT_EQ(Gnm_ServiceStartReq(5, nullptr), 0u);
+    ASSERT_EQ(Gnm_ServiceStartReq(6, nullptr), 0u);
+    ASSERT_EQ(Gnm_RegisterSingleShotFix(5, FixCb, 1, 0, 5000, 0, 0, 0), 0u);
+    ASSERT_EQ(Gnm_ReqPeriodicUpdates(6, UpdateCb, 20, 0x10, Params(1000, 0, 0, 0)), 0u);
+    EXPECT_EQ(Letters(Chip(1)), "ss");
+    EXPECT_EQ(Calls(), (std::vector<Call>{{7, 5, 0, 0, false}, {7, 6, 0, 2, false}}));
+    for (uint32_t h : {5u, 6u}) {
+        const GnmNafRecord n = Naf(h);
+        EXPECT_EQ(n.u32_State, uint32_t(GNM_NAF_STATE_REGISTERED));
+        EXPECT_EQ(n.u8_PosType, 0u);
+    }
+    EXPECT_EQ(Deadline(1), 0u);
+    EXPECT_EQ(Deadline(2), 0u);
+    EXPECT_EQ(Count("Gnm05_54: Clearing NAF Session Instance"), 2u);
+    // Ending the session stops positioning on the chip.
+    EXPECT_EQ(Letters(Chip()), "tt");
+    ASSERT_EQ(Gnm_RegisterSingleShotFix(5, FixCb, 1, 0, 5000, 0, 0, 0), 0u);
+    EXPECT_EQ(Letters(Chip()), "s");
+    EXPECT_EQ(Naf(5).u32_State, uint32_t(GNM_NAF_STATE_POSITIONING));
+}
+
+// Values the client interface takes but the chip's start message cannot carry: nothing is sent,
+// the caller hears 1 and the session stays as it was.
+TEST_F(GnmPositioningTest, StartTheChipCannotTakeAnswersOneAndSendsNothing) {
+    struct Case {
+        const char* what;
+        PositioningParams params;
+        uint32_t status;
+    };
+    const Case cases[] = {
+        {"interval 604800000", Params(604800000, 0, 0, 0), 1},
+        {"interval 60480001", Params(60480001, 0, 0, 0), 1},
+        {"interval 60480000", Params(60480000, 0, 0, 0), 0},
+        {"start 86401 s", Params(1000, 86401, 86401, 2), 1},
+        {"start 86400 s", Params(1000, 86400, 86400, 2), 0},
+        {"stop 8640001 s", Params(1000, 0, 8640001, 2), 1},
+        {"stop 11318399 s, beyond 32-bit milliseconds", Params(1000, 0, 11318399, 2), 1},
+    };
+    uint32_t handle = 10;
+    uint16_t instanceId = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++handle;
+        ++instanceId;
+        ASSERT_EQ(Gnm_ServiceStartReq(handle, nullptr), 0u);
+        EXPECT_EQ(Gnm_RegisterPeriodicFix2(handle, FixCb, 1, 0, c.params), c.status);
+        const auto frames = Chip();
+        const GnmNafRecord n = Naf(handle);
+        if (c.status == 0) {
+            EXPECT_EQ(Letters(frames), "s");
+            EXPECT_EQ(n.u32_State, uint32_t(GNM_NAF_STATE_POSITIONING));
+            EXPECT_NE(Deadline(instanceId), 0u);
+            EXPECT_EQ(State(), a_GnmActiveState);
+        } else {
+            EXPECT_TRUE(frames.empty());
+            EXPECT_EQ(n.u32_State, uint32_t(GNM_NAF_STATE_REGISTERED));
+            EXPECT_EQ(n.u8_PosType, 0u);
+            EXPECT_EQ(n.u8_PosStarted, 0u);
+            EXPECT_EQ(Deadline(instanceId), 0u);
+            EXPECT_EQ(State(), a_GnmIdleState);
+        }
+        ASSERT_EQ(Gnm_ServiceStopReq(handle), 0u);
+        Chip();
+        ASSERT_EQ(State(), a_GnmIdleState);
+    }
+}
+
+TEST_F(GnmPositioningTest, StartWithoutRoomInTheAckQueueAnswersSix) {
+    for (uint32_t h = 1; h <= 6; ++h) ASSERT_EQ(Gnm_ServiceStartReq(h, nullptr), 0u);
+    // Five unanswered starts fill the queue of frames waiting for the chip's answer.
+    for (uint32_t h = 1; h <= 5; ++h) ASSERT_EQ(Gnm_RegisterPeriodicFix(h, FixCb, 1, 0, 1000), 0u);
+    EXPECT_EQ(Gnm_RegisterPeriodicFix(6, FixCb, 1, 0, 1000), 6u);
+    const GnmNafRecord n = Naf(6);
+    EXPECT_EQ(n.u32_State, uint32_t(GNM_NAF_STATE_REGISTERED));
+    EXPECT_EQ(Deadline(6), 0u);
+    EXPECT_EQ(Letters(Chip()), "sssss");
+}
+
+TEST_F(GnmPositioningTest, DisablingEndsSessionsWithEightAndRefusesBeforeTheLookup) {
+    ASSERT_EQ(Gnm_ServiceStartReq(5, nullptr), 0u);
+    ASSERT_EQ(Gnm_RegisterPeriodicFix(5, FixCb, 1, 0, 1000), 0u);
+    Chip();
+    Gnm_DisableGnssPositioning();
+    const auto frames = Chip();
+    // The chip hears of the user configuration's change, then the session stops.
+    EXPECT_EQ(Letters(frames), "bscpmt");
+    EXPECT_EQ(Calls(), (std::vector<Call>{{8, 5, 0, 1, false}}));
+    EXPECT_EQ(Naf(5).u32_State, uint32_t(GNM_NAF_STATE_REGISTERED));
+    EXPECT_EQ(State(), a_GnmActiveState) << "the service is still open";
+    EXPECT_EQ(Gnm_RegisterPeriodicFix(5, FixCb, 1, 0, 1000), 8u);
+    EXPECT_EQ(Gnm_RegisterPeriodicFix(999, FixCb, 1, 0, 1000), 8u);
+    EXPECT_EQ(Count("Reject Pos request - GNSS Disabled by user"), 2u);
+    EXPECT_EQ(Count("Gnm02_32: Instance Not Found for the NAFID:999"), 0u);
+    EXPECT_TRUE(Chip().empty());
+    Gnm_EnableGnssPositioning();
+    EXPECT_EQ(Gnm_RegisterPeriodicFix(999, FixCb, 1, 0, 1000), 3u);
+    EXPECT_EQ(Count("Handle not registered / Instance not created with handle provided"), 1u);
+    EXPECT_EQ(Gnm_RegisterPeriodicFix(5, FixCb, 1, 0, 1000), 0u);
+    EXPECT_EQ(Letters(Chip()), "bscpms");
+}
+
+TEST_F(GnmPositioningTest, StoppingTheLastServiceReturnsToIdle) {
+    ASSERT_EQ(Gnm_ServiceStartReq(5, nullptr), 0u);
+    ASSERT_EQ(Gnm_ServiceStartReq(6, nullptr), 0u);
+    ASSERT_EQ(Gnm_RegisterPeriodicFix(5, FixCb, 1, 0, 1000), 0u);
+    EXPECT_EQ(State(), a_GnmActiveState);
+    EXPECT_EQ(Gnm_ServiceStopReq(5), 0u);
+    EXPECT_EQ(State(), a_GnmActiveState);
+    EXPECT_EQ(Letters(Chip()), "st");
+    EXPECT_EQ(Gnm_ServiceStopReq(6), 0u);
+    EXPECT_EQ(State(), a_GnmIdleState);
+    EXPECT_TRUE(Calls().empty()) << "a stopped service is not called back";
+}
+
+TEST_F(GnmPositioningTest, ClearOfStoredDataSendsTheKindOfTheFirstNamedBit) {
+    struct Case {
+        uint32_t mask;
+        int kind;  // -1: nothing sent
+        uint16_t items;
+        const char* trace;
+    };
+    const Case cases[] = {
+        {0x0, -1, 0, "Gnm01_08 No fields specified to be deleted."},
+        {0x40004, 'F', 0, nullptr},
+        {0x10000 | 0x40000, 'F', 0, nullptr},
+        {0x10000 | 0x20000, 'C', 0, nullptr},
+        {0x20000, 'W', 0, nullptr},
+        {0x100000 | 0x80000, 'H', 0, nullptr},
+        {0x80000, 'T', 0, nullptr},
+        {0x200000, 'V', 0, nullptr},
+        {0xC, 'O', 0x03, nullptr},
+        {0xFF, 'O', 0xFF, nullptr},
+        {0x80, 'O', 0x04, nullptr},
+        {0x100, -1, 0, "Gnm01_08 No supported fields specified to be deleted."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask);
+        m_trace->clear();
+        Gnm_ClearGNSSCache(c.mask);
+        const auto frames = Chip();
+        if (c.kind < 0) {
+            EXPECT_TRUE(frames.empty());
+            EXPECT_EQ(Count(c.trace), 1u);
+            continue;
+        }
+        ASSERT_EQ(frames.size(), 1u);
+        EXPECT_EQ(frames[0].mc, 'A');
+        EXPECT_EQ(frames[0].mid, 'r');
+        EXPECT_EQ(frames[0].record[0], c.kind);
+        EXPECT_EQ(frames[0].record[1], 0u);
+        EXPECT_EQ(frames[0].u16(2), c.items);
+        EXPECT_EQ(Count("Gnm15_00InitializeGNSSData : not served yet"), 1u);
+    }
+}
+
+TEST_F(GnmPositioningTest, HostStatusLeavesOutWhatIsNotGiven) {
+    struct Case {
+        const char* what;
+        uint32_t (*call)();
+        uint32_t result;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"battery 5, charging 2", [] { return Gnm_SetBatteryStatus(5, 2); }, 0,
+         "Gnm03_18: Send to HAL HostPwr 255, BattStat 255, ChargeMode 1"},
+        {"battery 4, charging 1", [] { return Gnm_SetBatteryStatus(4, 1); }, 0,
+         "Gnm03_18: Send to HAL HostPwr 255, BattStat 3, ChargeMode 0"},
+        {"nothing given", [] { return Gnm_SetBatteryStatus(0, 3); }, 0,
+         "Gnm03_18: Send to HAL HostPwr 255, BattStat 255, ChargeMode 255"},
+        {"host power 1", [] { return Gnm_SetHostPowerStatus(1); }, 0,
+         "Gnm03_18: Send to HAL HostPwr 1, BattStat 255, ChargeMode 255"},
+        {"all three",
+         [] {
+             const uint8_t s[3] = {0, 2, 1};
+             return Gnm_HostStatusNotif(s);
+         },
+         0, "Gnm03_18: Send to HAL HostPwr 0, BattStat 2, ChargeMode 1"},
+        {"host power 2", [] { return Gnm_SetHostPowerStatus(2); }, 1, nullptr},
+        {"no bytes", [] { return Gnm_HostStatusNotif(nullptr); }, 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_trace->clear();
+        EXPECT_EQ(c.call(), c.result);
+        Settle();
+        size_t sent = 0;
+        for (const std::string& t : Texts())
+            if (t.rfind("Gnm03_18: ", 0) == 0) {
+                ++sent;
+                EXPECT_EQ(t, c.line);
+            }
+        EXPECT_EQ(sent, c.line != nullptr ? 1u : 0u);
+    }
+    EXPECT_EQ(Gnm_RegisterLocationForward(nullptr), 2u);
+    EXPECT_EQ(Gnm_RegisterLocationRetrieval(nullptr), 2u);
+    EXPECT_EQ(Gnm_EventNotifRegisterReq(nullptr), 2u);
+}
+
+class GnmInitStateTest : public GnmSessionTest {
+protected:
+    void SetUp() override { Spawn(a_GnmInitState); }
+};
+
+TEST_F(GnmInitStateTest, RequestsThatNeedTheChipAreRefusedAndTheLastServiceLeavesGnmInInit) {
+    ASSERT_EQ(Gnm_ServiceStartReq(5, nullptr), 0u);
+    EXPECT_EQ(Gnm_RegisterPeriodicFix(5, FixCb, 1, 0, 1000), 4u);
+    EXPECT_EQ(Gnm_ReqPeriodicUpdates(5, UpdateCb, 20, 1, Params(1000, 0, 0, 0)), 4u);
+    Gnm_ClearGNSSCache(0x4);
+    EXPECT_EQ(Gnm_ServiceStopReq(5), 0u);
+    EXPECT_TRUE(Take().empty());
+    EXPECT_EQ(State(), a_GnmInitState) << "the chip has not started";
+    Gnm_DisableGnssPositioning();
+    Settle();
+    EXPECT_EQ(State(), a_GnmInitState);
+    EXPECT_EQ(Count("GNM_CLEAR_GNSS_CACHE message discarded"), 1u);
+    EXPECT_EQ(Count("GNM-->GNM : GNM_REG_POS_REQ"), 2u);
+}
+
+}  // namespace
+}  // namespace gnmtest

@@ -1,0 +1,19 @@
+# Session instances, the fix registrations, the synchronous calling model and positioning sessions.
+qx_add_gtest(gnss_gnm_fixreg_test LABELS unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/FixRegistrationTest.cpp
+  LIBS gnm qxtest_support)
+qx_add_gtest(gnss_gnm_instance_test LABELS unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/InstanceTest.cpp
+  LIBS gnm qxtest_support)
+qx_add_gtest(gnss_gnm_positioning_test LABELS unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/PositioningTest.cpp
+  LIBS gnm qxtest_support)
+qx_add_gtest(gnss_gnm_synccall_test LABELS unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/SyncCallTest.cpp
+  LIBS gnm qxtest_support)
+# Client sessions with GNS_Initialize, the real chip link and the simulated chip.
+qx_add_gtest(gnss_gnm_session_harness_test LABELS ns sim
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/SessionHarnessTest.cpp
+  LIBS gnsdaemon gnss_chip_sim qxtest_support
+  PROPERTIES TIMEOUT 60)
+target_include_directories(gnss_gnm_session_harness_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../hal)
