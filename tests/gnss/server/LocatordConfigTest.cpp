@@ -1,6 +1,7 @@
 // The real locatord on the simulated chip: a client that has not registered for configuration
 // may set the SLP address, which the daemon, running as its own user, stores; every other
-// configuration command is refused.
+// configuration command is refused. A client registered for it reads and changes the
+// configuration, within the GNSS directories.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -30,7 +31,21 @@ protected:
     void TearDown() override {
         if (m_harness.alive()) m_harness.stop(SIGKILL);
     }
+    // The daemon with its chip started (the user record exists once the chip is known).
+    void StartDaemon() {
+        const gnsssim::ChipModel model = gnsssim::DefaultModel(gnsssim::ChipFamily::Brindle);
+        gnsstest::ClearChipFiles();
+        gnsstest::WriteChipFile(model, 'P', 'o', 100);
+        m_chip = std::make_unique<gnsssim::GnssChipSim>(model);
+        ASSERT_TRUE(m_chip->ok());
+        ASSERT_TRUE(gnsssim::WriteHalConfig(m_chip->slaveName()));
+        ASSERT_TRUE(LocatordHarness::handToDaemon(m_chip->slaveName()));
+        ASSERT_TRUE(m_harness.start()) << m_harness.output();
+        ASSERT_TRUE(LocatordHarness::waitForText("/var/log/gnss/GNSS_GNM.log",
+                                                 "HAL-->GNM : GNM_HAL_START_CNF", 10000));
+    }
     LocatordHarness m_harness{LOCATORD_PATH};
+    std::unique_ptr<gnsssim::GnssChipSim> m_chip;
 };
 
 uint32_t Ask(TestClient& c, uint32_t command, const Bytes& payload) {
@@ -40,17 +55,7 @@ uint32_t Ask(TestClient& c, uint32_t command, const Bytes& payload) {
 }
 
 TEST_F(LocatordConfigTest, WithoutRegistrationOnlyTheSlpAddressIsTakenAndStored) {
-    const gnsssim::ChipModel model = gnsssim::DefaultModel(gnsssim::ChipFamily::Brindle);
-    gnsstest::ClearChipFiles();
-    gnsstest::WriteChipFile(model, 'P', 'o', 100);
-    gnsssim::GnssChipSim chip(model);
-    ASSERT_TRUE(chip.ok());
-    ASSERT_TRUE(gnsssim::WriteHalConfig(chip.slaveName()));
-    ASSERT_TRUE(LocatordHarness::handToDaemon(chip.slaveName()));
-    ASSERT_TRUE(m_harness.start()) << m_harness.output();
-    // The user record exists once the chip is known.
-    ASSERT_TRUE(LocatordHarness::waitForText("/var/log/gnss/GNSS_GNM.log",
-                                             "HAL-->GNM : GNM_HAL_START_CNF", 10000));
+    StartDaemon();
     TestClient c(LocatordHarness::connectClient());
     ASSERT_TRUE(c.ok());
     const struct {
@@ -81,6 +86,47 @@ TEST_F(LocatordConfigTest, WithoutRegistrationOnlyTheSlpAddressIsTakenAndStored)
     uint32_t word;
     memcpy(&word, file.data() + 14288, 4);
     EXPECT_EQ(word, ~sum);
+}
+
+TEST_F(LocatordConfigTest, ARegisteredClientChangesAndReadsThePlatformConfiguration) {
+    StartDaemon();
+    TestClient c(LocatordHarness::connectClient());
+    ASSERT_TRUE(c.ok());
+    Bytes reg(112, 0);
+    reg[1] = 0x40;  // capability 0x4000
+    ASSERT_EQ(Ask(c, 61, reg), 0u);
+    const struct {
+        const char* dir;
+        uint32_t status;
+    } cases[] = {
+        {"/tmp/x", 1}, {"/var/log/gnss/../x", 1}, {"var/log/gnss", 1}, {"/var/log/gnss/nv", 0}};
+    for (const auto& k : cases) {
+        Bytes w(1016, 0);
+        w[0] = 0x08;  // NV directory
+        memcpy(w.data() + 36, k.dir, strlen(k.dir));
+        EXPECT_EQ(Ask(c, 25, w), k.status) << k.dir;
+    }
+    Bytes type(4, 0);
+    type[0] = 2;
+    ASSERT_TRUE(c.send(32, 8, type));
+    bool status = false, answer = false;
+    for (int n = 0; n < 2; ++n) {
+        auto f = c.read(3000);
+        ASSERT_TRUE(f);
+        if (f->command == gnsstest::kStatusCommand) {
+            EXPECT_EQ(f->status(), 0u);
+            EXPECT_EQ(f->requestId, 8u);
+            status = true;
+        } else {
+            EXPECT_EQ(f->command, 34u);
+            EXPECT_EQ(f->requestId, 1u);
+            ASSERT_EQ(f->payload.size(), 1016u);
+            EXPECT_STREQ(reinterpret_cast<const char*>(&f->payload[36]), "/var/log/gnss/nv");
+            answer = true;
+        }
+    }
+    EXPECT_TRUE(status && answer);
+    EXPECT_TRUE(LocatordHarness::waitForText("/etc/gnss/GNSSPltf.cfg", "/var/log/gnss/nv", 3000));
 }
 
 }  // namespace
