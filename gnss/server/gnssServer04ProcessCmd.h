@@ -32,3 +32,8 @@ uint32_t gnssServer04_12ServiceStop(const SocketCommand* command, int32_t socket
 
 // Client registration (gnssServer04RegisterClient).
 uint32_t gnssServer04_13RegisterClient(const SocketCommand* command, int32_t socket);
+
+// Configuration commands (gnssServer04ConfigCmds): 24 to 30, 31 and 32.
+uint32_t gnssServer04_20ConfigSet(const SocketCommand* command, int32_t socket);
+uint32_t gnssServer04_21SetSlpInfo(const SocketCommand* command, int32_t socket);
+uint32_t gnssServer04_22GetConfig(const SocketCommand* command, int32_t socket);

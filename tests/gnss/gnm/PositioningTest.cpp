@@ -296,7 +296,8 @@ TEST_F(GnmPositioningTest, DisablingEndsSessionsWithEightAndRefusesBeforeTheLook
     Chip();
     Gnm_DisableGnssPositioning();
     const auto frames = Chip();
-    EXPECT_EQ(Letters(frames), "t");
+    // The chip hears of the user configuration's change, then the session stops.
+    EXPECT_EQ(Letters(frames), "bscpmt");
     EXPECT_EQ(Calls(), (std::vector<Call>{{8, 5, 0, 1, false}}));
     EXPECT_EQ(Naf(5).u32_State, uint32_t(GNM_NAF_STATE_REGISTERED));
     EXPECT_EQ(State(), a_GnmActiveState) << "the service is still open";
@@ -309,7 +310,7 @@ TEST_F(GnmPositioningTest, DisablingEndsSessionsWithEightAndRefusesBeforeTheLook
     EXPECT_EQ(Gnm_RegisterPeriodicFix(999, FixCb, 1, 0, 1000), 3u);
     EXPECT_EQ(Count("Handle not registered / Instance not created with handle provided"), 1u);
     EXPECT_EQ(Gnm_RegisterPeriodicFix(5, FixCb, 1, 0, 1000), 0u);
-    EXPECT_EQ(Letters(Chip()), "s");
+    EXPECT_EQ(Letters(Chip()), "bscpms");
 }
 
 TEST_F(GnmPositioningTest, StoppingTheLastServiceReturnsToIdle) {
