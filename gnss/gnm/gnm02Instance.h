@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "gnm41GeoFenceTypes.h"
+
 #define GNM_MAX_INSTANCES 120u
 #define GNM_MAX_INSTANCE_ID 16263u
 #define GNM_CLIENT_TEXTS_LEN 195u
@@ -89,6 +91,16 @@ typedef struct GnmNafRecord {
     uint32_t u32_TrigState;  // 0 none, 1 and 2 an MO request is open, 3 and 4 a triggered service
     uint8_t u8_PosStarted;
     void* p_GeofenceArea;  // geofence sessions: their own copy of the target area
+    // Geofence sessions only.
+    GnmGeoEventCb p_GeoEventCb;
+    GnmGeoStatusCb p_GeoStatusCb;
+    uint8_t u8_AreaEventType;
+    uint32_t u32_NotificationLatency;  // as the chip takes it (500 off when above 500)
+    uint32_t u32_UnknownTimerLimit;
+    uint8_t u8_DwellTime;
+    uint32_t u32_InitialState;
+    uint8_t u8_PrevPosStatus;
+    uint32_t u32_GeoEventCount;
 } GnmNafRecord;
 
 // Network positioning session record (kind 2), 128 bytes.
