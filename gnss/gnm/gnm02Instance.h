@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "gnm41GeoFenceTypes.h"
+#include "gnm43PosCacheTypes.h"
 
 #define GNM_MAX_INSTANCES 120u
 #define GNM_MAX_INSTANCE_ID 16263u
@@ -101,6 +102,20 @@ typedef struct GnmNafRecord {
     uint32_t u32_InitialState;
     uint8_t u8_PrevPosStatus;
     uint32_t u32_GeoEventCount;
+    // Position cache sessions only.
+    GnmPosCacheRegCb p_PosCacheRegCb;
+    GnmPosCacheRecordsCb p_PosCacheRecordsCb;
+    uint32_t u32_PosCacheType;  // 0 periodic, 1 on position change
+    uint16_t u16_SpeedThreshold;
+    uint16_t u16_PosCacheInterval;  // seconds
+    uint32_t u32_Tolerance;         // milliseconds
+    uint8_t u8_NotificationBits;
+    uint8_t u8_MemoryThreshold;
+    uint32_t u32_PosCacheRegTime;  // UTC seconds
+    uint32_t u32_RangeType;
+    uint32_t u32_RangeStartTime;
+    uint16_t u16_MaxRecords;
+    uint8_t u8_RetrievalPending;
 } GnmNafRecord;
 
 // Network positioning session record (kind 2), 128 bytes.
