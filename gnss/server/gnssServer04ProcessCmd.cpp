@@ -8,6 +8,8 @@
 #include "gnssServer03CmdNames.h"
 #include "gnssServer03Status.h"
 #include "gnssServer05SendToClient.h"
+#include "gnssServer07GeoFence.h"
+#include "gnssServer07PosCache.h"
 #include "gnssServerTrace.h"
 
 namespace {
@@ -24,6 +26,14 @@ const gnssServer04CmdRow v_CmdTable[] = {
     {GNSS_SOCKET_LOCATION_FORWARD, gnssServer04_03Refused},
     {GNSS_SOCKET_LOCATION_RETRIEVAL, gnssServer04_03Refused},
     {GNSS_SOCKET_CELLULAR_INFO_IND, gnssServer04_03Refused},
+    {GNSS_SOCKET_ADD_FENCE_GEOGRAPHICAL_AREA, gnssServer07_11RegisterGeofence},
+    {GNSS_SOCKET_REMOVE_FENCE_GEOGRAPHICAL_AREA, gnssServer07_14RemoveGeofence},
+    {GNSS_SOCKET_UPDATE_FENCE_GEOGRAPHICAL_AREA, gnssServer07_12UpdateGeofence},
+    {GNSS_SOCKET_REG_POS_CACHE, gnssServer07_20RegisterPosCache},
+    {GNSS_SOCKET_GET_POS_CACHE_RECORDS, gnssServer07_21GetCachedRecords},
+    {GNSS_SOCKET_GET_POS_CACHE_SIZE, gnssServer07_22GetPosCacheSize},
+    {GNSS_SOCKET_DEREG_POS_CACHE, gnssServer07_23DeregisterPosCache},
+    {GNSS_SOCKET_CLEAR_POS_CACHE, gnssServer07_24ClearPosCache},
 };
 
 const gnssServer04CmdRow* FindRow(uint32_t command) {
