@@ -22,3 +22,7 @@ target_compile_definitions(gnss_locatord_server_test PRIVATE
   PYTHON3_PATH="${Python3_EXECUTABLE}"
   GNSS_TEST_CLIENT_PY="${CMAKE_CURRENT_LIST_DIR}/gnss_test_client.py")
 add_dependencies(gnss_locatord_server_test locatord)
+# Geofence and position cache commands.
+qx_add_gtest(gnss_server_geofence_cache_test LABELS unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/GeoFenceCacheCmdsTest.cpp ${CMAKE_CURRENT_LIST_DIR}/FakeGnm.cpp
+  LIBS gnssserver qxtest_support)
