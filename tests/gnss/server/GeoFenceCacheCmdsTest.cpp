@@ -4,6 +4,7 @@
 
 #include "ServerFixture.h"
 #include "gnm41GeoFence.h"
+#include "gnm48PosCUtils.h"
 #include "gnssServer03ClientDB.h"
 #include "gnssServer07GeoFence.h"
 #include "gnssServer07PosCache.h"
@@ -197,6 +198,65 @@ TEST_F(GeoFenceCacheCmdsTest, GeofenceCommandsNeedAStartedRequestIdAndAValidArea
     update[0] = 1;  // change the event type to 0
     EXPECT_EQ(Ask(p, GNSS_SOCKET_UPDATE_FENCE_GEOGRAPHICAL_AREA, 4, update), 1u);
     EXPECT_EQ(Ask(p, GNSS_SOCKET_ADD_FENCE_GEOGRAPHICAL_AREA, 4, Bytes(203, 0)), 1u) << "too short";
+}
+
+// The callbacks answer the client and request id that hold the handle.
+TEST_F(GeoFenceCacheCmdsTest, CallbacksSendTheirMessagesToTheAsker) {
+    auto& p = Connect();
+    ASSERT_EQ(Ask(p, 0, 21), 0u);
+    const auto calls = gnsstest::FakeGnm::Get().calls();
+    ASSERT_EQ(calls.size(), 1u);
+    const uint32_t handle = calls[0].handle;
+
+    std::vector<GnmPosCacheAppRecord> recs(150);
+    for (size_t i = 0; i < recs.size(); ++i) {
+        memset(&recs[i], 0x11, sizeof recs[i]);
+        recs[i].v_UtcTime = uint32_t(1000000000 + i);
+    }
+    gnssServer07_05PosCacheRetrieveCb(0, handle, recs.data(), 150, 1);
+    auto f = p.client->read();
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->command, uint32_t(GNSS_SOCKET_POS_CACHE_DATA));
+    EXPECT_EQ(f->requestId, 21u);
+    ASSERT_EQ(f->payload.size(), 12808u);
+    EXPECT_EQ(memcmp(f->payload.data(), recs.data(), 150 * 32), 0);
+    for (size_t i = 150 * 32; i < 12800; ++i) ASSERT_EQ(f->payload[i], 0u) << i;
+    EXPECT_EQ(Get16(f->payload.data(), 12800), 150u);
+    EXPECT_EQ(Get16(f->payload.data(), 12802), 0u);
+    EXPECT_EQ(Get32(f->payload.data(), 12804), 1u);
+
+    gnssServer07_05PosCacheRetrieveCb(0, handle, nullptr, 0, 2);
+    EXPECT_TRUE(Traced("gnssServer07_05PosCacheRetrieveCb: Invalid data!"));
+
+    gnssServer07_04PosCacheRespCb(0, handle, 2);
+    f = p.client->read();
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->command, uint32_t(GNSS_SOCKET_POS_CACHE_SESSION_RESP));
+    ASSERT_EQ(f->payload.size(), 4u);
+    EXPECT_EQ(Get32(f->payload.data(), 0), 2u);
+
+    gnssServer07_03GeoFenceStatusCb(handle, 8);
+    f = p.client->read();
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->command, uint32_t(GNSS_SOCKET_GEOSTATUSDATA));
+    EXPECT_EQ(f->requestId, 21u);
+    ASSERT_EQ(f->payload.size(), 4u);
+    EXPECT_EQ(Get32(f->payload.data(), 0), 8u);
+
+    gnssServer07_02GeoFenceEventCb(handle, 4, GnmGeoEventRecord{});
+    f = p.client->read();
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->command, uint32_t(GNSS_SOCKET_GEOEVENTPOSDATA));
+    ASSERT_EQ(f->payload.size(), 40u);
+    EXPECT_EQ(Get32(f->payload.data(), 0), 21u);
+    EXPECT_EQ(Get32(f->payload.data(), 4), 4u);
+
+    // A handle nobody holds: dropped.
+    gnssServer07_03GeoFenceStatusCb(handle + 1000, 8);
+    EXPECT_TRUE(TracedStartingWith("gnssServer07_03GeoFenceStatusCb: Invalid FD["));
+    gnssServer07_05PosCacheRetrieveCb(0, handle + 1000, recs.data(), 1, 0);
+    EXPECT_TRUE(Traced("gnssServer07_05PosCacheRetrieveCb: Invalid Handle!"));
+    EXPECT_FALSE(p.client->read(200));
 }
 
 }  // namespace
