@@ -1,8 +1,10 @@
 // Position cache service: the checks on the caller's thread, registration, removal and record
 // requests with GNM in its real states, and the notifications' rule. The record delivery runs
 // with the cache files in the test's private mount namespace.
+#include <atomic>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "GnmSessionFixture.h"
@@ -288,6 +290,32 @@ TEST_F(GnmPosCacheFilesTest, ChipCacheFullPullsTheRecordsAndTheThresholdIsNotifi
         EXPECT_EQ(n.handle, 4u);
         EXPECT_EQ(n.notification, 1u);
     }
+}
+
+// A client counts and clears on its own thread while GNM stores the chip's records: each count
+// is one the files held at some point, never more than was written.
+TEST_F(GnmPosCacheFilesTest, CountAndClearOnAClientThreadAgainstIncomingRecords) {
+    constexpr uint32_t kMessages = 40, kPerMessage = 31;
+    std::atomic<bool> done{false};
+    std::atomic<uint32_t> badCounts{0};
+    std::thread client([&] {
+        for (unsigned i = 0; !done.load(); ++i) {
+            uint16_t count = 0;
+            Gnm_GetPosCacheSize(&count);
+            if (count > kMessages * kPerMessage || count % kPerMessage != 0) ++badCounts;
+            if (i % 7 == 0) Gnm_ClearPosCache();
+        }
+    });
+    for (uint32_t m = 0; m < kMessages; ++m)
+        FromChip(ChipFrame('P', 'R', uint8_t(1 + m % 100),
+                           RecordMessage(m * kPerMessage, kPerMessage, 0)));
+    Settle();
+    done = true;
+    client.join();
+    EXPECT_EQ(badCounts.load(), 0u);
+    uint16_t count = 0;
+    Gnm_GetPosCacheSize(&count);
+    EXPECT_LE(count, kMessages * kPerMessage);
 }
 
 }  // namespace
