@@ -207,7 +207,12 @@ uint32_t Gnm_RegisterGeoFence(uint32_t handle, const GnmGeoFenceRequest* p_Reque
     req->u8_DwellTime = r.u8_DwellTime;
     req->u32_InitialState = r.u32_InitialState;
     req->u8_PosType = GNM_POS_TYPE_GEOFENCE;
-    return Finish(PostAndWait(GNM_REG_GEO_FENCE_POS_REQ, req, &status));
+    if (!Gnm00_PostAndWait(GNM_REG_GEO_FENCE_POS_REQ, req)) {
+        // Nobody took the request: its area copy is still ours.
+        free(area);
+        return Finish(GNM_STATUS_NO_RESOURCE);
+    }
+    return Finish(status);
 }
 
 uint32_t Gnm_UpdateGeoFence(uint32_t handle, GnmGeoFenceUpdate update) {

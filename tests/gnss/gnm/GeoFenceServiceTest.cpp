@@ -497,5 +497,15 @@ TEST_F(GnmGeoFenceInitTest, EveryGeofenceCallAnswersFourBeforeTheChipStarts) {
     EXPECT_EQ(State(), a_GnmInitState);
 }
 
+// Without GNM nothing takes the requests: 6, and the area copy is not lost (the leak checker of
+// the sanitizer build watches that).
+TEST_F(GnmGeoFenceTest, RequestsThatCannotBePostedAnswerSix) {
+    Stop();
+    const GnmGeoFenceRequest r = Polygon(15);
+    EXPECT_EQ(Gnm_RegisterGeoFence(1, &r, &k_Cbs), 6u);
+    EXPECT_EQ(Gnm_UpdateGeoFence(1, {2, 1, 0, 0}), 6u);
+    EXPECT_EQ(Gnm_DeregisterGeoFence(1), 6u);
+}
+
 }  // namespace
 }  // namespace gnmtest
