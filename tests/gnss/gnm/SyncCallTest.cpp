@@ -85,7 +85,10 @@ TEST_F(GnmSyncCallTest, TenThousandCallsUnderSignalsAndAChipFloodEachGetTheirOwn
     // Answers alternate, so that a status read before its own answer, or an answer taken by
     // the next call, shows.
     uint32_t wrong = 0;
-    for (uint32_t i = 0; i < 10000; ++i) {
+    // At least 10,000 calls, and on until the caller has been hit by a thousand signals (a
+    // loaded machine may deliver them slowly); whole rounds of four keep the answers in step.
+    for (uint32_t i = 0; i < 10000 || (i % 4 != 0) || (g_Signals.load() <= 1000u && i < 400000);
+         ++i) {
         const uint32_t handle = 1000 + i / 4;
         uint32_t got = 0, want = 0;
         switch (i % 4) {
