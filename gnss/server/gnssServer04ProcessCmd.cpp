@@ -8,6 +8,7 @@
 #include "gnssServer03CmdNames.h"
 #include "gnssServer03Status.h"
 #include "gnssServer05SendToClient.h"
+#include "gnssServer06TestMode.h"
 #include "gnssServerTrace.h"
 
 namespace {
@@ -17,6 +18,11 @@ const gnssServer04CmdRow v_CmdTable[] = {
     {GNSS_SOCKET_SERVICE_START, gnssServer04_10ServiceStart},
     {GNSS_SOCKET_APPLICATIONID_START, gnssServer04_11ApplicationIdStart},
     {GNSS_SOCKET_SERVICE_STOP, gnssServer04_12ServiceStop},
+    {GNSS_SOCKET_PERIODIC_FIX, gnssServer04_13PeriodicFix},
+    {GNSS_SOCKET_PERIODIC_FIX_2, gnssServer04_14PeriodicFix2},
+    {GNSS_SOCKET_SINGLE_SHOT_FIX, gnssServer04_15SingleShotFix},
+    {GNSS_SOCKET_SS_PERIODIC_UPDATE, gnssServer04_16SsPeriodicUpdate},
+    {GNSS_SOCKET_PERIODIC_UPDATE, gnssServer04_17PeriodicUpdate},
     {GNSS_SOCKET_DATACONN_IND, gnssServer04_03Refused},
     {GNSS_SOCKET_SUPL_DATA_PDU_IN, gnssServer04_03Refused},
     {GNSS_SOCKET_SUPL_SMS_PUSH_IND, gnssServer04_03Refused},
@@ -24,6 +30,21 @@ const gnssServer04CmdRow v_CmdTable[] = {
     {GNSS_SOCKET_LOCATION_FORWARD, gnssServer04_03Refused},
     {GNSS_SOCKET_LOCATION_RETRIEVAL, gnssServer04_03Refused},
     {GNSS_SOCKET_CELLULAR_INFO_IND, gnssServer04_03Refused},
+    {GNSS_SOCKET_SUPL_MOBILE_INFO_IND, gnssServer08_21CellInfoInd},
+    // Location-service indications: unsupported until location services take them.
+    {GNSS_SOCKET_WIRELESS_NETWORK_INFO_IND, gnssServer04_03Refused},
+    {GNSS_SOCKET_ACTIVE_SIM_INFO, gnssServer04_03Refused},
+    {GNSS_SOCKET_SET_REFERENCE_TIME_IND, gnssServer04_03Refused},
+    {GNSS_SOCKET_SET_REFERENCE_LOCATION_IND, gnssServer04_03Refused},
+    {GNSS_SOCKET_DELETE_AIDING_DATA, gnssServer04_20DeleteAidingData},
+    {GNSS_SOCKET_REGISTER_CLIENT, gnssServer04_21RegisterClient},
+    {GNSS_SOCKET_DISABLE_GNSS, gnssServer04_22DisableGnss},
+    {GNSS_SOCKET_ENABLE_GNSS, gnssServer04_23EnableGnss},
+    {GNSS_SOCKET_HW_STATUS_CMD, gnssServer04_24HwStatus},
+    {GNSS_SOCKET_HOST_PWR_STATUS_IND, GnssServer11_12HandleHostPwrStatus},
+    {GNSS_SOCKET_BATTERY_STATUS_IND, gnssServer11_12HandleBatteryStatus},
+    {GNSS_SOCKET_SEND_ZX_CMD, gnssServer06_10SendZxCmd},
+    {GNSS_SOCKET_TM_HW_STATUS_CMD, gnssServer06_11TmHwStatus},
 };
 
 const gnssServer04CmdRow* FindRow(uint32_t command) {

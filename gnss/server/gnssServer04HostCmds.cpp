@@ -1,0 +1,86 @@
+// Host-side commands: client registration, host power and battery, GNSS on and off, aiding data
+// deletion, the hardware status request and the cell information GNM cannot take.
+#include <cstring>
+
+#include "gnm00ApiHandler.h"
+#include "gnm30HostCap.h"
+#include "gnssServer03ClientDB.h"
+#include "gnssServer03Status.h"
+#include "gnssServer04ProcessCmd.h"
+#include "gnssServer11HostCallbacks.h"
+#include "gnssServerTrace.h"
+
+namespace {
+
+uint32_t PayloadU32(const SocketCommand* command, uint32_t offset) {
+    uint32_t v;
+    memcpy(&v, static_cast<const uint8_t*>(command->payload->data) + offset, sizeof v);
+    return v;
+}
+
+// The test client alone gets no host capability answer.
+#define GNSS_CAPABILITY_TEST_MODE 0x1u
+
+}  // namespace
+
+uint32_t gnssServer08_21CellInfoInd(const SocketCommand*, int32_t) {
+    SERVER_TRACE(LBS_OSA_SEV_WARNING, "%s: only AMIL can provide Cell Info",
+                 "gnssServer08_21CellInfoInd");
+    return GNSS_STATUS_UNSUPPORTED_SERVICE;
+}
+
+uint32_t gnssServer04_20DeleteAidingData(const SocketCommand* command, int32_t) {
+    const uint32_t mask = PayloadU32(command, 0);
+    SERVER_TRACE(LBS_OSA_SEV_INFO, "GNSS_SOCKET_DELETE_AIDING_DATA : Fields to Delete %0x",
+                 unsigned(mask));
+    Gnm_ClearGNSSCache(mask);
+    return GNSS_STATUS_SUCCESS;
+}
+
+uint32_t gnssServer04_21RegisterClient(const SocketCommand* command, int32_t socket) {
+    const int32_t index = GnssServer03_07FindClientIndex(socket);
+    if (index < 0) return GNSS_STATUS_NO_AVAILABLE_HANDLE;
+    const uint32_t capability = PayloadU32(command, 0);
+    const uint32_t service = PayloadU32(command, 4);
+    GnssServer03_21LockDB();
+    // Only this thread frees entries, so the entry found is still this client's.
+    sClientDB[index].capabilityMask = capability;
+    sClientDB[index].serviceMask = service;
+    GnssServer03_22UnlockDB();
+    SERVER_TRACE(LBS_OSA_SEV_INFO,
+                 "GNSS_SOCKET_REGISTER_CLIENT:: Capability Mask: %X  Service Mask : %X",
+                 unsigned(capability), unsigned(service));
+    if (capability != GNSS_CAPABILITY_TEST_MODE) {
+        Gnm_RequestCapabilities(GnssServer03_19GetSocketHandle(socket),
+                                gnssServer11_01HostCapabilityCb);
+    }
+    return GNSS_STATUS_SUCCESS;
+}
+
+uint32_t gnssServer04_22DisableGnss(const SocketCommand*, int32_t) {
+    Gnm_DisableGnssPositioning();
+    return GNSS_STATUS_SUCCESS;
+}
+
+uint32_t gnssServer04_23EnableGnss(const SocketCommand*, int32_t) {
+    Gnm_EnableGnssPositioning();
+    return GNSS_STATUS_SUCCESS;
+}
+
+uint32_t gnssServer04_24HwStatus(const SocketCommand*, int32_t socket) {
+    return Gnm_GetHWReadyStatus(GnssServer03_19GetSocketHandle(socket),
+                                gnssServer11_00HwInitStatusCb);
+}
+
+uint32_t GnssServer11_12HandleHostPwrStatus(const SocketCommand* command, int32_t) {
+    const uint32_t state = PayloadU32(command, 0);
+    return Gnm_SetHostPowerStatus(state <= 1 ? state : 2u);
+}
+
+uint32_t gnssServer11_12HandleBatteryStatus(const SocketCommand* command, int32_t) {
+    uint32_t level = PayloadU32(command, 0);
+    uint32_t mode = PayloadU32(command, 4);
+    if (level < 1 || level > 4) level = 0;
+    if (mode < 1 || mode > 2) mode = 0;
+    return Gnm_SetBatteryStatus(level, mode);
+}
