@@ -10,6 +10,8 @@ qx_add_gtest(gnss_server_test LABELS unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/DispatcherTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/ReceiveLoopTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/TransmitterTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/CommandRowsTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/FixCallbacksTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/FakeGnm.cpp
   LIBS gnssserver qxtest_support)
 find_package(Python3 COMPONENTS Interpreter)
