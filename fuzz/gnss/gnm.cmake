@@ -9,3 +9,7 @@ qx_add_fuzzer(gnss_gnm_cfg_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GnmCfgFuzz.cpp
 qx_add_fuzzer(gnss_gnm_testmode_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GnmTestModeFuzz.cpp LIBS gnm)
 # The fix registrations through their checks, the request record and the chip start's encoding.
 qx_add_fuzzer(gnss_gnm_fixreg_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GnmFixRegFuzz.cpp LIBS gnm)
+# The chip's non-volatile data: NV and calibration files through the restores, and decoded class
+# X records through their dispatcher.
+qx_add_fuzzer(gnss_gnm_nvfile_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GnmNvFileFuzz.cpp LIBS gnm)
+qx_add_fuzzer(gnss_gnm_xmsg_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GnmXMsgFuzz.cpp LIBS gnm)

@@ -245,6 +245,15 @@ bool GnssServer03_12ClientCapCheck(int32_t fd, uint32_t bits) {
     return e != nullptr && (e->capabilityMask & bits) != 0;
 }
 
+bool GnssServer03_24SetClientMasks(int32_t fd, uint32_t capabilityMask, uint32_t serviceMask) {
+    DbLock lock;
+    ClientDbEntry* e = FindEntry(fd);
+    if (e == nullptr) return false;
+    e->capabilityMask = capabilityMask;
+    e->serviceMask = serviceMask;
+    return true;
+}
+
 bool GnssServer03_13ClientServiceCheck(int32_t fd, uint32_t bits) {
     DbLock lock;
     const ClientDbEntry* e = FindEntry(fd);

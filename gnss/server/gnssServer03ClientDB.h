@@ -60,6 +60,8 @@ int32_t GnssServer03_08FindClientCapability(uint32_t bits);
 bool GnssServer03_11FindClientCapDuplicate(int32_t fd, uint32_t bits);
 // True when the client's capability (service) mask has any of the bits; false for an unknown fd.
 bool GnssServer03_12ClientCapCheck(int32_t fd, uint32_t bits);
+// Stores a client's capability and service masks; false for an unknown fd.
+bool GnssServer03_24SetClientMasks(int32_t fd, uint32_t capabilityMask, uint32_t serviceMask);
 bool GnssServer03_13ClientServiceCheck(int32_t fd, uint32_t bits);
 
 // What GNM is given as a client's socket: the descriptor in the low 16 bits, the low 16 bits of

@@ -1,4 +1,4 @@
-// Host-side commands: client registration, host power and battery, GNSS on and off, aiding data
+// Host-side commands: host power and battery, GNSS on and off, aiding data
 // deletion, the hardware status request and the cell information GNM cannot take.
 #include <cstring>
 
@@ -18,9 +18,6 @@ uint32_t PayloadU32(const SocketCommand* command, uint32_t offset) {
     return v;
 }
 
-// The test client alone gets no host capability answer.
-#define GNSS_CAPABILITY_TEST_MODE 0x1u
-
 }  // namespace
 
 uint32_t gnssServer08_21CellInfoInd(const SocketCommand*, int32_t) {
@@ -34,26 +31,6 @@ uint32_t gnssServer04_20DeleteAidingData(const SocketCommand* command, int32_t) 
     SERVER_TRACE(LBS_OSA_SEV_INFO, "GNSS_SOCKET_DELETE_AIDING_DATA : Fields to Delete %0x",
                  unsigned(mask));
     Gnm_ClearGNSSCache(mask);
-    return GNSS_STATUS_SUCCESS;
-}
-
-uint32_t gnssServer04_21RegisterClient(const SocketCommand* command, int32_t socket) {
-    const int32_t index = GnssServer03_07FindClientIndex(socket);
-    if (index < 0) return GNSS_STATUS_NO_AVAILABLE_HANDLE;
-    const uint32_t capability = PayloadU32(command, 0);
-    const uint32_t service = PayloadU32(command, 4);
-    GnssServer03_21LockDB();
-    // Only this thread frees entries, so the entry found is still this client's.
-    sClientDB[index].capabilityMask = capability;
-    sClientDB[index].serviceMask = service;
-    GnssServer03_22UnlockDB();
-    SERVER_TRACE(LBS_OSA_SEV_INFO,
-                 "GNSS_SOCKET_REGISTER_CLIENT:: Capability Mask: %X  Service Mask : %X",
-                 unsigned(capability), unsigned(service));
-    if (capability != GNSS_CAPABILITY_TEST_MODE) {
-        Gnm_RequestCapabilities(GnssServer03_19GetSocketHandle(socket),
-                                gnssServer11_01HostCapabilityCb);
-    }
     return GNSS_STATUS_SUCCESS;
 }
 

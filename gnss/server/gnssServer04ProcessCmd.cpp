@@ -37,14 +37,16 @@ const gnssServer04CmdRow v_CmdTable[] = {
     {GNSS_SOCKET_SET_REFERENCE_TIME_IND, gnssServer04_03Refused},
     {GNSS_SOCKET_SET_REFERENCE_LOCATION_IND, gnssServer04_03Refused},
     {GNSS_SOCKET_DELETE_AIDING_DATA, gnssServer04_20DeleteAidingData},
-    {GNSS_SOCKET_REGISTER_CLIENT, gnssServer04_21RegisterClient},
+    {GNSS_SOCKET_REGISTER_CLIENT, gnssServer04_13RegisterClient},
     {GNSS_SOCKET_DISABLE_GNSS, gnssServer04_22DisableGnss},
     {GNSS_SOCKET_ENABLE_GNSS, gnssServer04_23EnableGnss},
     {GNSS_SOCKET_HW_STATUS_CMD, gnssServer04_24HwStatus},
     {GNSS_SOCKET_HOST_PWR_STATUS_IND, GnssServer11_12HandleHostPwrStatus},
     {GNSS_SOCKET_BATTERY_STATUS_IND, gnssServer11_12HandleBatteryStatus},
-    {GNSS_SOCKET_SEND_ZX_CMD, gnssServer06_10SendZxCmd},
-    {GNSS_SOCKET_TM_HW_STATUS_CMD, gnssServer06_11TmHwStatus},
+    {GNSS_SOCKET_SEND_ZX_CMD, gnssServer06_12SendZxCmd},
+    {GNSS_SOCKET_TM_HW_STATUS_CMD, gnssServer06_13TmHwStatus},
+    {GNSS_SOCKET_STORE_XO_CALIB, gnssServer06_10StoreXoCalib},
+    {GNSS_SOCKET_READ_XO_CALIB, gnssServer06_11ReadXoCalib},
 };
 
 const gnssServer04CmdRow* FindRow(uint32_t command) {

@@ -40,9 +40,11 @@ uint32_t gnssServer04_17PeriodicUpdate(const SocketCommand* command, int32_t soc
 // Host-side commands (gnssServer04HostCmds).
 uint32_t gnssServer08_21CellInfoInd(const SocketCommand* command, int32_t socket);
 uint32_t gnssServer04_20DeleteAidingData(const SocketCommand* command, int32_t socket);
-uint32_t gnssServer04_21RegisterClient(const SocketCommand* command, int32_t socket);
 uint32_t gnssServer04_22DisableGnss(const SocketCommand* command, int32_t socket);
 uint32_t gnssServer04_23EnableGnss(const SocketCommand* command, int32_t socket);
 uint32_t gnssServer04_24HwStatus(const SocketCommand* command, int32_t socket);
 uint32_t GnssServer11_12HandleHostPwrStatus(const SocketCommand* command, int32_t socket);
 uint32_t gnssServer11_12HandleBatteryStatus(const SocketCommand* command, int32_t socket);
+
+// Client registration (gnssServer04RegisterClient).
+uint32_t gnssServer04_13RegisterClient(const SocketCommand* command, int32_t socket);

@@ -68,3 +68,16 @@ TEST_F(GnmNvDirTest, ADirectoryThatCannotBeUsedLeavesTheCurrentOne) {
 }
 
 }  // namespace
+
+// Made before the daemon gives up root, a directory must stay usable by the daemon's user.
+TEST_F(GnmNvDirTest, ADirectoryMadeAsRootBelongsToTheOwnerOfTheOneItIsMadeIn) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to hand a directory over";
+    ASSERT_EQ(chown(m_root.c_str(), 1001, 1002), 0);
+    const std::string dir = m_root + "/nv";
+    Gnm12_00SetNVDir(dir.c_str(), uint32_t(dir.size()));
+    struct stat st;
+    ASSERT_EQ(stat(dir.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 1001u);
+    EXPECT_EQ(st.st_gid, 1002u);
+    EXPECT_EQ(st.st_mode & 0777, 0770u);
+}

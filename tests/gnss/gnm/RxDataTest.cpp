@@ -135,7 +135,7 @@ TEST_F(GnmRxDataTest, EachFrameReachesTheHandlerOfItsClass) {
           "Gnm08_69HandlePMessages : not served yet"}},
         {"class X",
          ChipFrame('X', 'T', 133, {' '}),
-         {"GNC-->GNM : zxXT(133)", "Gnm08_79HandleXMessages : not served yet"}},
+         {"GNC-->GNM : zxXT(133)", "Gnm08_79 : HW version Unknown"}},
         {"class E, decoded but not served",
          ChipFrame('E', 'G', 134, {0, 'G'}),
          {"GNC-->GNM : zxEG(134)", "Gnm08_80 : Unsupported message received"}},

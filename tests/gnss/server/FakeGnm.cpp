@@ -7,6 +7,7 @@
 #include "gnm00ApiHandler.h"
 #include "gnm00PosApi.h"
 #include "gnm06TestMode.h"
+#include "gnm13Calib.h"
 #include "gnm30HostCap.h"
 #include "gnssServer03ClientDB.h"
 
@@ -221,4 +222,14 @@ uint32_t Gnm_TMSendRawZx(const uint8_t* frame, uint16_t length) {
 
 void Gnm_TMGetHWReadyStatus(GnmHwStatusCb callback) {
     FakeGnm::Get().onCall("Gnm_TMGetHWReadyStatus", 0, {}, reinterpret_cast<void*>(callback));
+}
+
+void Gnm_StoreCalibData(const GnmXoCalibData* p_Record) {
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(p_Record);
+    FakeGnm::Get().onCall("Gnm_StoreCalibData", 0, {}, nullptr,
+                          std::vector<uint8_t>(b, b + sizeof *p_Record));
+}
+
+void Gnm_ReadCalibData(void) {
+    FakeGnm::Get().onCall("Gnm_ReadCalibData", 0, {});
 }

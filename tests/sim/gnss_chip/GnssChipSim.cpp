@@ -450,9 +450,94 @@ void GnssChipSim::handleNavigation(const HostFrame& f) {
     answer(f.mid, frame, -1, 0, -1, 'N');
 }
 
+bool GnssChipSim::sendNvSector(uint8_t seq, uint32_t version, uint16_t totalSize, uint8_t count,
+                               uint8_t id, const std::vector<uint8_t>& data) {
+    // {u8 seq, u8 continuation, u8 0, pad 4, u8 content, sector record of 1036 bytes}
+    std::vector<uint8_t> rec(1044, 0);
+    rec[0] = seq;
+    rec[1] = 0xFF;
+    rec[7] = 1;
+    for (int i = 0; i < 4; ++i) rec[8 + size_t(i)] = uint8_t(version >> (8 * i));
+    rec[12] = uint8_t(totalSize);
+    rec[13] = uint8_t(totalSize >> 8);
+    rec[16] = count;
+    rec[17] = id;
+    const size_t n = data.size() < 1024 ? data.size() : 1024;
+    rec[18] = uint8_t(data.size());
+    rec[19] = uint8_t(data.size() >> 8);
+    if (n != 0) memcpy(rec.data() + 20, data.data(), n);
+    return sendRecord('X', 'N', 'P', rec.data());
+}
+
+bool GnssChipSim::sendRtcBackup(uint8_t seq, const ChipTime& t, uint32_t rmsMs) {
+    std::vector<uint8_t> rec(1044, 0);
+    rec[0] = seq;
+    rec[1] = 0xFF;
+    rec[7] = 0;
+    uint8_t* r = rec.data() + 8;
+    r[0] = t.day;
+    r[1] = t.month;
+    r[2] = uint8_t(t.year);
+    r[3] = uint8_t(t.year >> 8);
+    r[4] = t.hour;
+    r[5] = t.minute;
+    r[6] = t.second;
+    r[8] = uint8_t(t.millisecond);
+    r[9] = uint8_t(t.millisecond >> 8);
+    for (int i = 0; i < 4; ++i) r[12 + i] = uint8_t(rmsMs >> (8 * i));
+    return sendRecord('X', 'N', 'P', rec.data());
+}
+
+bool GnssChipSim::sendMeBackup(uint8_t seq, uint16_t offset, const std::vector<uint8_t>& data) {
+    // {u8 seq, u8, u8 0, pad 1, u16 offset, pad 2, u32 length, 2032 bytes}
+    std::vector<uint8_t> rec(2044, 0);
+    rec[0] = seq;
+    rec[4] = uint8_t(offset);
+    rec[5] = uint8_t(offset >> 8);
+    const size_t n = data.size() < 2032 ? data.size() : 2032;
+    for (int i = 0; i < 4; ++i) rec[8 + size_t(i)] = uint8_t(data.size() >> (8 * i));
+    if (n != 0) memcpy(rec.data() + 12, data.data(), n);
+    return sendRecord('X', 'E', 'M', rec.data());
+}
+
+bool GnssChipSim::sendRestoreRequest(uint8_t flags) {
+    const uint8_t rec[4] = {flags, 0, 0, 0};
+    return sendRecord('X', 'Q', ' ', rec);
+}
+
+std::vector<uint8_t> GnssChipSim::hostRecord(const HostFrame& f) {
+    std::vector<uint8_t> rec(PLC_HOST_REC_MAX);
+    uint16_t pos = 0;
+    PlcResult res;
+    uint8_t hdr[3];
+    if (plc00_03DecodeMsg(PLC_CODEC_MODE_CHIP, f.bytes.data(), uint16_t(f.bytes.size()), rec.data(),
+                          &pos, &res, hdr) != E_PLC_NO_ERR)
+        rec.clear();
+    return rec;
+}
+
+void GnssChipSim::handleNvRestore(const HostFrame& f) {
+    if (f.mid != 'c' && f.mid != 'v' && f.mid != 't' && f.mid != 'm') return;
+    if (f.bytes.size() < 10) return;
+    const uint8_t resp[4] = {' ', f.bytes[8], 0, 0};  // the restore's sequence leads its payload
+    const uint8_t out[3] = {'X', uint8_t(f.mid - 'a' + 'A'), f.midex};
+    std::vector<uint8_t> frame(PLC_ZX_MAX_FRAME_LEN);
+    uint16_t len = 0;
+    PlcResult res;
+    if (plc00_05EncodeMsg(PLC_CODEC_MODE_CHIP, out, resp, frame.data(), uint16_t(frame.size()),
+                          &len, &res) != E_PLC_NO_ERR)
+        return;
+    frame.resize(len);
+    answer(f.mid, frame, -1, 0, -1, 'X');
+}
+
 void GnssChipSim::handle(const HostFrame& f) {
     if (f.mc == 'N') {
         handleNavigation(f);
+        return;
+    }
+    if (f.mc == 'X') {
+        handleNvRestore(f);
         return;
     }
     if (f.mc != 'B') return;
@@ -465,7 +550,8 @@ void GnssChipSim::handle(const HostFrame& f) {
     switch (f.mid) {
         case 'v': {
             unsigned left = m_failStarts.load();
-            if (f.midex == 'P' && left > 0 && m_failStarts.compare_exchange_strong(left, left - 1)) {
+            if (f.midex == 'P' && left > 0 &&
+                m_failStarts.compare_exchange_strong(left, left - 1)) {
                 std::vector<uint8_t> refused = revisionReply(f.midex);
                 refused[8] = 'E';
                 while (refused.size() % 4 != 0) refused.push_back(0);
@@ -588,6 +674,13 @@ Reply::Kind GnssChipSim::answer(uint8_t mid, const std::vector<uint8_t>& frame, 
         case Reply::Refuse:
             // Class 'N' responses carry the refusal in their record (see handleNavigation).
             if (mc != 'N') out[8] = r.status;
+            if (mc == 'X' && out.size() >= 12) {
+                // Class 'X' payloads end in their sum: it follows the new status.
+                const size_t len = size_t(out[5]) | size_t(out[6]) << 8;
+                const uint16_t s = Sum16(out.data() + 8, len - 2);
+                out[8 + len - 2] = uint8_t(s);
+                out[8 + len - 1] = uint8_t(s >> 8);
+            }
             break;
     }
     while (out.size() % 4 != 0) out.push_back(0);

@@ -8,7 +8,9 @@
 // download is refused with status 'L'. Navigation starts and stops ('N' 's', 'N' 't') are
 // decoded and answered with their responses ('N' 'S', 'N' 'T') for the same session, coded with
 // the Zx codec in chip mode and scriptable in the same way; a Refuse script puts its status into
-// the response's result byte (0 is accepted).
+// the response's result byte (0 is accepted). Restores of non-volatile data and XO calibration
+// ('X' 'c', 'v', 't', 'm') are answered with status ' ' and the restore's sequence ('X' 'C', 'V',
+// 'T', 'M'); a script of kind Refuse answers its status ('C', 'G') instead, Silent nothing.
 #include <pthread.h>
 
 #include <atomic>
@@ -101,6 +103,25 @@ public:
     static std::vector<uint8_t> buildFrame(uint8_t mc, uint8_t mid, uint8_t midex,
                                            const std::vector<uint8_t>& payload, bool pad);
 
+    // Class 'X' from the chip, coded as the chip codes them; false when the codec refuses the
+    // values. A GNC sector backup ('X' 'N', content 1):
+    bool sendNvSector(uint8_t seq, uint32_t version, uint16_t totalSize, uint8_t count, uint8_t id,
+                      const std::vector<uint8_t>& data);
+    // Its time backup ('X' 'N', content 0).
+    struct ChipTime {
+        uint16_t year;
+        uint8_t month, day, hour, minute, second;
+        uint16_t millisecond;
+    };
+    bool sendRtcBackup(uint8_t seq, const ChipTime& time, uint32_t rmsMs);
+    // A piece of its ME variable data ('X' 'E').
+    bool sendMeBackup(uint8_t seq, uint16_t offset, const std::vector<uint8_t>& data);
+    // Its restore request ('X' 'Q').
+    bool sendRestoreRequest(uint8_t flags);
+    // The host record of a frame the host sent (decoded as the chip decodes it); empty when it
+    // does not decode.
+    static std::vector<uint8_t> hostRecord(const HostFrame& f);
+
     std::vector<HostFrame> received() const;
     // Host frames that are not class 'B' commands (what the manager sent through ring 1).
     std::vector<uint8_t> dataBytes() const;
@@ -143,6 +164,7 @@ private:
     Reply::Kind answer(uint8_t mid, const std::vector<uint8_t>& frame, int32_t block = -1,
                        uint8_t cpu = 0, int32_t arg = -1, uint8_t mc = 'B');
     void handleNavigation(const HostFrame& f);
+    void handleNvRestore(const HostFrame& f);
     bool calibratesAfterReset(uint8_t cpu, uint8_t letter) const;
     void handlePatch(const HostFrame& f);
     void writeAll(const uint8_t* p, size_t n);
