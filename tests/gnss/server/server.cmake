@@ -24,3 +24,12 @@ target_compile_definitions(gnss_locatord_server_test PRIVATE
   PYTHON3_PATH="${Python3_EXECUTABLE}"
   GNSS_TEST_CLIENT_PY="${CMAKE_CURRENT_LIST_DIR}/gnss_test_client.py")
 add_dependencies(gnss_locatord_server_test locatord)
+# Command rows and the test client's raw frames with the real locatord and the chip brought up.
+qx_add_gtest(gnss_locatord_rows_test LABELS ns
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/LocatordRowsTest.cpp
+  LIBS gnsshal gnss_chip_sim qxtest_support
+  PROPERTIES TIMEOUT 60)
+target_include_directories(gnss_locatord_rows_test PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/../hal)
+target_compile_definitions(gnss_locatord_rows_test PRIVATE LOCATORD_PATH="$<TARGET_FILE:locatord>")
+add_dependencies(gnss_locatord_rows_test locatord)
