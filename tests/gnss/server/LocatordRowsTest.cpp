@@ -25,6 +25,7 @@ using gnsstest::Frame;
 using gnsstest::TestClient;
 
 const char* const kGnmLog = "/var/log/gnss/GNSS_GNM.log";
+const char* const kServerLog = "/var/log/gnss/GNSS_SERVER.log";
 
 Bytes Le(std::initializer_list<std::pair<uint32_t, size_t>> fields, size_t size) {
     Bytes b;
@@ -47,6 +48,7 @@ protected:
         ASSERT_TRUE(gnsssim::WriteHalConfig(m_chip->slaveName()));
         ASSERT_TRUE(LocatordHarness::handToDaemon(m_chip->slaveName()));
         unlink(kGnmLog);
+        unlink(kServerLog);
         ASSERT_TRUE(m_harness.start()) << m_harness.output();
         ASSERT_TRUE(LocatordHarness::waitForText(kGnmLog, "HAL-->GNM : GNM_HAL_START_CNF", 10000))
             << LocatordHarness::readFile(kGnmLog);
@@ -144,6 +146,13 @@ TEST_F(LocatordRowsTest, RawFramesGoBothWaysForTheTestClientOnly) {
     EXPECT_EQ(Ask(*other, 70, 2, frame), 2u);
 
     auto tester = Client(0x1);
+    // GNM answered the other client's registration with the host capability; the test client's
+    // asked for none.
+    const char* const answer = "gnssServer11_01HostCapabilityCb :: ";
+    ASSERT_TRUE(LocatordHarness::waitForText(kServerLog, answer, 3000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::string log = LocatordHarness::readFile(kServerLog);
+    EXPECT_EQ(log.find(answer), log.rfind(answer));
     const size_t before = m_chip->received().size();
     EXPECT_EQ(Ask(*tester, 70, 3, Bytes(frame.begin(), frame.end() - 1)), 1u);
     EXPECT_EQ(Ask(*tester, 70, 4, frame), 0u);
