@@ -33,3 +33,11 @@ target_include_directories(gnss_locatord_rows_test PRIVATE
   ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/../hal)
 target_compile_definitions(gnss_locatord_rows_test PRIVATE LOCATORD_PATH="$<TARGET_FILE:locatord>")
 add_dependencies(gnss_locatord_rows_test locatord)
+# Test-only demo: the chip simulator and the real locatord in a private mount namespace, and a
+# client printing the fixes and NMEA sentences it receives.
+add_executable(locatord-demo ${CMAKE_CURRENT_LIST_DIR}/LocatordDemo.cpp)
+target_link_libraries(locatord-demo PRIVATE gnsshal gnss_chip_sim gnm)
+target_include_directories(locatord-demo PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/../hal)
+target_compile_definitions(locatord-demo PRIVATE LOCATORD_PATH="$<TARGET_FILE:locatord>")
+add_dependencies(locatord-demo locatord)
