@@ -13,3 +13,5 @@ qx_add_fuzzer(gnss_gnm_fixreg_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GnmFixRegFu
 # X records through their dispatcher.
 qx_add_fuzzer(gnss_gnm_nvfile_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GnmNvFileFuzz.cpp LIBS gnm)
 qx_add_fuzzer(gnss_gnm_xmsg_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GnmXMsgFuzz.cpp LIBS gnm)
+# Class 'N' report sequences through the receive path, the data store and the fix delivery.
+qx_add_fuzzer(gnss_gnm_delivery_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GnmDeliveryFuzz.cpp LIBS gnm)

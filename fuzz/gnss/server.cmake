@@ -4,3 +4,6 @@ qx_add_fuzzer(gnss_server_decode SOURCES ${CMAKE_CURRENT_LIST_DIR}/ServerDecodeF
   LIBS gnssserver)
 qx_add_fuzzer(gnss_server_recv SOURCES ${CMAKE_CURRENT_LIST_DIR}/ServerRecvFuzz.cpp
   LIBS gnssserver)
+# Configuration wire records to GNM's requests and GNM's replies back.
+qx_add_fuzzer(gnss_server_config_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/ServerConfigFuzz.cpp
+  LIBS gnssserver)

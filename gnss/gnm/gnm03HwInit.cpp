@@ -17,6 +17,7 @@
 #include "gnm07ZxSend.h"
 #include "gnm08RxData.h"
 #include "gnm12NvStore.h"
+#include "gnm15DataStore.h"
 #include "gnm30Config.h"
 #include "gnm35ChipCfg.h"
 #include "gnm48PosCUtils.h"
@@ -80,6 +81,7 @@ const AgpsFsmStateRow* Gnm01_00InitReq(AgpsFsmObject* p_Obj) {
     Gnm07_03InitMsgQueue();
     Gnm04_01InitTimers();
     Gnm15_00PosCacheinit();
+    Gnm15_00InitializeGNSSData();
     memset(&g_HWStatus, 0, sizeof g_HWStatus);
     memset(&g_ResetInfo, 0, sizeof g_ResetInfo);
     g_HWStatus.u32_InitFailure = GNM_INIT_FAILURE_CLEARED;

@@ -45,3 +45,15 @@ void Gnm05_55StopPosResp(const void*) {
 void Gnm12_SendFinalNoResult(const GnmInstance*) {
     Gnm01_PlaceholderCall("Gnm12_SendFinalNoResult");
 }
+
+void Gnm05_28SendAsstGadData(uint16_t, const void*, uint8_t) {
+    Gnm01_PlaceholderCall("Gnm05_28SendAsstGadData");
+}
+
+void Gnm05_33SendAsstGnssMeas(uint16_t, const void*, uint8_t) {
+    Gnm01_PlaceholderCall("Gnm05_33SendAsstGnssMeas");
+}
+
+void Gnm02_74SendUnSolicitedPosToLsim(const GnssRefPosition*) {
+    Gnm01_PlaceholderCall("Gnm02_74SendUnSolicitedPosToLsim");
+}

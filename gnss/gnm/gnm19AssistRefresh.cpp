@@ -22,3 +22,7 @@ void Gnm19_14StopNarInstance(void) {
 void Gnm19_15CheckStopNarInstance(const GnmNafRecord*) {
     Gnm01_PlaceholderCall("Gnm19_15CheckStopNarInstance");
 }
+
+void Gnm19_18HandleNarNavUpdate(const GnmNafRecord*, const GnmNavSolution*) {
+    Gnm01_PlaceholderCall("Gnm19_18HandleNarNavUpdate");
+}

@@ -9,3 +9,6 @@ void Gnm19_13CheckStartNarInstance(const GnmNafRecord* p_Naf);
 void Gnm19_14StopNarInstance(void);
 // A client session ends: stops the refresh when no other navigation session remains.
 void Gnm19_15CheckStopNarInstance(const GnmNafRecord* p_Naf);
+// A fix was delivered to a client session.
+struct GnmNavSolution;
+void Gnm19_18HandleNarNavUpdate(const GnmNafRecord* p_Naf, const GnmNavSolution* p_Soln);

@@ -49,3 +49,8 @@ uint8_t Gnm20_26SendMoPtStartReq(const GnmNafRecord*) {
 void Gnm20_24SendTriggeredStopReq(uint32_t, uint32_t, uint32_t) {
     Gnm01_PlaceholderCall("Gnm20_24SendTriggeredStopReq");
 }
+
+uint8_t Gnm20_14CheckForStopTrigger(GnmInstance*) {
+    Gnm01_PlaceholderCall("Gnm20_14CheckForStopTrigger");
+    return 0;
+}

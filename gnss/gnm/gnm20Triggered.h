@@ -9,3 +9,5 @@
 uint8_t Gnm20_26SendMoPtStartReq(const GnmNafRecord* p_Naf);
 // Stops a triggered service towards LSIM (session type 1 for a client session).
 void Gnm20_24SendTriggeredStopReq(uint32_t sessionId, uint32_t sessionType, uint32_t cause);
+// Stops a triggered session whose reports or duration are used up; 1 when it was stopped.
+uint8_t Gnm20_14CheckForStopTrigger(GnmInstance* p_Instn);

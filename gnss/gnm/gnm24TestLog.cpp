@@ -18,3 +18,11 @@ void Gnm24_07CmccLogGpsStart(const GnmInstance*) {
 void Gnm24_08CmccLogGpsStop(const GnmInstance*) {
     Gnm01_PlaceholderCall("Gnm24_08CmccLogGpsStop");
 }
+
+void Gnm24_06CmccLogNavPosition(const GnmInstance*, uint32_t, const GnmNavSolution*) {
+    Gnm01_PlaceholderCall("Gnm24_06CmccLogNavPosition");
+}
+
+void Gnm24_05CmccLogGadPosition(const GnmInstance*, uint32_t, const void*) {
+    Gnm01_PlaceholderCall("Gnm24_05CmccLogGadPosition");
+}

@@ -33,3 +33,15 @@ void Gnm30_00InitConfig(void);
 void Gnm30_01InitCfgWithHWRev(void);
 // At every start confirmation: the user, then the platform configuration to the chip, forced.
 void Gnm30_02SendCfgHWInit(void);
+
+// Getters of single user configuration items for other parts of GNM.
+// True when the configuration mask has any of the bits.
+bool Gnm30_20GetConfigEle(uint32_t bits);
+// With SUPL version 2 supported and both outputs given: the two reporting intervals and 1;
+// otherwise 0 and nothing written.
+uint8_t Gnm30_21GetMinMaxReportingIntvl(uint32_t* p_Min, uint32_t* p_Max);
+// SUPL MO triggered service: 0 or 1.
+uint8_t Gnm30_22UseSuplMoTrigService(void);
+
+// True while GNM is in its Init or Reset state: the chip is not told of configuration changes.
+bool Gnm30_32IsInitOrReset(void);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "AgpsFsm.h"
+#include "GnmLsimConfig.h"
 #include "gnm30Config.h"
 #include "gnm36CfgFile.h"
 
@@ -76,20 +77,68 @@ static_assert(offsetof(GnmUsrConfig, a_SensorAiding) == 14272, "sensor switches"
 static_assert(offsetof(GnmUsrConfig, u16_PosReadyMaxAge) == 14280, "position ready");
 static_assert(offsetof(GnmUsrConfig, u32_Checksum) == 14288, "checksum word");
 
-// Bits of the configuration, section and SUPL set masks that this file reads.
+// Configuration mask bits.
 enum {
+    GNM_USR_CFG_UP = 0x001,
+    GNM_USR_CFG_CP = 0x002,
+    GNM_USR_CFG_UP_PREFERRED = 0x004,
+    GNM_USR_CFG_MO = 0x008,
+    GNM_USR_CFG_MT = 0x010,
+    GNM_USR_CFG_FREQ_AIDING = 0x020,
+    GNM_USR_CFG_WIFI_AIDING = 0x040,
+    GNM_USR_CFG_SNTP = 0x080,
+    GNM_USR_CFG_SENSORS = 0x100,
+    GNM_USR_CFG_HOT_START_READY = 0x200,
     GNM_USR_CFG_POS_READY = 0x400,
     GNM_USR_CFG_GNSS_ENABLED = 0x800,
-    GNM_USR_SUPL_VER2 = 0x10,
-    GNM_USR_SUPL_MO_TRIGGERED = 0x80,
+};
+
+// Section mask bits: which groups have been set.
+enum {
+    GNM_USR_SECTION_TTFF = 0x001,
+    GNM_USR_SECTION_POWER = 0x002,
+    GNM_USR_SECTION_SENS_MODE = 0x004,
+    GNM_USR_SECTION_COLD_START = 0x008,
     GNM_USR_SECTION_CONSTELLATION = 0x010,
     GNM_USR_SECTION_SUPL = 0x020,
     GNM_USR_SECTION_CP = 0x040,
     GNM_USR_SECTION_SENSORS = 0x080,
-    GNM_USR_SUPL_SET_SIM_SLP = 0x04,
-    GNM_USR_SUPL_SET_SIM_ESLP = 0x08,
+    GNM_USR_SECTION_NOTIF_TIMEOUT = 0x100,
+    GNM_USR_SECTION_EARLIEST_YEAR = 0x200,
 };
 
+// SUPL mask bits.
+enum {
+    GNM_USR_SUPL_MULTI_SESSION = 0x01,
+    GNM_USR_SUPL_TLS = 0x02,
+    GNM_USR_SUPL_ECID = 0x04,
+    GNM_USR_SUPL_OTDOA = 0x08,
+    GNM_USR_SUPL_V2 = 0x10,
+    GNM_USR_SUPL_LPP = 0x20,
+    GNM_USR_SUPL_SHA1_OVERRIDE = 0x40,
+    GNM_USR_SUPL_MO_TRIGGERED = 0x80,
+};
+
+// SUPL set mask bits: which SUPL items have been set.
+enum {
+    GNM_USR_SUPL_SET_POS_METHOD = 0x01,
+    GNM_USR_SUPL_SET_REPORT_INTERVALS = 0x02,
+    GNM_USR_SUPL_SET_SIM_SLP = 0x04,
+    GNM_USR_SUPL_SET_SIM_ESLP = 0x08,
+    GNM_USR_SUPL_SET_WLAN_SLP = 0x10,
+    GNM_USR_SUPL_SET_WLAN_ESLP = 0x20,
+    GNM_USR_SUPL_SET_UT_TIMERS = 0x40,
+};
+
+// Control-plane mask bits.
+enum {
+    GNM_USR_CP_SEMI_AUTO = 0x1,
+    GNM_USR_CP_FTA = 0x2,
+};
+
+#define GNM_USR_WLAN_SIM_ID 0xFFu
+#define GNM_USR_DEFAULT_SLP_PORT 7275u
+#define GNM_USR_ESLP_TEXT_LEN 2560u
 #define GNM_USR_ESLP_MAX_ADDRESSES 10u
 #define GNM_USR_ESLP_MAX_ADDRESS_LEN 255u
 
@@ -138,36 +187,46 @@ typedef struct GnmUserCfgReq {
     uint16_t u16_EarliestYear;
 } GnmUserCfgReq;
 
-// GNM_SET_USER_CONFIG: the configuration-mask bits named by the change mask, the groups the
-// image's section mask names, and whether to write the file after applying.
+#define GNM_SET_USER_CONFIG 0x800503u
+#define GNM_SET_SLP_ADDR 0x804003u
+
+// GNM_SET_USER_CONFIG payload: the request applied to a record image (its version and checksum
+// are not read).
 typedef struct GnmSetUserCfgMsg {
     AgpsFsmMsgHdr hdr;
     uint32_t u32_ConfigChangeMask;
-    GnmUsrConfig cfg;  // version and checksum words are not read
+    GnmUsrConfig cfg;
     uint32_t u32_SuplChangeMask;
     uint32_t u32_CpChangeMask;
-    uint8_t u8_Store;
+    uint8_t u8_Store;  // 1: write the file after applying
 } GnmSetUserCfgMsg;
+
+// GNM_SET_SLP_ADDR payload.
+typedef struct GnmSetSlpAddrMsg {
+    AgpsFsmMsgHdr hdr;
+    GnmSlpAddrEntry slp;  // the address filled up to its length, the rest zero
+} GnmSetSlpAddrMsg;
 
 // All zero until the chip revision is first known.
 extern GnmUsrConfig g_UsrConfig;
 
 // Fills the record with the defaults, version text included.
 void Gnm31_01SetDefaultUserCfg(GnmUsrConfig* p_Cfg);
+// Joins the addresses of a white list into one text ("a;b;"), skipping those that no longer fit.
+void Gnm31_02JoinWhiteList(const GnmEslpAddrList* p_List, char p_Text[GNM_USR_ESLP_TEXT_LEN]);
 // Defaults, then the file when it is valid, else the defaults written back; traced.
 void Gnm31_10InitUserCfg(void);
 void Gnm31_00PrintUsrCfg(const char* p_Label);
 // Answers GNM_GET_CONFIG type 1.
 void Gnm31_13GetUserCfg(uint32_t handle, GnmGetConfigCb p_Callback);
+// Applies an SLP address to the SIM or WLAN entry it names; then LSIM is told and the file
+// stored.
+void Gnm31_04HandleSlpConfig(const GnmSlpAddrEntry* p_Slp);
+// The chip's start mode for a stored cold start mode.
+uint8_t Gnm31_03ChipStartMode(uint16_t coldStartMode);
+// The LSIM user record for the user record.
+void Gnm31_07BuildLsimUserCfg(const GnmUsrConfig* p_Cfg, GnmLsimUserCfg* p_Out);
 // The user configuration to the chip (force: whatever GNM's state) and to LSIM.
 void Gnm31_05SendUserCfgGnc(uint8_t force);
 void Gnm31_06SendUserCfgLsim(void);
 
-// Single items for the other GNM parts (GNM's thread).
-// True when the configuration mask has any of the bits.
-bool Gnm30_20GetConfigEle(uint32_t bits);
-// With SUPL version 2 and both pointers, the minimum and maximum reporting intervals (s) and 1;
-// otherwise 0 and nothing written.
-uint8_t Gnm30_21GetMinMaxReportingIntvl(uint32_t* p_Min, uint32_t* p_Max);
-// 1 when the configuration asks for the SUPL MO triggered service.
-uint8_t Gnm30_22UseSuplMoTrigService(void);

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "AgpsFsm.h"
+#include "GnmLsimConfig.h"
 #include "HalTypes.h"
 #include "gnm30Config.h"
 #include "gnm36CfgFile.h"
@@ -64,7 +66,22 @@ enum {
     GNM_PLTFM_SLEEP = 0x100,
 };
 
+#define GNM_SET_PLTFM_CONFIG 0x800603u
+
+// GNM_SET_PLTFM_CONFIG payload: the request in a record image (version and checksum not read).
+typedef struct GnmSetPltfmCfgMsg {
+    AgpsFsmMsgHdr hdr;
+    GnmPltfmConfig cfg;
+    uint8_t u8_Store;  // 1: write the file after applying
+} GnmSetPltfmCfgMsg;
+
 extern GnmPltfmConfig g_PltfmConfig;
+
+// Texts a client may set: a directory at or below "/var/log/gnss" or "/etc/gnss", absolute and
+// without "." or ".." parts, and a chip link device below "/dev/" (empty: none given); each
+// terminated within its field.
+bool Gnm32_03IsAllowedDir(const char p_Dir[GNM_PLTFM_DIR_LEN]);
+bool Gnm32_04IsAllowedDevice(const char p_Device[GNM_PLTFM_DEVICE_LEN]);
 
 void Gnm32_01SetDefaultPltfmCfg(GnmPltfmConfig* p_Cfg);
 // Defaults, then the file when it is valid, else the defaults written back; then the trace
@@ -83,3 +100,5 @@ void Gnm32_21GetHwConfig(HalPltHWSettings* p_Out);
 // The platform configuration to the chip (force: whatever GNM's state) and to LSIM.
 void Gnm32_10SendPltCfgGnc(uint8_t force);
 void Gnm32_11SendPltCfgLsim(void);
+// The LSIM platform record for the platform record.
+void Gnm32_15BuildLsimPltfmCfg(const GnmPltfmConfig* p_Cfg, GnmLsimPltfmCfg* p_Out);

@@ -1,6 +1,5 @@
-// Host-side trace configuration: its file, applied to and taken from the trace service, and its
-// reply. The update handlers are not served yet: each traces the message it got and leaves GNM
-// in its state.
+// Host-side trace configuration: its file, applied to and taken from the trace service, its
+// updates (the chip hears of them in Idle and Active only) and its reply.
 #include "gnm33TraceCfg.h"
 
 #include <string.h>
@@ -134,27 +133,64 @@ void Gnm33_16GetTraceCfg(uint32_t handle, GnmGetConfigCb p_Callback) {
     p_Callback(handle, GNM_CFG_TYPE_TRACE, &reply);
 }
 
+namespace {
+
+void SetModule(const GnmTraceModuleCfg& m) {
+    const LbsOsaTraceModuleCfg cfg{m.u8_Destination, m.u16_FileSize, m.u8_Severity};
+    LbsOsaTrace_UpdateModuleConfig(m.u8_Module, &cfg);
+}
+
+}  // namespace
+
 const AgpsFsmStateRow* Gnm33_11UpdateIntrnlTraceCfg(AgpsFsmObject* p_Obj) {
-    Gnm01_PlaceholderHandler(p_Obj, "Gnm33_11UpdateIntrnlTraceCfg", "GNM_SET_TRACE_CONFIG");
+    const GnmSetTraceCfgMsg* msg =
+        static_cast<const GnmSetTraceCfgMsg*>(Gnm01_HandlerEntry(p_Obj, "GNM_SET_TRACE_CONFIG"));
+    if (msg == nullptr) return nullptr;
+    Gnm33_02SaveTraceConfig(&msg->image, "UPDATED");
     return nullptr;
 }
 
 const AgpsFsmStateRow* Gnm33_12UpdateTraceCfg(AgpsFsmObject* p_Obj) {
-    Gnm01_PlaceholderHandler(p_Obj, "Gnm33_12UpdateTraceCfg", "GNM_SET_TRACE_CONFIG");
+    const GnmSetTraceCfgMsg* msg =
+        static_cast<const GnmSetTraceCfgMsg*>(Gnm01_HandlerEntry(p_Obj, "GNM_SET_TRACE_CONFIG"));
+    if (msg == nullptr) return nullptr;
+    Gnm33_02SaveTraceConfig(&msg->image, "UPDATED");
+    Gnm35_12SendDbgCfg();
+    Gnm36_15StoreTraceCfg();
     return nullptr;
 }
 
 const AgpsFsmStateRow* Gnm33_13UpdateModIntrnlTraceCfg(AgpsFsmObject* p_Obj) {
-    Gnm01_PlaceholderHandler(p_Obj, "Gnm33_13UpdateModIntrnlTraceCfg", "GNM_SET_MOD_TRACE_CONFIG");
+    const GnmSetModTraceCfgMsg* msg = static_cast<const GnmSetModTraceCfgMsg*>(
+        Gnm01_HandlerEntry(p_Obj, "GNM_SET_MOD_TRACE_CONFIG"));
+    if (msg == nullptr) return nullptr;
+    SetModule(msg->setting);
+    Gnm36_15StoreTraceCfg();
     return nullptr;
 }
 
 const AgpsFsmStateRow* Gnm33_14UpdateModTraceCfg(AgpsFsmObject* p_Obj) {
-    Gnm01_PlaceholderHandler(p_Obj, "Gnm33_14UpdateModTraceCfg", "GNM_SET_MOD_TRACE_CONFIG");
+    const GnmSetModTraceCfgMsg* msg = static_cast<const GnmSetModTraceCfgMsg*>(
+        Gnm01_HandlerEntry(p_Obj, "GNM_SET_MOD_TRACE_CONFIG"));
+    if (msg == nullptr) return nullptr;
+    SetModule(msg->setting);
+    Gnm35_12SendDbgCfg();
+    Gnm36_15StoreTraceCfg();
     return nullptr;
 }
 
 const AgpsFsmStateRow* Gnm33_15UpdateMeTraceCfg(AgpsFsmObject* p_Obj) {
-    Gnm01_PlaceholderHandler(p_Obj, "Gnm33_15UpdateMeTraceCfg", "GNM_SET_ME_TRACE_CONFIG");
+    // This handler's missing-object and missing-payload lines name the module trace message.
+    if (p_Obj == nullptr) {
+        GNM_TRACE(LBS_OSA_SEV_ERROR, "NULL FSM Object - GNM_SET_MOD_TRACE_CONFIG");
+        return nullptr;
+    }
+    if (p_Obj->p_MsgData == nullptr) {
+        GNM_TRACE(LBS_OSA_SEV_WARNING, "NULL MSG Data contents - GNM_SET_MOD_TRACE_CONFIG");
+        return nullptr;
+    }
+    const GnmSetMeTraceCfgMsg* msg = static_cast<const GnmSetMeTraceCfgMsg*>(
+        Gnm01_HandlerEntry(p_Obj, "GNM_SET_ME_TRACE_CONFIG"));
+    Gnm07_71SendMeDbgCfg(&msg->cfg);
     return nullptr;
 }

@@ -4,8 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "AgpsFsm.h"
 #include "LbsOsaTrace.h"
 #include "gnm30Config.h"
+#include "gnm35ChipCfg.h"
 #include "gnm36CfgFile.h"
 
 typedef struct GnmTraceModuleImage {
@@ -31,7 +33,8 @@ typedef struct GnmTraceCfgImage {
 static_assert(sizeof(GnmTraceCfgImage) == GNM_TRACE_CFG_SIZE, "trace configuration file size");
 static_assert(offsetof(GnmTraceCfgImage, a_Modules) == 18, "module settings");
 
-// The trace configuration reply (GNM_GET_CONFIG type 3).
+// A module trace setting (Gnm_SetLogConfig) and an element of the trace configuration request
+// and reply.
 typedef struct GnmTraceModuleCfg {
     uint8_t u8_Module;
     uint8_t u8_Destination;
@@ -39,6 +42,8 @@ typedef struct GnmTraceModuleCfg {
     uint16_t u16_FileSize;
 } GnmTraceModuleCfg;
 
+// The trace configuration request (Gnm_SetSysLogConfig; module numbers and the single-file
+// settings are not read) and reply (GNM_GET_CONFIG type 3).
 typedef struct GnmTraceCfgReply {
     uint8_t u8_FlowTraces;
     uint8_t u8_PrivateInfo;
@@ -46,6 +51,26 @@ typedef struct GnmTraceCfgReply {
     uint16_t u16_SingleFileSize;
     GnmTraceModuleCfg a_Modules[LBS_OSA_TRACE_NUM_CFG_MODULES];
 } GnmTraceCfgReply;
+typedef GnmTraceCfgReply GnmTraceCfgReq;
+
+#define GNM_SET_TRACE_CONFIG 0x800703u
+#define GNM_SET_MOD_TRACE_CONFIG 0x800803u
+#define GNM_SET_ME_TRACE_CONFIG 0x800903u
+
+typedef struct GnmSetTraceCfgMsg {
+    AgpsFsmMsgHdr hdr;
+    GnmTraceCfgImage image;  // version and checksum not read
+} GnmSetTraceCfgMsg;
+
+typedef struct GnmSetModTraceCfgMsg {
+    AgpsFsmMsgHdr hdr;
+    GnmTraceModuleCfg setting;
+} GnmSetModTraceCfgMsg;
+
+typedef struct GnmSetMeTraceCfgMsg {
+    AgpsFsmMsgHdr hdr;
+    GnmMeTraceCfg cfg;
+} GnmSetMeTraceCfgMsg;
 
 // The trace service's current settings as a file image (checksum not filled).
 void Gnm33_01BuildTraceCfgImage(GnmTraceCfgImage* p_Image);

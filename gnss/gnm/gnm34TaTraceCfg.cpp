@@ -1,12 +1,12 @@
-// Chip-side (TA) trace configuration: the record, its defaults, its file and its reply.
-// The update handlers are not served yet: each traces the message it got and leaves GNM in its
-// state.
+// Chip-side (TA) trace configuration: the record, its defaults, its file, its updates (the chip
+// hears of them in Idle and Active only) and its reply.
 #include "gnm34TaTraceCfg.h"
 
 #include <string.h>
 
 #include "GnmHandlers.h"
 #include "GnmTrace.h"
+#include "gnm35ChipCfg.h"
 
 GnmTaLogConfig g_TaLogConfig;
 
@@ -53,23 +53,57 @@ void Gnm34_03SendTaTraceCfg(uint32_t handle, GnmGetConfigCb p_Callback) {
     p_Callback(handle, GNM_CFG_TYPE_TA_TRACE, &reply);
 }
 
+void Gnm34_02SaveModTaTraceCfg(uint32_t group, uint32_t severity) {
+    if (group >= GNM_TA_NUM_GROUPS) {
+        GNM_TRACE(LBS_OSA_SEV_WARNING, "Gnm34_02 : Input error");
+        return;
+    }
+    g_TaLogConfig.a_Severity[group] = uint8_t(severity);
+}
+
+uint8_t Gnm34_15GetTaTraceCfg(uint32_t group) {
+    if (group < GNM_TA_NUM_GROUPS) return g_TaLogConfig.a_Severity[group];
+    if (group != GNM_TA_NUM_GROUPS) GNM_TRACE(LBS_OSA_SEV_WARNING, "Gnm34_15 : Input error");
+    return 0;
+}
+
 const AgpsFsmStateRow* Gnm34_11UpdateIntrnlTaTraceCfg(AgpsFsmObject* p_Obj) {
-    Gnm01_PlaceholderHandler(p_Obj, "Gnm34_11UpdateIntrnlTaTraceCfg", "GNM_SET_TA_TRACE_CONFIG");
+    const GnmSetTaTraceCfgMsg* msg = static_cast<const GnmSetTaTraceCfgMsg*>(
+        Gnm01_HandlerEntry(p_Obj, "GNM_SET_TA_TRACE_CONFIG"));
+    if (msg == nullptr) return nullptr;
+    memcpy(g_TaLogConfig.a_Severity, msg->image.a_Severity, sizeof g_TaLogConfig.a_Severity);
+    Gnm34_00PrintTaTraceCfg("UPDATED");
     return nullptr;
 }
 
 const AgpsFsmStateRow* Gnm34_12UpdateTaTraceCfg(AgpsFsmObject* p_Obj) {
-    Gnm01_PlaceholderHandler(p_Obj, "Gnm34_12UpdateTaTraceCfg", "GNM_SET_TA_TRACE_CONFIG");
+    const GnmSetTaTraceCfgMsg* msg = static_cast<const GnmSetTaTraceCfgMsg*>(
+        Gnm01_HandlerEntry(p_Obj, "GNM_SET_TA_TRACE_CONFIG"));
+    if (msg == nullptr) return nullptr;
+    memcpy(g_TaLogConfig.a_Severity, msg->image.a_Severity, sizeof g_TaLogConfig.a_Severity);
+    Gnm36_17StoreTaTraceCfg();
+    Gnm34_00PrintTaTraceCfg("UPDATED");
+    Gnm35_13SendDbgTaCfg();
     return nullptr;
 }
 
 const AgpsFsmStateRow* Gnm34_13UpdateModIntrnlTaTraceCfg(AgpsFsmObject* p_Obj) {
-    Gnm01_PlaceholderHandler(p_Obj, "Gnm34_13UpdateModIntrnlTaTraceCfg",
-                             "GNM_SET_TA_MOD_TRACE_CONFIG");
+    const GnmSetTaModTraceCfgMsg* msg = static_cast<const GnmSetTaModTraceCfgMsg*>(
+        Gnm01_HandlerEntry(p_Obj, "GNM_SET_TA_MOD_TRACE_CONFIG"));
+    if (msg == nullptr) return nullptr;
+    Gnm34_02SaveModTaTraceCfg(msg->setting.u32_Group, msg->setting.u32_Severity);
+    Gnm36_17StoreTaTraceCfg();
+    Gnm34_00PrintTaTraceCfg("UPDATED");
     return nullptr;
 }
 
 const AgpsFsmStateRow* Gnm34_14UpdateModTaTraceCfg(AgpsFsmObject* p_Obj) {
-    Gnm01_PlaceholderHandler(p_Obj, "Gnm34_14UpdateModTaTraceCfg", "GNM_SET_TA_MOD_TRACE_CONFIG");
+    const GnmSetTaModTraceCfgMsg* msg = static_cast<const GnmSetTaModTraceCfgMsg*>(
+        Gnm01_HandlerEntry(p_Obj, "GNM_SET_TA_MOD_TRACE_CONFIG"));
+    if (msg == nullptr) return nullptr;
+    Gnm34_02SaveModTaTraceCfg(msg->setting.u32_Group, msg->setting.u32_Severity);
+    Gnm36_17StoreTaTraceCfg();
+    Gnm34_00PrintTaTraceCfg("UPDATED");
+    Gnm35_13SendDbgTaCfg();
     return nullptr;
 }

@@ -2,6 +2,7 @@
 // Chip-side (TA) trace severities, also the image of "/etc/gnss/GNSSTA.cfg" (little-endian).
 #include <cstdint>
 
+#include "AgpsFsm.h"
 #include "gnm30Config.h"
 #include "gnm36CfgFile.h"
 
@@ -15,13 +16,31 @@ typedef struct GnmTaLogConfig {
 } GnmTaLogConfig;
 static_assert(sizeof(GnmTaLogConfig) == GNM_TA_CFG_SIZE, "TA configuration file size");
 
-// The TA trace reply (GNM_GET_CONFIG type 4): groups 0 to 6 in order.
+// One TA group's severity (Gnm_SetTaLogConfigEl).
+typedef struct GnmTaTraceSetting {
+    uint32_t u32_Group;
+    uint32_t u32_Severity;
+} GnmTaTraceSetting;
+
+// The TA trace request (Gnm_SetTaLogConfig: the place decides the group, the group numbers are
+// not read) and reply (GNM_GET_CONFIG type 4): groups 0 to 6 in order.
 typedef struct GnmTaTraceCfgReply {
-    struct {
-        uint32_t u32_Group;
-        uint32_t u32_Severity;
-    } a_Groups[GNM_TA_NUM_GROUPS];
+    GnmTaTraceSetting a_Groups[GNM_TA_NUM_GROUPS];
 } GnmTaTraceCfgReply;
+typedef GnmTaTraceCfgReply GnmTaTraceCfgReq;
+
+#define GNM_SET_TA_TRACE_CONFIG 0x803E03u
+#define GNM_SET_TA_MOD_TRACE_CONFIG 0x803F03u
+
+typedef struct GnmSetTaTraceCfgMsg {
+    AgpsFsmMsgHdr hdr;
+    GnmTaLogConfig image;  // only the seven severities are read
+} GnmSetTaTraceCfgMsg;
+
+typedef struct GnmSetTaModTraceCfgMsg {
+    AgpsFsmMsgHdr hdr;
+    GnmTaTraceSetting setting;
+} GnmSetTaModTraceCfgMsg;
 
 extern GnmTaLogConfig g_TaLogConfig;
 
@@ -31,3 +50,7 @@ void Gnm34_10InitTaTraceCfg(void);
 void Gnm34_00PrintTaTraceCfg(const char* p_Label);
 // Answers GNM_GET_CONFIG type 4.
 void Gnm34_03SendTaTraceCfg(uint32_t handle, GnmGetConfigCb p_Callback);
+// Sets the severity (its low byte) of group 0 to 6; another group changes nothing.
+void Gnm34_02SaveModTaTraceCfg(uint32_t group, uint32_t severity);
+// Severity of group 0 to 6; 0 for group 7 and, with a trace, for any other.
+uint8_t Gnm34_15GetTaTraceCfg(uint32_t group);

@@ -26,7 +26,7 @@ uint32_t gnssServer08_21CellInfoInd(const SocketCommand*, int32_t) {
     return GNSS_STATUS_UNSUPPORTED_SERVICE;
 }
 
-uint32_t gnssServer04_20DeleteAidingData(const SocketCommand* command, int32_t) {
+uint32_t gnssServer04_30DeleteAidingData(const SocketCommand* command, int32_t) {
     const uint32_t mask = PayloadU32(command, 0);
     SERVER_TRACE(LBS_OSA_SEV_INFO, "GNSS_SOCKET_DELETE_AIDING_DATA : Fields to Delete %0x",
                  unsigned(mask));
@@ -34,17 +34,17 @@ uint32_t gnssServer04_20DeleteAidingData(const SocketCommand* command, int32_t) 
     return GNSS_STATUS_SUCCESS;
 }
 
-uint32_t gnssServer04_22DisableGnss(const SocketCommand*, int32_t) {
+uint32_t gnssServer04_31DisableGnss(const SocketCommand*, int32_t) {
     Gnm_DisableGnssPositioning();
     return GNSS_STATUS_SUCCESS;
 }
 
-uint32_t gnssServer04_23EnableGnss(const SocketCommand*, int32_t) {
+uint32_t gnssServer04_32EnableGnss(const SocketCommand*, int32_t) {
     Gnm_EnableGnssPositioning();
     return GNSS_STATUS_SUCCESS;
 }
 
-uint32_t gnssServer04_24HwStatus(const SocketCommand*, int32_t socket) {
+uint32_t gnssServer04_33HwStatus(const SocketCommand*, int32_t socket) {
     return Gnm_GetHWReadyStatus(GnssServer03_19GetSocketHandle(socket),
                                 gnssServer11_00HwInitStatusCb);
 }

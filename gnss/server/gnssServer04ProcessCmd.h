@@ -39,12 +39,17 @@ uint32_t gnssServer04_17PeriodicUpdate(const SocketCommand* command, int32_t soc
 
 // Host-side commands (gnssServer04HostCmds).
 uint32_t gnssServer08_21CellInfoInd(const SocketCommand* command, int32_t socket);
-uint32_t gnssServer04_20DeleteAidingData(const SocketCommand* command, int32_t socket);
-uint32_t gnssServer04_22DisableGnss(const SocketCommand* command, int32_t socket);
-uint32_t gnssServer04_23EnableGnss(const SocketCommand* command, int32_t socket);
-uint32_t gnssServer04_24HwStatus(const SocketCommand* command, int32_t socket);
+uint32_t gnssServer04_30DeleteAidingData(const SocketCommand* command, int32_t socket);
+uint32_t gnssServer04_31DisableGnss(const SocketCommand* command, int32_t socket);
+uint32_t gnssServer04_32EnableGnss(const SocketCommand* command, int32_t socket);
+uint32_t gnssServer04_33HwStatus(const SocketCommand* command, int32_t socket);
 uint32_t GnssServer11_12HandleHostPwrStatus(const SocketCommand* command, int32_t socket);
 uint32_t gnssServer11_12HandleBatteryStatus(const SocketCommand* command, int32_t socket);
 
 // Client registration (gnssServer04RegisterClient).
 uint32_t gnssServer04_13RegisterClient(const SocketCommand* command, int32_t socket);
+
+// Configuration commands (gnssServer04ConfigCmds): 24 to 30, 31 and 32.
+uint32_t gnssServer04_20ConfigSet(const SocketCommand* command, int32_t socket);
+uint32_t gnssServer04_21SetSlpInfo(const SocketCommand* command, int32_t socket);
+uint32_t gnssServer04_22GetConfig(const SocketCommand* command, int32_t socket);

@@ -42,6 +42,12 @@ struct SentFrame {
     }
 };
 
+inline std::string ExtErr(const PlcResult& res) {
+    char text[PLC_EXT_ERR_STR_LEN];
+    plc00_15GetExtErrAsString(&res, text);
+    return text;
+}
+
 // A frame as the chip codes it; the record is padded to the codec's room.
 inline Bytes ChipFrame(uint8_t mc, uint8_t mid, uint8_t seq, Bytes record) {
     record.resize(PLC_HOST_REC_MAX, 0);
@@ -51,7 +57,8 @@ inline Bytes ChipFrame(uint8_t mc, uint8_t mid, uint8_t seq, Bytes record) {
     PlcResult res;
     EXPECT_EQ(plc00_05EncodeMsg(PLC_CODEC_MODE_CHIP, hdr, record.data(), f.data(),
                                 uint16_t(f.size()), &len, &res),
-              E_PLC_NO_ERR);
+              E_PLC_NO_ERR)
+        << ExtErr(res);
     f.resize(len);
     return f;
 }

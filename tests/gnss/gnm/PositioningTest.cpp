@@ -11,6 +11,7 @@
 #include "gnm00ApiHandler.h"
 #include "gnm00PosApi.h"
 #include "gnm05TimeUtils.h"
+#include "gnm15DataStore.h"
 
 namespace gnmtest {
 namespace {
@@ -295,7 +296,8 @@ TEST_F(GnmPositioningTest, DisablingEndsSessionsWithEightAndRefusesBeforeTheLook
     Chip();
     Gnm_DisableGnssPositioning();
     const auto frames = Chip();
-    EXPECT_EQ(Letters(frames), "t");
+    // The chip hears of the user configuration's change, then the session stops.
+    EXPECT_EQ(Letters(frames), "bscpmt");
     EXPECT_EQ(Calls(), (std::vector<Call>{{8, 5, 0, 1, false}}));
     EXPECT_EQ(Naf(5).u32_State, uint32_t(GNM_NAF_STATE_REGISTERED));
     EXPECT_EQ(State(), a_GnmActiveState) << "the service is still open";
@@ -308,7 +310,7 @@ TEST_F(GnmPositioningTest, DisablingEndsSessionsWithEightAndRefusesBeforeTheLook
     EXPECT_EQ(Gnm_RegisterPeriodicFix(999, FixCb, 1, 0, 1000), 3u);
     EXPECT_EQ(Count("Handle not registered / Instance not created with handle provided"), 1u);
     EXPECT_EQ(Gnm_RegisterPeriodicFix(5, FixCb, 1, 0, 1000), 0u);
-    EXPECT_EQ(Letters(Chip()), "s");
+    EXPECT_EQ(Letters(Chip()), "bscpms");
 }
 
 TEST_F(GnmPositioningTest, StoppingTheLastServiceReturnsToIdle) {
@@ -348,6 +350,11 @@ TEST_F(GnmPositioningTest, ClearOfStoredDataSendsTheKindOfTheFirstNamedBit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mask);
         m_trace->clear();
+        RunOnGnm([] {
+            memset(g_NavUpdateList, 0xA5, sizeof g_NavUpdateList);
+            g_GadSoln.v_Tick = 1;
+            g_GnssMeasList.v_Tick = 1;
+        });
         Gnm_ClearGNSSCache(c.mask);
         const auto frames = Chip();
         if (c.kind < 0) {
@@ -361,7 +368,15 @@ TEST_F(GnmPositioningTest, ClearOfStoredDataSendsTheKindOfTheFirstNamedBit) {
         EXPECT_EQ(frames[0].record[0], c.kind);
         EXPECT_EQ(frames[0].record[1], 0u);
         EXPECT_EQ(frames[0].u16(2), c.items);
-        EXPECT_EQ(Count("Gnm15_00InitializeGNSSData : not served yet"), 1u);
+        // The stored solutions and measurements go with the chip's data.
+        bool cleared = false;
+        RunOnGnm([&] {
+            const GnmNavSolution zero{};
+            cleared = memcmp(&g_NavUpdateList[0], &zero, sizeof zero) == 0 &&
+                      memcmp(&g_NavUpdateList[1], &zero, sizeof zero) == 0 &&
+                      g_GadSoln.v_Tick == 0 && g_GnssMeasList.v_Tick == 0;
+        });
+        EXPECT_TRUE(cleared);
     }
 }
 

@@ -17,3 +17,13 @@ qx_add_gtest(gnss_gnm_session_harness_test LABELS ns sim
   LIBS gnsdaemon gnss_chip_sim qxtest_support
   PROPERTIES TIMEOUT 60)
 target_include_directories(gnss_gnm_session_harness_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../hal)
+# The data store's merge of the chip's reports and the delivery to client sessions.
+qx_add_gtest(gnss_gnm_delivery_test LABELS unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/DeliveryTest.cpp
+  LIBS gnm qxtest_support)
+# Fixes from the simulated chip's epochs to the client's callback, with GNS_Initialize.
+qx_add_gtest(gnss_gnm_fix_delivery_harness_test LABELS ns sim
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/FixDeliveryHarnessTest.cpp
+  LIBS gnsdaemon gnss_chip_sim qxtest_support
+  PROPERTIES TIMEOUT 60)
+target_include_directories(gnss_gnm_fix_delivery_harness_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../hal)

@@ -174,7 +174,7 @@ TEST_F(CommandRowsTest, RegistrationStoresTheMasksAndAsksForTheHostCapability) {
         {0x0, 0x0, true, "GNSS_SOCKET_REGISTER_CLIENT:: Capability Mask: 0  Service Mask : 0"},
     };
     for (const Case& c : cases) {
-        FakeGnm::Get().reset();
+        gnsstest::StandInGnm::Get().reset();
         auto& p = Connect();
         EXPECT_EQ(Register(p, c.capability, c.services), 0u);
         const int32_t index = GnssServer03_07FindClientIndex(p.serverFd);
@@ -182,12 +182,14 @@ TEST_F(CommandRowsTest, RegistrationStoresTheMasksAndAsksForTheHostCapability) {
         EXPECT_EQ(sClientDB[index].capabilityMask, c.capability);
         EXPECT_EQ(sClientDB[index].serviceMask, c.services);
         EXPECT_TRUE(Traced(c.trace)) << c.trace;
-        const auto asked = FakeGnm::Get().callsOf("Gnm_RequestCapabilities");
+        // A later request is handled after any ask this registration made.
+        EXPECT_EQ(Ask(p, 65, 2), 0u);
+        ASSERT_EQ(gnsstest::StandInGnm::Get().wait(GNM_HW_INIT_STATUS_REQ, 1).size(), 1u);
+        const auto asked = gnsstest::StandInGnm::Get().wait(GNM_HOST_CAPABILITY_IND, 0);
         ASSERT_EQ(asked.size(), c.asks ? 1u : 0u) << c.capability;
         if (c.asks) {
             EXPECT_EQ(asked[0].handle, GnssServer03_19GetSocketHandle(p.serverFd));
-            EXPECT_EQ(FakeGnm::Get().lastCallback("Gnm_RequestCapabilities"),
-                      reinterpret_cast<void*>(gnssServer11_01HostCapabilityCb));
+            EXPECT_EQ(asked[0].callback, reinterpret_cast<void*>(gnssServer11_01HostCapabilityCb));
         }
     }
 }
@@ -226,14 +228,11 @@ TEST_F(CommandRowsTest, TheHostCapabilityAnswerIsOnlyTraced) {
 TEST_F(CommandRowsTest, HardwareStatusIsAnsweredToTheAskingSocket) {
     auto& p = Connect();
     auto& other = Connect();
-    FakeGnm::Get().script("Gnm_GetHWReadyStatus", 6);
-    EXPECT_EQ(Ask(p, 65, 5), 6u);
-    EXPECT_EQ(Ask(p, 65, 6), 0u);
-    const auto calls = FakeGnm::Get().callsOf("Gnm_GetHWReadyStatus");
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[1].handle, GnssServer03_19GetSocketHandle(p.serverFd));
-    EXPECT_EQ(FakeGnm::Get().lastCallback("Gnm_GetHWReadyStatus"),
-              reinterpret_cast<void*>(gnssServer11_00HwInitStatusCb));
+    EXPECT_EQ(Ask(p, 65, 5), 0u);
+    const auto calls = gnsstest::StandInGnm::Get().wait(GNM_HW_INIT_STATUS_REQ, 1);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].handle, GnssServer03_19GetSocketHandle(p.serverFd));
+    EXPECT_EQ(calls[0].callback, reinterpret_cast<void*>(gnssServer11_00HwInitStatusCb));
 
     GnmHwStatusReport report;
     memset(&report, 0, sizeof report);
@@ -242,12 +241,12 @@ TEST_F(CommandRowsTest, HardwareStatusIsAnsweredToTheAskingSocket) {
     report.u8_SwMajor = 7;
     report.u8_SwMinor = 11;
     testing::internal::CaptureStdout();
-    gnssServer11_00HwInitStatusCb(0, calls[1].handle, &report);
+    gnssServer11_00HwInitStatusCb(0, calls[0].handle, &report);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("Client FD[" + std::to_string(p.serverFd) +
                        "] <- Server :: Hardware Init Status     @ OSTick ["),
               std::string::npos);
-    gnssServer11_00HwInitStatusCb(3, calls[1].handle, &report);
+    gnssServer11_00HwInitStatusCb(3, calls[0].handle, &report);
     EXPECT_TRUE(Traced("gnssServer11_00HwInitStatusCb: Get HW Init Status Error - 3"));
 
     const auto frames = FramesBeforeMarker(p);
@@ -260,28 +259,30 @@ TEST_F(CommandRowsTest, HardwareStatusIsAnsweredToTheAskingSocket) {
 }
 
 TEST_F(CommandRowsTest, RawFramesNeedTheTestCapability) {
-    const Bytes frame = {'z', 'x', 'T', 'a', 0, 1, 0, 0x62, 0x0A};
+    const Bytes frame = {'z', 'x', 'T', 'a', 0, 0, 0, 0x61, 0x0A};
     auto& p = Connect();
     EXPECT_EQ(Ask(p, 70, 3, frame), 2u);
     EXPECT_TRUE(Traced("***** Client [" + std::to_string(p.serverFd) +
                        "] Not capable of Test Mode ******"));
     ASSERT_EQ(Register(p, 0x4000), 0u);
     EXPECT_EQ(Ask(p, 70, 4, frame), 2u);
-    EXPECT_TRUE(FakeGnm::Get().callsOf("Gnm_TMSendRawZx").empty());
-    EXPECT_TRUE(FakeGnm::Get().callsOf("Gnm_TMRegisterCb").empty());
 
     auto& tester = Connect();
     ASSERT_EQ(Register(tester, 0x1), 0u);
+    EXPECT_EQ(Ask(tester, 70, 6, Bytes(frame.begin(), frame.end() - 1)), 1u);  // below 9 bytes
     EXPECT_EQ(Ask(tester, 70, 5, frame), 0u);
-    FakeGnm::Get().script("Gnm_TMSendRawZx", 1);
-    EXPECT_EQ(Ask(tester, 70, 6, Bytes(frame.begin(), frame.end() - 1)), 1u);
-    const auto sent = FakeGnm::Get().callsOf("Gnm_TMSendRawZx");
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0].bytes, frame);
-    EXPECT_EQ(sent[0].args, std::vector<uint32_t>{9});
-    EXPECT_EQ(sent[1].args, std::vector<uint32_t>{8});
-    EXPECT_EQ(FakeGnm::Get().lastCallback("Gnm_TMRegisterCb"),
-              reinterpret_cast<void*>(gnssServer06_01SendTMResponse));
+    // Only the test client's whole frame reached GNM.
+    const auto sent = gnsstest::StandInGnm::Get().wait(GNM_SEND_ZX_MES, 1);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].frame, frame);
+    // The chip's frames now come back to the test client.
+    const uint8_t reply[] = {'z', 'x', 'T', 'B', 0, 1, 0, 0x63, 7, 0x0A};
+    Gnm06_01HandleTmZXData(reply, sizeof reply);
+    const auto frames = FramesBeforeMarker(tester);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].command, 76u);
+    EXPECT_EQ(frames[0].payload, Bytes(reply, reply + sizeof reply));
+    EXPECT_TRUE(FramesBeforeMarker(p).empty());
 }
 
 TEST_F(CommandRowsTest, TestModeAnswersGoToTheTestClient) {
@@ -290,8 +291,9 @@ TEST_F(CommandRowsTest, TestModeAnswersGoToTheTestClient) {
     auto& tester = Connect();
     ASSERT_EQ(Register(tester, 0x1), 0u);
     EXPECT_EQ(Ask(tester, 71, 8), 0u);
-    ASSERT_EQ(FakeGnm::Get().lastCallback("Gnm_TMGetHWReadyStatus"),
-              reinterpret_cast<void*>(gnssServer06_00TmHwInitStatusCb));
+    const auto asked = gnsstest::StandInGnm::Get().wait(GNM_HW_INIT_STATUS_REQ, 1);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].callback, reinterpret_cast<void*>(gnssServer06_00TmHwInitStatusCb));
     const uint8_t data[] = {'z', 'x', 'T', 'b', 0, 2, 0, 0x63, 1, 2, 0x0A};
     gnssServer06_01SendTMResponse(0, data, sizeof data);
     gnssServer06_01SendTMResponse(2, nullptr, 0);

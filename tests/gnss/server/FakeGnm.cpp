@@ -6,9 +6,6 @@
 
 #include "gnm00ApiHandler.h"
 #include "gnm00PosApi.h"
-#include "gnm06TestMode.h"
-#include "gnm13Calib.h"
-#include "gnm30HostCap.h"
 #include "gnssServer03ClientDB.h"
 
 namespace gnsstest {
@@ -131,7 +128,9 @@ uint32_t Gnm_ServiceStopReq(uint32_t handle) {
 }
 
 // The other Gnm_* calls the server makes: every function of each GNM object file the server
-// uses is here, so that none of those objects is linked in beside the stand-ins.
+// uses is here, so that none of those objects is linked in beside the stand-ins. (The test mode,
+// host capability and calibration calls are GNM's own: the configuration rows link GNM's state
+// tables, which need them; they post to the stand-in GNM module of the row tests.)
 namespace {
 using gnsstest::FakeGnm;
 void* Ptr(GnmFixCb cb) {
@@ -198,38 +197,4 @@ void Gnm_DisableGnssPositioning(void) {
 
 void Gnm_ClearGNSSCache(uint32_t fieldMask) {
     FakeGnm::Get().onCall("Gnm_ClearGNSSCache", 0, {fieldMask});
-}
-
-uint32_t Gnm_GetHWReadyStatus(uint32_t handle, GnmHwStatusCb callback) {
-    return FakeGnm::Get().onCall("Gnm_GetHWReadyStatus", handle, {},
-                                 reinterpret_cast<void*>(callback));
-}
-
-uint32_t Gnm_RequestCapabilities(uint32_t handle, GnmCapabilityCb callback) {
-    return FakeGnm::Get().onCall("Gnm_RequestCapabilities", handle, {},
-                                 reinterpret_cast<void*>(callback));
-}
-
-void Gnm_TMRegisterCb(GnmTMResponseCb callback) {
-    FakeGnm::Get().onCall("Gnm_TMRegisterCb", 0, {}, reinterpret_cast<void*>(callback));
-}
-
-uint32_t Gnm_TMSendRawZx(const uint8_t* frame, uint16_t length) {
-    return FakeGnm::Get().onCall(
-        "Gnm_TMSendRawZx", 0, {length}, nullptr,
-        frame != nullptr ? std::vector<uint8_t>(frame, frame + length) : std::vector<uint8_t>());
-}
-
-void Gnm_TMGetHWReadyStatus(GnmHwStatusCb callback) {
-    FakeGnm::Get().onCall("Gnm_TMGetHWReadyStatus", 0, {}, reinterpret_cast<void*>(callback));
-}
-
-void Gnm_StoreCalibData(const GnmXoCalibData* p_Record) {
-    const uint8_t* b = reinterpret_cast<const uint8_t*>(p_Record);
-    FakeGnm::Get().onCall("Gnm_StoreCalibData", 0, {}, nullptr,
-                          std::vector<uint8_t>(b, b + sizeof *p_Record));
-}
-
-void Gnm_ReadCalibData(void) {
-    FakeGnm::Get().onCall("Gnm_ReadCalibData", 0, {});
 }

@@ -1,10 +1,15 @@
 #pragma once
 // Shared by the row and callback tests: a client that asks and reads its answers, payloads
 // written field by field at their offsets, and services started through the dispatcher.
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <mutex>
 
 #include "ServerFixture.h"
+#include "gnm03HwStatus.h"
+#include "gnm06TestMode.h"
+#include "gnm30HostCap.h"
 #include "gnssServer05SendToClient.h"
 
 namespace gnsstest {
@@ -29,8 +34,95 @@ inline uint32_t U32At(const Bytes& b, size_t offset) {
     return v;
 }
 
+// What the stand-in GNM module (0x80) received: the requests that GNM's own test-mode and host
+// capability functions post.
+struct GnmPost {
+    uint32_t msgId;
+    uint32_t handle;
+    void* callback;
+    Bytes frame;  // GNM_SEND_ZX_MES
+};
+
+class StandInGnm {
+public:
+    static StandInGnm& Get() {
+        static StandInGnm g;
+        return g;
+    }
+    void reset() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_posts.clear();
+    }
+    std::vector<GnmPost> posts() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_posts;
+    }
+    // Waits until count posts of that id have arrived; they are returned.
+    std::vector<GnmPost> wait(uint32_t msgId, size_t count, unsigned ms = 2000) const {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            std::vector<GnmPost> out;
+            for (const GnmPost& p : posts())
+                if (p.msgId == msgId) out.push_back(p);
+            if (out.size() >= count || std::chrono::steady_clock::now() > until) return out;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    static const AgpsFsmStateRow* Handler(AgpsFsmObject* p_Obj) {
+        GnmPost post{p_Obj->msgId, 0, nullptr, {}};
+        if (p_Obj->msgId == GNM_HW_INIT_STATUS_REQ) {
+            const auto* m = static_cast<const GnmHwInitStatusReq*>(p_Obj->p_MsgData);
+            post.handle = m->u32_Handle;
+            post.callback = reinterpret_cast<void*>(m->p_Callback);
+        } else if (p_Obj->msgId == GNM_HOST_CAPABILITY_IND) {
+            const auto* m = static_cast<const GnmHostCapReq*>(p_Obj->p_MsgData);
+            post.handle = m->u32_Handle;
+            post.callback = reinterpret_cast<void*>(m->p_Callback);
+        } else if (p_Obj->msgId == GNM_SEND_ZX_MES) {
+            auto* m = static_cast<GnmSendZxMes*>(p_Obj->p_MsgData);
+            post.frame.assign(m->p_Frame, m->p_Frame + m->u16_Length);
+            free(m->p_Frame);
+        }
+        std::lock_guard<std::mutex> lock(Get().m_mutex);
+        Get().m_posts.push_back(post);
+        return nullptr;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<GnmPost> m_posts;
+};
+
+inline const AgpsFsmStateRow* StandInGnmHandler(AgpsFsmObject* p_Obj) {
+    return StandInGnm::Handler(p_Obj);
+}
+inline const AgpsFsmStateRow a_StandInGnmState[] = {
+    {AGPS_FSM_END_ROW_ID, nullptr, 0},
+    {AGPS_FSM_DEFAULT_ROW_ID, StandInGnmHandler, 0},
+};
+
 class RowTest : public ServerTest {
 protected:
+    // The transmitter and the stand-in GNM module.
+    void SetUp() override {
+        FakeGnm::Get().reset();
+        StandInGnm::Get().reset();
+        GnssServer03_00InitClientDB();
+        static const AgpsFsmEntry table[] = {
+            {0xAEu,
+             GNSS_SERVER_TX_MODULE_ID,
+             a_ServerTxInitState,
+             gnssServer00_00TxInit,
+             gnssServer00_01TxDeInit,
+             22u,
+             {nullptr, nullptr}},
+            {0xAEu, 0x80u, a_StandInGnmState, nullptr, nullptr, 22u, {nullptr, nullptr}},
+            {0xAEu, 0u, nullptr, nullptr, nullptr, 22u, {nullptr, nullptr}},
+        };
+        ASSERT_EQ(AgpsSpawnFsm(table), 1);
+        m_spawned = true;
+    }
+
     uint32_t Ask(const Pair& p, uint32_t command, uint32_t requestId, const Bytes& payload = {}) {
         EXPECT_TRUE(p.client->send(command, requestId, payload));
         Serve(p);

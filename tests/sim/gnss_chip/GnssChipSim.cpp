@@ -9,8 +9,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
+#include <ctime>
 #include <thread>
 
+#include "GnmChipNavRecords.h"
 #include "plc00_Codec.h"
 
 namespace gnsssim {
@@ -193,9 +196,21 @@ GnssChipSim::GnssChipSim(const ChipModel& model) : m_model(model) {
         tcsetattr(m_slaveKeep, TCSANOW, &tio);
     }
     m_threadStarted = pthread_create(&m_thread, nullptr, ThreadEntry, this) == 0;
+    m_reporter = std::thread([this] { reportLoop(); });
+    // Named so that measurements of the host side can leave the chip's own work out.
+    if (m_threadStarted) pthread_setname_np(m_thread, "chipsim-read");
+    pthread_setname_np(m_reporter.native_handle(), "chipsim-report");
 }
 
 GnssChipSim::~GnssChipSim() {
+    if (m_reporter.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopReporting = true;
+        }
+        m_cv.notify_all();
+        m_reporter.join();
+    }
     if (m_threadStarted) {
         const uint8_t b = 0;
         if (write(m_stopPipe[1], &b, 1) != 1) {
@@ -447,7 +462,219 @@ void GnssChipSim::handleNavigation(const HostFrame& f) {
                           &len, &res) != E_PLC_NO_ERR)
         return;
     frame.resize(len);
-    answer(f.mid, frame, -1, 0, -1, 'N');
+    const Reply::Kind kind = answer(f.mid, frame, -1, 0, -1, 'N');
+    if (f.mid == 't')
+        stopReporting(uint16_t(rec[0] | rec[1] << 8));
+    else if (kind == Reply::Answer && result == 0)
+        startReporting(rec);
+}
+
+namespace {
+
+constexpr uint32_t kDefaultIntervalMs = 1000;
+// A single fix comes this long after its start.
+constexpr uint32_t kSingleFixDelayMs = 100;
+
+std::vector<uint8_t> EncodeChipRecord(uint8_t mid, const void* record) {
+    const uint8_t hdr[3] = {'N', mid, 0};
+    std::vector<uint8_t> f(PLC_ZX_MAX_FRAME_LEN);
+    uint16_t len = 0;
+    PlcResult res;
+    if (plc00_05EncodeMsg(PLC_CODEC_MODE_CHIP, hdr, record, f.data(), uint16_t(f.size()), &len,
+                          &res) != E_PLC_NO_ERR)
+        return {};
+    f.resize(len);
+    while (f.size() % 4 != 0) f.push_back(0);
+    return f;
+}
+
+void FillNav(GnmNavDataRec& r, const SimFix& fix, uint32_t tag) {
+    GnmNavFix& x = r.fix;
+    x.v_BBTick = tag * 2;
+    x.v_TimeTag = tag;
+    x.v_LocalTime = tag;
+    const time_t now = time(nullptr);
+    struct tm utc;
+    gmtime_r(&now, &utc);
+    x.v_TimeValid = 1;
+    x.v_DateValid = 1;
+    x.v_Year = uint16_t(utc.tm_year + 1900);
+    x.v_Month = uint8_t(utc.tm_mon + 1);
+    x.v_Day = uint8_t(utc.tm_mday);
+    x.v_Hour = uint8_t(utc.tm_hour);
+    x.v_Minute = uint8_t(utc.tm_min);
+    x.v_Second = uint8_t(utc.tm_sec % 60);
+    x.v_Millisecond = uint16_t(tag % 1000);
+    x.v_GpsWeek = 2000;
+    x.v_TowMs = tag % 604800000u;
+    x.v_UtcCorr = 18;
+    x.v_Latitude = int32_t(std::lround(fix.latitude / 90.0 * 2147483647.0));
+    const double lon = std::lround(fix.longitude / 180.0 * 2147483648.0);
+    x.v_Longitude = lon >= 2147483647.0 ? INT32_MAX : int32_t(lon);
+    x.v_AltEllipsoid = int32_t(std::lround(fix.altitude * 10));
+    x.v_AltMsl = x.v_AltEllipsoid - 470;
+    x.v_HorAccMajor = 12;
+    x.v_HorAccMinor = 8;
+    x.v_LatAcc = 9;
+    x.v_LonAcc = 10;
+    x.v_AltAcc = 15;
+    x.v_Hdop = 9;
+    x.v_Vdop = 12;
+    x.v_Pdop = 15;
+    x.v_FixType = 3;
+    x.v_FixValid = 1;
+    x.v_PosValid = 1;
+    x.v_ManualMode = 2;
+}
+
+void FillSv(GnmSvStatusRec& r, uint32_t tag) {
+    r.list.v_TimeTag = tag;
+    r.list.v_NumSv = 8;
+    r.list.v_NumUsed = 6;
+    for (uint8_t i = 0; i < 8; ++i) {
+        GnmSvEntry& e = r.list.a_Sv[i];
+        e.v_GnssId = 'G';
+        e.v_Signal = 1;
+        e.v_SvId = uint8_t(2 + 3 * i);
+        e.v_Cn0 = uint8_t(28 + 2 * i);
+        e.v_Azimuth = int16_t(45 * i);
+        e.v_Elevation = int8_t(10 + 9 * i);
+        e.v_Used = i < 6;
+    }
+}
+
+void FillAsst(GnmAsstStatusRec& r, uint32_t tag) {
+    r.status.v_TimeTag = tag;
+    r.status.v_NumGnss = 1;
+    GnmAsstGnss& g = r.status.a_Gnss[0];
+    g.v_GnssId = 'G';
+    g.v_NumNav = 8;
+    g.v_AlmModel = 1;
+    g.v_NavModel = 1;
+    g.v_ClockModel = 1;
+}
+
+}  // namespace
+
+void GnssChipSim::startReporting(const std::vector<uint8_t>& rec) {
+    const uint16_t session = uint16_t(rec[0] | rec[1] << 8);
+    const bool single = rec[2] == 1;
+    uint32_t interval = uint32_t(rec[16]) | uint32_t(rec[17]) << 8 | uint32_t(rec[18]) << 16 |
+                        uint32_t(rec[19]) << 24;
+    if (interval == 0) interval = kDefaultIntervalMs;
+    const auto first = std::chrono::steady_clock::now() +
+                       std::chrono::milliseconds(single ? kSingleFixDelayMs : interval);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_reporting[session] = {interval, single, first};
+    }
+    m_cv.notify_all();
+}
+
+void GnssChipSim::stopReporting(uint16_t session) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_reporting.erase(session);
+}
+
+void GnssChipSim::reportLoop() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_stopReporting) {
+        if (m_reporting.empty()) {
+            m_cv.wait(lock);
+            continue;
+        }
+        auto next = m_reporting.begin();
+        for (auto it = m_reporting.begin(); it != m_reporting.end(); ++it)
+            if (it->second.due < next->second.due) next = it;
+        const auto now = std::chrono::steady_clock::now();
+        if (now < next->second.due) {
+            // A copy: the session may end while the lock is released.
+            const auto due = next->second.due;
+            m_cv.wait_until(lock, due);
+            continue;
+        }
+        const uint16_t session = next->first;
+        const bool single = next->second.single;
+        next->second.due += std::chrono::milliseconds(next->second.intervalMs);
+        if (next->second.due < now) next->second.due = now;
+        lock.unlock();
+        sendEpoch(session, single);
+        lock.lock();
+    }
+}
+
+void GnssChipSim::sendEpoch(uint16_t session, bool single) {
+    EpochFault fault = EpochFault::None;
+    SimFix fix;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_faults.empty()) {
+            fault = m_faults.front();
+            m_faults.erase(m_faults.begin());
+        }
+        fix = m_fix;
+        // A single fix has its one epoch.
+        if (single) m_reporting.erase(session);
+    }
+    m_timeTag += 1000;
+    const uint32_t tag = fault == EpochFault::TimeTagZero ? 0 : m_timeTag;
+    uint8_t status = single ? 1 : 0;
+    if (fault == EpochFault::InvalidStatus) status |= 2;
+
+    GnmNavDataRec nav{};
+    nav.v_SessionId = session;
+    nav.v_RespStat = status;
+    FillNav(nav, fix, tag);
+    GnmSvStatusRec sv{};
+    sv.v_SessionId = session;
+    sv.v_RespStat = status;
+    FillSv(sv, tag);
+    GnmAsstStatusRec asst{};
+    asst.v_SessionId = session;
+    asst.v_RespStat = status;
+    FillAsst(asst, fault == EpochFault::OtherTagAssist ? m_timeTag - 1000 : tag);
+
+    std::vector<std::vector<uint8_t>> frames{EncodeChipRecord('N', &nav),
+                                             EncodeChipRecord('V', &sv)};
+    if (fault != EpochFault::NoAssistance) frames.push_back(EncodeChipRecord('A', &asst));
+    size_t bytes = 0;
+    for (const auto& f : frames) {
+        writeAll(f.data(), f.size());
+        bytes += f.size();
+    }
+    const auto written = std::chrono::steady_clock::now();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_epochs.push_back({session, tag, status, fault, fix, written,
+                            double(bytes) * 10.0 / double(m_baud.load())});
+    }
+    m_cv.notify_all();
+}
+
+void GnssChipSim::setFix(const SimFix& fix) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_fix = fix;
+}
+
+void GnssChipSim::scriptEpochs(const std::vector<EpochFault>& faults) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_faults = faults;
+}
+
+std::vector<SentEpoch> GnssChipSim::epochs() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_epochs;
+}
+
+bool GnssChipSim::waitEpochs(size_t count, uint32_t timeoutMs) const {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                         [&] { return m_epochs.size() >= count; });
+}
+
+size_t GnssChipSim::activeSessions() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_reporting.size();
 }
 
 bool GnssChipSim::sendNvSector(uint8_t seq, uint32_t version, uint16_t totalSize, uint8_t count,

@@ -8,9 +8,13 @@
 // download is refused with status 'L'. Navigation starts and stops ('N' 's', 'N' 't') are
 // decoded and answered with their responses ('N' 'S', 'N' 'T') for the same session, coded with
 // the Zx codec in chip mode and scriptable in the same way; a Refuse script puts its status into
-// the response's result byte (0 is accepted). Restores of non-volatile data and XO calibration
-// ('X' 'c', 'v', 't', 'm') are answered with status ' ' and the restore's sequence ('X' 'C', 'V',
-// 'T', 'M'); a script of kind Refuse answers its status ('C', 'G') instead, Silent nothing.
+// the response's result byte (0 is accepted). After an accepted start the chip reports one
+// epoch per interval for the session: navigation data, satellite status and assistance status
+// ('N' 'N', 'N' 'V', 'N' 'A') of one time tag, from the fix the test sets, with status 0 until
+// the stop; a single fix sends one epoch with status 1 and ends. Epochs can be scripted to go
+// wrong. Restores of non-volatile data and XO calibration ('X' 'c', 'v', 't', 'm') are answered
+// with status ' ' and the restore's sequence ('X' 'C', 'V', 'T', 'M'); a script of kind Refuse
+// answers its status ('C', 'G') instead, Silent nothing.
 #include <pthread.h>
 
 #include <atomic>
@@ -20,6 +24,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace gnsssim {
@@ -71,6 +76,33 @@ struct NavStart {
     uint16_t horAcc, verAcc;
     uint8_t output;
     uint16_t constellations;
+};
+
+// The position the chip reports.
+struct SimFix {
+    double latitude = 48.1173;    // degrees
+    double longitude = 11.51667;  // degrees
+    double altitude = 545.4;      // m above the ellipsoid
+};
+
+// How one epoch goes wrong.
+enum class EpochFault {
+    None,
+    InvalidStatus,   // the three reports carry status 2 (3 for a single fix)
+    TimeTagZero,     // navigation data and satellite status with time tag 0
+    NoAssistance,    // no 'N' 'A'
+    OtherTagAssist,  // 'N' 'A' of the previous time tag
+};
+
+// An epoch as it was sent.
+struct SentEpoch {
+    uint16_t session;
+    uint32_t timeTag;  // of the navigation data
+    uint8_t status;
+    EpochFault fault;
+    SimFix fix;
+    std::chrono::steady_clock::time_point lastWrite;  // when its last report was written
+    double lineSeconds;  // the line time of the epoch's three reports at the rate in effect
 };
 
 struct HostFrame {
@@ -153,6 +185,17 @@ public:
     // A chip status event ('B' 'T' with this status letter: 'G', 'W', 'T', 'M', ' ' ...).
     void sendStatus(uint8_t letter) { sendFrame('B', 'T', ' ', {letter, 0}); }
 
+    // The fix of the following epochs.
+    void setFix(const SimFix& fix);
+    // The next epochs (of any session) go wrong in this order; later ones are fine again.
+    void scriptEpochs(const std::vector<EpochFault>& faults);
+    // Epochs sent so far, in order.
+    std::vector<SentEpoch> epochs() const;
+    // Waits until at least count epochs were sent.
+    bool waitEpochs(size_t count, uint32_t timeoutMs) const;
+    // Sessions reporting now.
+    size_t activeSessions() const;
+
     // The reply frame the simulator would send for a revision request of this CPU.
     std::vector<uint8_t> revisionReply(uint8_t cpu) const;
 
@@ -168,6 +211,10 @@ private:
     bool calibratesAfterReset(uint8_t cpu, uint8_t letter) const;
     void handlePatch(const HostFrame& f);
     void writeAll(const uint8_t* p, size_t n);
+    void startReporting(const std::vector<uint8_t>& startRecord);
+    void stopReporting(uint16_t session);
+    void reportLoop();
+    void sendEpoch(uint16_t session, bool single);
 
     ChipModel m_model;
     int m_master = -1;
@@ -193,6 +240,19 @@ private:
     std::vector<HostFrame> m_frames;
     std::map<uint16_t, Reply> m_script;  // by class << 8 | message letter
     std::mutex m_writeMutex;
+
+    struct Reporting {
+        uint32_t intervalMs;
+        bool single;
+        std::chrono::steady_clock::time_point due;
+    };
+    std::map<uint16_t, Reporting> m_reporting;  // by session, under m_mutex
+    std::vector<EpochFault> m_faults;           // under m_mutex
+    std::vector<SentEpoch> m_epochs;            // under m_mutex
+    SimFix m_fix;                               // under m_mutex
+    uint32_t m_timeTag = 100000;                // reporting thread only
+    bool m_stopReporting = false;               // under m_mutex
+    std::thread m_reporter;
 };
 
 }  // namespace gnsssim
