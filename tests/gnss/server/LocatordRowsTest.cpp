@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -136,6 +138,76 @@ TEST_F(LocatordRowsTest, RowsAreAnsweredOverTheSocket) {
     EXPECT_EQ(ended->requestId, 40u);
     EXPECT_EQ(ended->status(), 8u);
     EXPECT_EQ(Ask(*c, 64, 42), 0u);
+    EXPECT_FALSE(c->garbage());
+}
+
+// Every NMEA sentence in the text ends in the XOR of the characters between '$' and '*'.
+bool ChecksumsRight(const std::string& text, size_t* sentences) {
+    size_t at = 0;
+    while ((at = text.find('$', at)) != std::string::npos) {
+        const size_t star = text.find('*', at);
+        if (star == std::string::npos || star + 2 >= text.size()) return false;
+        uint8_t x = 0;
+        for (size_t i = at + 1; i < star; ++i) x ^= uint8_t(text[i]);
+        char hex[3];
+        snprintf(hex, sizeof hex, "%02X", x);
+        if (text.compare(star + 1, 2, hex) != 0) return false;
+        ++*sentences;
+        at = star;
+    }
+    return true;
+}
+
+TEST_F(LocatordRowsTest, PeriodicFixesReachTheClientUntilTheServiceStops) {
+    gnsssim::SimFix fix;
+    fix.latitude = -33.8688197;
+    fix.longitude = 151.2092955;
+    fix.altitude = 58.0;
+    m_chip->setFix(fix);
+    auto c = Client(0x4000, 0xF);
+    ASSERT_EQ(Ask(*c, 0, 5), 0u);
+    ASSERT_EQ(Ask(*c, 3, 5, Le({{2, 1}, {0, 1}, {511, 2}, {1000, 4}}, 8)), 0u);
+
+    int nav = 0, nmea = 0;
+    size_t sentences = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    while ((nav < 3 || nmea < 3) && std::chrono::steady_clock::now() < until) {
+        std::optional<Frame> f;
+        if (!m_others.empty()) {
+            f = m_others.front();
+            m_others.erase(m_others.begin());
+        } else {
+            f = c->read(500);
+        }
+        if (!f) continue;
+        if (f->command == 8) {
+            ASSERT_EQ(f->payload.size(), 968u);
+            EXPECT_EQ(f->requestId, 5u);
+            double lat, lon;
+            memcpy(&lat, f->payload.data() + 80, 8);
+            memcpy(&lon, f->payload.data() + 88, 8);
+            EXPECT_NEAR(lat, fix.latitude, 1e-7);
+            EXPECT_NEAR(lon, fix.longitude, 1e-7);
+            ++nav;
+        } else if (f->command == 9) {
+            ASSERT_GT(f->payload.size(), 12u);
+            EXPECT_EQ(f->requestId, 5u);
+            const std::string text(f->payload.begin() + 12, f->payload.end());
+            EXPECT_TRUE(ChecksumsRight(text, &sentences)) << text;
+            ++nmea;
+        }
+    }
+    EXPECT_GE(nav, 3);
+    EXPECT_GE(nmea, 3);
+    EXPECT_GE(sentences, 3u);
+
+    ASSERT_EQ(Ask(*c, 2, 5), 0u);
+    m_others.clear();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    while (auto f = c->read(100)) {
+        EXPECT_NE(f->command, 8u) << "a fix after the stop";
+        EXPECT_NE(f->command, 9u) << "NMEA after the stop";
+    }
     EXPECT_FALSE(c->garbage());
 }
 
