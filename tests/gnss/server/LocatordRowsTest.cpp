@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -209,6 +212,78 @@ TEST_F(LocatordRowsTest, PeriodicFixesReachTheClientUntilTheServiceStops) {
         EXPECT_NE(f->command, 9u) << "NMEA after the stop";
     }
     EXPECT_FALSE(c->garbage());
+}
+
+long DaemonRssKb(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return atol(line.c_str() + 6);
+    return -1;
+}
+
+// Ten clients with a 100 ms session each and an eleventh that never reads: every reading client
+// gets every epoch the chip sent while it was served, and the daemon's memory stays flat.
+TEST_F(LocatordRowsTest, TenClientsGetEveryEpoch) {
+    constexpr int kClients = 10;
+    std::vector<std::unique_ptr<TestClient>> clients;
+    for (int i = 0; i < kClients; ++i) clients.push_back(Client(0x0, 0x0));
+    auto stalled = Client(0x0, 0x0);
+    const Bytes periodic = Le({{1, 1}, {0, 1}, {0, 2}, {100, 4}}, 8);  // navigation records
+    for (auto* c : {stalled.get()}) {
+        ASSERT_EQ(Ask(*c, 0, 9), 0u);
+        ASSERT_EQ(Ask(*c, 3, 9, periodic), 0u);
+    }
+    for (auto& c : clients) {
+        ASSERT_EQ(Ask(*c, 0, 9), 0u);
+        ASSERT_EQ(Ask(*c, 3, 9, periodic), 0u);
+    }
+    const long rssBefore = DaemonRssKb(m_harness.pid());
+    std::vector<std::vector<uint32_t>> tags(kClients);
+    std::vector<std::thread> readers;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kClients; ++i) {
+        readers.emplace_back([&, i] {
+            const auto until = t0 + std::chrono::seconds(4);
+            while (std::chrono::steady_clock::now() < until) {
+                auto f = clients[size_t(i)]->read(200);
+                if (f && f->command == 8 && f->payload.size() == 968) {
+                    uint32_t tag;
+                    memcpy(&tag, f->payload.data() + 4, 4);
+                    tags[size_t(i)].push_back(tag);
+                }
+            }
+        });
+    }
+    for (auto& t : readers) t.join();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const long rssAfter = DaemonRssKb(m_harness.pid());
+
+    const auto sent = m_chip->epochs();
+    size_t all = 0;
+    for (int i = 0; i < kClients; ++i) {
+        const auto& got = tags[size_t(i)];
+        ASSERT_GE(got.size(), 10u) << "client " << i;
+        all += got.size();
+        // The chip reports each session on its own; the client gets its session's epochs from
+        // its first on, each once and in order.
+        auto first = std::find_if(sent.begin(), sent.end(), [&](const gnsssim::SentEpoch& e) {
+            return e.timeTag == got.front();
+        });
+        ASSERT_NE(first, sent.end());
+        std::vector<uint32_t> expected;
+        for (auto e = first; e != sent.end() && expected.size() < got.size(); ++e)
+            if (e->session == first->session) expected.push_back(e->timeTag);
+        EXPECT_EQ(got, expected) << "client " << i;
+    }
+    printf("fixes per second: %.1f per client, %.1f in all; daemon RSS %ld kB -> %ld kB\n",
+           double(all) / kClients / seconds, double(all) / seconds, rssBefore, rssAfter);
+    EXPECT_LT(rssAfter - rssBefore, 2048) << "daemon memory grew";
+    // What reached the client that did not read is whole frames.
+    size_t kept = 0;
+    while (stalled->read(100)) ++kept;
+    EXPECT_GT(kept, 0u);
+    EXPECT_FALSE(stalled->garbage());
 }
 
 TEST_F(LocatordRowsTest, RawFramesGoBothWaysForTheTestClientOnly) {
