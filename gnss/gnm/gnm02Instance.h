@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "gnm41GeoFenceTypes.h"
+#include "gnm43PosCacheTypes.h"
+
 #define GNM_MAX_INSTANCES 120u
 #define GNM_MAX_INSTANCE_ID 16263u
 #define GNM_CLIENT_TEXTS_LEN 195u
@@ -89,6 +92,30 @@ typedef struct GnmNafRecord {
     uint32_t u32_TrigState;  // 0 none, 1 and 2 an MO request is open, 3 and 4 a triggered service
     uint8_t u8_PosStarted;
     void* p_GeofenceArea;  // geofence sessions: their own copy of the target area
+    // Geofence sessions only.
+    GnmGeoEventCb p_GeoEventCb;
+    GnmGeoStatusCb p_GeoStatusCb;
+    uint8_t u8_AreaEventType;
+    uint32_t u32_NotificationLatency;  // as the chip takes it (500 off when above 500)
+    uint32_t u32_UnknownTimerLimit;
+    uint8_t u8_DwellTime;
+    uint32_t u32_InitialState;
+    uint8_t u8_PrevPosStatus;
+    uint32_t u32_GeoEventCount;
+    // Position cache sessions only.
+    GnmPosCacheRegCb p_PosCacheRegCb;
+    GnmPosCacheRecordsCb p_PosCacheRecordsCb;
+    uint32_t u32_PosCacheType;  // 0 periodic, 1 on position change
+    uint16_t u16_SpeedThreshold;
+    uint16_t u16_PosCacheInterval;  // seconds
+    uint32_t u32_Tolerance;         // milliseconds
+    uint8_t u8_NotificationBits;
+    uint8_t u8_MemoryThreshold;
+    uint32_t u32_PosCacheRegTime;  // UTC seconds
+    uint32_t u32_RangeType;
+    uint32_t u32_RangeStartTime;
+    uint16_t u16_MaxRecords;
+    uint8_t u8_RetrievalPending;
 } GnmNafRecord;
 
 // Network positioning session record (kind 2), 128 bytes.

@@ -8,6 +8,7 @@
 #include "GnmTrace.h"
 #include "PorticoMem.h"
 #include "gnm32PosCacheFileSz.h"
+#include "gnm43PosCache.h"
 
 // Position and time lines carry the private flag of the trace service.
 #define POSC_TRACE_PVT(severity, ...) \
@@ -201,7 +202,13 @@ uint16_t FillPage(const GnmPosCacheRecordMsg* p_Msg, uint16_t numRecs, uint16_t 
     return copied;
 }
 
-uint8_t WriteRecordsLocked(const GnmPosCacheRecordMsg* p_Msg) {
+// Pages in use after each page written, for the client's notifications once the lock is left.
+struct WrittenPages {
+    uint16_t a_InUse[GNM_POS_CACHE_MSG_MAX_RECS / GNM_POS_CACHE_RECS_PER_PAGE + 2];
+    unsigned n;
+};
+
+uint8_t WriteRecordsLocked(const GnmPosCacheRecordMsg* p_Msg, WrittenPages* p_Written) {
     GnmPosCacheLutHdr& h = g_PosCacheLutHdr;
     if (!Gnm15_07RetrieveLUTHeaderfromFile() || g_MaxNumPage == 0) {
         GNM_TRACE(LBS_OSA_SEV_ERROR, "Gnm15_06: LUT File error");
@@ -252,6 +259,8 @@ uint8_t WriteRecordsLocked(const GnmPosCacheRecordMsg* p_Msg) {
         WriteAt(GNM_POS_CACHE_PAGE_FILE, PageOffset(pageNo), g_PageByteStream,
                 sizeof g_PageByteStream);
         WritePageInfo();
+        if (p_Written->n < sizeof p_Written->a_InUse / sizeof p_Written->a_InUse[0])
+            p_Written->a_InUse[p_Written->n++] = h.v_NumPages;
         TracePageInfo(
             "Gnm15_11: Write-PgInfo_File PgNo(%d) NoRec(%d) StrtTm(%d) StopTm(%d) IsFull(%d)");
         ClearPageImage();
@@ -285,8 +294,15 @@ void Gnm15_00PosCacheinit(void) {
 }
 
 uint8_t Gnm15_06WriteRecords(const GnmPosCacheRecordMsg* p_Msg) {
-    CacheLock lock;
-    return WriteRecordsLocked(p_Msg);
+    WrittenPages written{};
+    uint8_t done;
+    {
+        CacheLock lock;
+        done = WriteRecordsLocked(p_Msg, &written);
+    }
+    // The client may count or clear the cache from its callback.
+    for (unsigned i = 0; i < written.n; ++i) Gnm15_30SendNotification(written.a_InUse[i]);
+    return done;
 }
 
 void Gnm5_34RetrieveAndSendPosCacheData(const GnmPosCacheRequest* p_Req,

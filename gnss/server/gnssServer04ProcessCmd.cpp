@@ -9,6 +9,8 @@
 #include "gnssServer03Status.h"
 #include "gnssServer05SendToClient.h"
 #include "gnssServer06TestMode.h"
+#include "gnssServer07GeoFence.h"
+#include "gnssServer07PosCache.h"
 #include "gnssServerTrace.h"
 
 namespace {
@@ -56,6 +58,14 @@ const gnssServer04CmdRow v_CmdTable[] = {
     {GNSS_SOCKET_TM_HW_STATUS_CMD, gnssServer06_13TmHwStatus},
     {GNSS_SOCKET_STORE_XO_CALIB, gnssServer06_10StoreXoCalib},
     {GNSS_SOCKET_READ_XO_CALIB, gnssServer06_11ReadXoCalib},
+    {GNSS_SOCKET_ADD_FENCE_GEOGRAPHICAL_AREA, gnssServer07_11RegisterGeofence},
+    {GNSS_SOCKET_REMOVE_FENCE_GEOGRAPHICAL_AREA, gnssServer07_14RemoveGeofence},
+    {GNSS_SOCKET_UPDATE_FENCE_GEOGRAPHICAL_AREA, gnssServer07_12UpdateGeofence},
+    {GNSS_SOCKET_REG_POS_CACHE, gnssServer07_20RegisterPosCache},
+    {GNSS_SOCKET_GET_POS_CACHE_RECORDS, gnssServer07_21GetCachedRecords},
+    {GNSS_SOCKET_GET_POS_CACHE_SIZE, gnssServer07_22GetPosCacheSize},
+    {GNSS_SOCKET_DEREG_POS_CACHE, gnssServer07_23DeregisterPosCache},
+    {GNSS_SOCKET_CLEAR_POS_CACHE, gnssServer07_24ClearPosCache},
 };
 
 const gnssServer04CmdRow* FindRow(uint32_t command) {

@@ -185,8 +185,8 @@ TEST_F(GnmSyncCallTest, EverySynchronousRequestIsAnsweredInEveryState) {
     // Unknown handle 3; chip not started 4; not served yet 2.
     const StateAnswers states[] = {
         {"Init", a_GnmInitState, {3, 4, 2, 4, 4, 4, 4, 4, 4}},
-        {"Idle", a_GnmIdleState, {3, 3, 2, 2, 2, 2, 2, 2, 2}},
-        {"Active", a_GnmActiveState, {3, 3, 2, 2, 2, 2, 2, 2, 2}},
+        {"Idle", a_GnmIdleState, {3, 3, 2, 3, 3, 3, 3, 3, 3}},
+        {"Active", a_GnmActiveState, {3, 3, 2, 3, 3, 3, 3, 3, 3}},
         {"Reset", a_GnmResetState, {3, 4, 2, 4, 4, 4, 4, 4, 4}},
     };
     Stop();

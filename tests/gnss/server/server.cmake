@@ -41,3 +41,15 @@ target_include_directories(locatord-demo PRIVATE
   ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/../hal)
 target_compile_definitions(locatord-demo PRIVATE LOCATORD_PATH="$<TARGET_FILE:locatord>")
 add_dependencies(locatord-demo locatord)
+# Geofence and position cache commands.
+qx_add_gtest(gnss_server_geofence_cache_test LABELS unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/GeoFenceCacheCmdsTest.cpp ${CMAKE_CURRENT_LIST_DIR}/FakeGnm.cpp
+  LIBS gnssserver qxtest_support)
+# Geofences over the socket with the real locatord and the simulated chip.
+qx_add_gtest(gnss_geofence_socket_test LABELS ns
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/GeoFenceSocketTest.cpp
+  LIBS gnss_chip_sim qxtest_support
+  PROPERTIES TIMEOUT 60)
+target_include_directories(gnss_geofence_socket_test PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_compile_definitions(gnss_geofence_socket_test PRIVATE LOCATORD_PATH="$<TARGET_FILE:locatord>")
+add_dependencies(gnss_geofence_socket_test locatord)
