@@ -308,7 +308,7 @@ TEST_F(GnmGeoFenceTest, Fenrix30WithoutANetworkRouteIsUnsupported) {
         g_HWStatus.u8_RevisionKnown = 1;
         g_HWStatus.revision.u32_ProductId = 5;
         g_HWStatus.revision.u32_SubId = 1;
-        g_UsrConfig.u32_SuplMask &= ~uint32_t(GNM_USR_SUPL_VER2);
+        g_UsrConfig.u32_SuplMask &= ~uint32_t(GNM_USR_SUPL_V2);
     });
     ASSERT_EQ(Gnm_ServiceStartReq(4, nullptr), 0u);
     const GnmGeoFenceRequest r = Circle();
