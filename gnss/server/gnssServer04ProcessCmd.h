@@ -30,6 +30,22 @@ uint32_t gnssServer04_10ServiceStart(const SocketCommand* command, int32_t socke
 uint32_t gnssServer04_11ApplicationIdStart(const SocketCommand* command, int32_t socket);
 uint32_t gnssServer04_12ServiceStop(const SocketCommand* command, int32_t socket);
 
+// Fix and update registrations (gnssServer04FixCmds).
+uint32_t gnssServer04_13PeriodicFix(const SocketCommand* command, int32_t socket);
+uint32_t gnssServer04_14PeriodicFix2(const SocketCommand* command, int32_t socket);
+uint32_t gnssServer04_15SingleShotFix(const SocketCommand* command, int32_t socket);
+uint32_t gnssServer04_16SsPeriodicUpdate(const SocketCommand* command, int32_t socket);
+uint32_t gnssServer04_17PeriodicUpdate(const SocketCommand* command, int32_t socket);
+
+// Host-side commands (gnssServer04HostCmds).
+uint32_t gnssServer08_21CellInfoInd(const SocketCommand* command, int32_t socket);
+uint32_t gnssServer04_30DeleteAidingData(const SocketCommand* command, int32_t socket);
+uint32_t gnssServer04_31DisableGnss(const SocketCommand* command, int32_t socket);
+uint32_t gnssServer04_32EnableGnss(const SocketCommand* command, int32_t socket);
+uint32_t gnssServer04_33HwStatus(const SocketCommand* command, int32_t socket);
+uint32_t GnssServer11_12HandleHostPwrStatus(const SocketCommand* command, int32_t socket);
+uint32_t gnssServer11_12HandleBatteryStatus(const SocketCommand* command, int32_t socket);
+
 // Client registration (gnssServer04RegisterClient).
 uint32_t gnssServer04_13RegisterClient(const SocketCommand* command, int32_t socket);
 

@@ -1,10 +1,14 @@
-// GNSS_SOCKET_REGISTER_CLIENT: the client's capability and service masks, kept as sent. The
-// handling of single-holder capabilities and the host-capability answer are not built yet.
+// GNSS_SOCKET_REGISTER_CLIENT: the client's capability and service masks, kept as sent, and the
+// request for the host capability. The handling of single-holder capabilities and the reply to
+// the client are not built yet.
 #include <cstring>
 
+#include "gnm30HostCap.h"
 #include "gnssServer03ClientDB.h"
 #include "gnssServer03Status.h"
 #include "gnssServer04ProcessCmd.h"
+#include "gnssServer06TestMode.h"
+#include "gnssServer11HostCallbacks.h"
 #include "gnssServerTrace.h"
 
 uint32_t gnssServer04_13RegisterClient(const SocketCommand* command, int32_t socket) {
@@ -17,5 +21,10 @@ uint32_t gnssServer04_13RegisterClient(const SocketCommand* command, int32_t soc
     SERVER_TRACE(LBS_OSA_SEV_INFO,
                  "GNSS_SOCKET_REGISTER_CLIENT:: Capability Mask: %X  Service Mask : %X",
                  unsigned(masks[0]), unsigned(masks[1]));
+    // The test client alone needs nothing from the host; GNM answers on its own thread.
+    if (masks[0] != GNSS_SERVER_CAP_TEST_MODE) {
+        Gnm_RequestCapabilities(GnssServer03_19GetSocketHandle(socket),
+                                gnssServer11_01HostCapabilityCb);
+    }
     return GNSS_STATUS_SUCCESS;
 }

@@ -26,6 +26,12 @@ uint32_t StoreLength(uint32_t kind) {
 
 }  // namespace
 
+void gnssServer06_00TmHwInitStatusCb(uint32_t, uint32_t, const GnmHwStatusReport* report) {
+    gnssServer05_02SendToClientCapability(GNSS_SOCKET_HW_STATUS_RESP, report,
+                                          report != nullptr ? sizeof *report : 0u,
+                                          GNSS_SERVER_CAP_TEST_MODE);
+}
+
 void gnssServer06_01SendTMResponse(uint32_t type, const uint8_t* data, uint16_t length) {
     switch (type) {
         case GNM_TM_KIND_FRAME:
@@ -79,5 +85,24 @@ uint32_t gnssServer06_10StoreXoCalib(const SocketCommand* command, int32_t socke
 uint32_t gnssServer06_11ReadXoCalib(const SocketCommand*, int32_t) {
     Gnm_TMRegisterCb(gnssServer06_01SendTMResponse);
     Gnm_ReadCalibData();
+    return GNSS_STATUS_SUCCESS;
+}
+
+uint32_t gnssServer06_12SendZxCmd(const SocketCommand* command, int32_t socket) {
+    // Raw frames reach the chip unchecked and its answers go to the test client, so only that
+    // client may send them.
+    if (!GnssServer03_12ClientCapCheck(socket, GNSS_SERVER_CAP_TEST_MODE)) {
+        SERVER_TRACE(LBS_OSA_SEV_WARNING, "***** Client [%d] Not capable of Test Mode ******",
+                     int(socket));
+        return GNSS_STATUS_UNSUPPORTED_SERVICE;
+    }
+    Gnm_TMRegisterCb(gnssServer06_01SendTMResponse);
+    const SocketPayload* p = command->payload;
+    return Gnm_TMSendRawZx(p != nullptr ? static_cast<const uint8_t*>(p->data) : nullptr,
+                           p != nullptr ? uint16_t(p->length) : uint16_t(0));
+}
+
+uint32_t gnssServer06_13TmHwStatus(const SocketCommand*, int32_t) {
+    Gnm_TMGetHWReadyStatus(gnssServer06_00TmHwInitStatusCb);
     return GNSS_STATUS_SUCCESS;
 }

@@ -4,6 +4,7 @@
 // from another thread, as GNM's callbacks do, and notes whether that lookup was kept waiting.
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -11,10 +12,12 @@
 namespace gnsstest {
 
 struct FakeGnmCall {
-    std::string function;  // "start" or "stop"
+    std::string function;  // "start", "stop", or the Gnm_* name of any other call
     uint32_t handle;
     bool withTexts;
-    std::string firstText;  // first of the three texts when given
+    std::string firstText;       // first of the three texts when given
+    std::vector<uint32_t> args;  // the other arguments in order, each widened to u32
+    std::vector<uint8_t> bytes;  // a frame passed by pointer
 };
 
 class FakeGnm {
@@ -24,6 +27,14 @@ public:
     // Results of the next calls, in order; once used up, calls answer 0.
     void scriptStart(uint32_t result);
     void scriptStop(uint32_t result);
+    // Result of the next calls of any other Gnm_* function, in order; then 0.
+    void script(const std::string& function, uint32_t result);
+    // The calls of one function only.
+    std::vector<FakeGnmCall> callsOf(const std::string& function) const;
+    // Callbacks handed over by the last calls that took one (null before).
+    void* lastCallback(const std::string& function) const;
+    uint32_t onCall(const std::string& function, uint32_t handle, std::vector<uint32_t> args,
+                    void* callback = nullptr, std::vector<uint8_t> bytes = {});
     std::vector<FakeGnmCall> calls() const;
     std::vector<uint32_t> stoppedHandles() const;
     // True when a lookup in the client table had to wait for a service call to return.
@@ -36,6 +47,8 @@ private:
     mutable std::mutex m_mutex;
     std::vector<FakeGnmCall> m_calls;
     std::deque<uint32_t> m_start, m_stop;
+    std::map<std::string, std::deque<uint32_t>> m_scripts;
+    std::map<std::string, void*> m_callbacks;
     bool m_lockedDuringCall = false;
 };
 

@@ -10,6 +10,8 @@ qx_add_gtest(gnss_server_test LABELS unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/DispatcherTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/ReceiveLoopTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/TransmitterTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/CommandRowsTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/FixCallbacksTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/FakeGnm.cpp
   LIBS gnssserver qxtest_support)
 find_package(Python3 COMPONENTS Interpreter)
@@ -22,6 +24,23 @@ target_compile_definitions(gnss_locatord_server_test PRIVATE
   PYTHON3_PATH="${Python3_EXECUTABLE}"
   GNSS_TEST_CLIENT_PY="${CMAKE_CURRENT_LIST_DIR}/gnss_test_client.py")
 add_dependencies(gnss_locatord_server_test locatord)
+# Command rows and the test client's raw frames with the real locatord and the chip brought up.
+qx_add_gtest(gnss_locatord_rows_test LABELS ns
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/LocatordRowsTest.cpp
+  LIBS gnsshal gnss_chip_sim qxtest_support
+  PROPERTIES TIMEOUT 60)
+target_include_directories(gnss_locatord_rows_test PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/../hal)
+target_compile_definitions(gnss_locatord_rows_test PRIVATE LOCATORD_PATH="$<TARGET_FILE:locatord>")
+add_dependencies(gnss_locatord_rows_test locatord)
+# Test-only demo: the chip simulator and the real locatord in a private mount namespace, and a
+# client printing the fixes and NMEA sentences it receives.
+add_executable(locatord-demo ${CMAKE_CURRENT_LIST_DIR}/LocatordDemo.cpp)
+target_link_libraries(locatord-demo PRIVATE gnsshal gnss_chip_sim gnm)
+target_include_directories(locatord-demo PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/../hal)
+target_compile_definitions(locatord-demo PRIVATE LOCATORD_PATH="$<TARGET_FILE:locatord>")
+add_dependencies(locatord-demo locatord)
 # Geofence and position cache commands.
 qx_add_gtest(gnss_server_geofence_cache_test LABELS unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/GeoFenceCacheCmdsTest.cpp ${CMAKE_CURRENT_LIST_DIR}/FakeGnm.cpp
