@@ -9,32 +9,6 @@
 
 namespace {
 
-// Trace module names as the settings print shows them.
-const char* const k_TraceModuleNames[LBS_OSA_TRACE_NUM_CFG_MODULES] = {
-    "GNB",
-    "NMEA",
-    "NAVD",
-    "EVENT",
-    "ME",
-    "QUILLET2SYS",
-    "QUILLET2HOSTIF",
-    "QUILLET2MEIF",
-    "QUILLET2ANALAOG",
-    "SENSOR",
-    "GNC",
-    "SLIM GNC",
-    "SLIM PE",
-    "GNM",
-    "LSIM",
-    "HAL",
-    "OSAL",
-    "SERVER",
-    "AMIL",
-    "CMCC",
-    "SUPL",
-    "POSP",
-};
-
 const char* DestinationName(uint8_t destination) {
     switch (destination) {
         case LBS_OSA_DEST_APPL:
@@ -98,7 +72,7 @@ void Gnm33_02SaveTraceConfig(const GnmTraceCfgImage* p_Image, const char* p_Labe
     for (uint8_t m = 0; m < LBS_OSA_TRACE_NUM_CFG_MODULES; ++m) {
         const GnmTraceModuleImage& mi = now.a_Modules[m];
         GNM_TRACE(LBS_OSA_SEV_INFO, "TRACECFG : %-13s : Destn %s   FileSize %d  Severity %d",
-                  k_TraceModuleNames[m], DestinationName(mi.u8_Destination), int(mi.u16_FileSize),
+                  LbsOsaTrace_GetModuleName(uint8_t(m)), DestinationName(mi.u8_Destination), int(mi.u16_FileSize),
                   int(mi.u8_Severity));
     }
 }

@@ -366,6 +366,10 @@ int LbsOsaTrace_UpdateTraceDir(const char* dir) {
     return 0;
 }
 
+const char* LbsOsaTrace_GetModuleName(uint8_t module) {
+    return module < LBS_OSA_TRACE_NUM_MODULES ? v_ModuleNames[module] : "";
+}
+
 void LbsOsaTrace_ResetConfig(void) {
     pthread_mutex_lock(&v_TraceLock);
     CloseAllFiles();

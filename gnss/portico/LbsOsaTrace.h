@@ -82,6 +82,9 @@ int LbsOsaTrace_GetTraceDir(char* out, size_t capacity);
 // Sets the directory of the trace files; 1 for null, empty or LBS_OSA_TRACE_DIR_MAX or longer.
 int LbsOsaTrace_UpdateTraceDir(const char* dir);
 
+// Name of a trace module as its file and its lines show it ("GNM"); "" for a module above 23.
+const char* LbsOsaTrace_GetModuleName(uint8_t module);
+
 // Restores the start-up settings (used by tests).
 void LbsOsaTrace_ResetConfig(void);
 
