@@ -7,9 +7,21 @@
 #define GNM_NEXT AGPS_FSM_NEXT_STATE
 #define GNM_STAY 0u
 
+// Every general timer is served by the same handler wherever the timers are listed; the rows
+// come in slot order.
+#define GNM_GENERAL_TIMER_ROW(slot) \
+    { GNM_GENERAL_TIMER_ID(slot), Gnm04_11GeneralTimerExpiry, GNM_STAY }
+#define GNM_GENERAL_TIMER_ROWS                                                           \
+    GNM_GENERAL_TIMER_ROW(0), GNM_GENERAL_TIMER_ROW(1), GNM_GENERAL_TIMER_ROW(2),        \
+        GNM_GENERAL_TIMER_ROW(3), GNM_GENERAL_TIMER_ROW(4), GNM_GENERAL_TIMER_ROW(5),    \
+        GNM_GENERAL_TIMER_ROW(6), GNM_GENERAL_TIMER_ROW(7), GNM_GENERAL_TIMER_ROW(8),    \
+        GNM_GENERAL_TIMER_ROW(9), GNM_GENERAL_TIMER_ROW(10), GNM_GENERAL_TIMER_ROW(11),  \
+        GNM_GENERAL_TIMER_ROW(12), GNM_GENERAL_TIMER_ROW(13), GNM_GENERAL_TIMER_ROW(14), \
+        GNM_GENERAL_TIMER_ROW(15), GNM_GENERAL_TIMER_ROW(16), GNM_GENERAL_TIMER_ROW(17), \
+        GNM_GENERAL_TIMER_ROW(18), GNM_GENERAL_TIMER_ROW(19)
+
 // The tables are constant expressions so that the build checks their ids against the message
 // list; they keep the external linkage of their declarations.
-
 extern constexpr AgpsFsmStateRow a_GnmInitState[] = {
     {GNM_INIT, Gnm01_00InitReq, GNM_STAY},
     {GNM_DEINIT, Gnm01_01DeinitReq, GNM_NEXT},
@@ -70,26 +82,7 @@ extern constexpr AgpsFsmStateRow a_GnmIdleState[] = {
     {GNM_HAL_START_CNF, Gnm03_12HalStartCnf, GNM_NEXT},
     {GNM_RX_DATA_IND, Gnm08_02HandleRxData, GNM_STAY},
     {GNM_HW_STATUS_IND, Gnm03_15HandleHwStatus, GNM_NEXT},
-    {GNM_GENERAL_TIMER_ID(0), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(1), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(2), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(3), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(4), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(5), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(6), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(7), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(8), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(9), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(10), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(11), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(12), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(13), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(14), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(15), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(16), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(17), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(18), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(19), Gnm04_11GeneralTimerExpiry, GNM_STAY},
+    GNM_GENERAL_TIMER_ROWS,
     {GNM_ASSIST_STATUS_TIMER_EXPIRY, Gnm12_18HandleAssistTimeout, GNM_STAY},
     {GNM_CLOCK_CALIB_EXPIRY, Gnm04_22CCTimerExpiry, GNM_STAY},
     {GNM_REG_GEO_FENCE_POS_REQ, Gnm41_02GeoFencePosnReq, GNM_NEXT},
@@ -145,26 +138,7 @@ extern constexpr AgpsFsmStateRow a_GnmActiveState[] = {
     {GNM_HAL_START_CNF, Gnm03_12HalStartCnf, GNM_NEXT},
     {GNM_RX_DATA_IND, Gnm08_02HandleRxData, GNM_STAY},
     {GNM_HW_STATUS_IND, Gnm03_15HandleHwStatus, GNM_NEXT},
-    {GNM_GENERAL_TIMER_ID(0), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(1), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(2), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(3), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(4), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(5), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(6), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(7), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(8), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(9), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(10), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(11), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(12), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(13), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(14), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(15), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(16), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(17), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(18), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(19), Gnm04_11GeneralTimerExpiry, GNM_STAY},
+    GNM_GENERAL_TIMER_ROWS,
     {GNM_ASSIST_STATUS_TIMER_EXPIRY, Gnm12_18HandleAssistTimeout, GNM_STAY},
     {GNM_CLOCK_CALIB_EXPIRY, Gnm04_22CCTimerExpiry, GNM_STAY},
     {GNM_RECOVERY_TIMER_EXPIRY, Gnm04_34RecoveryTimerExpiry, GNM_STAY},
@@ -227,26 +201,7 @@ extern constexpr AgpsFsmStateRow a_GnmResetState[] = {
     {GNM_HAL_START_CNF, Gnm03_13HalRestartCnf, GNM_NEXT},
     {GNM_HAL_STOP_CNF, Gnm03_14HalStopCnf, GNM_STAY},
     {GNM_RX_DATA_IND, Gnm08_02HandleRxData, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(0), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(1), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(2), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(3), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(4), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(5), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(6), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(7), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(8), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(9), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(10), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(11), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(12), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(13), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(14), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(15), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(16), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(17), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(18), Gnm04_11GeneralTimerExpiry, GNM_STAY},
-    {GNM_GENERAL_TIMER_ID(19), Gnm04_11GeneralTimerExpiry, GNM_STAY},
+    GNM_GENERAL_TIMER_ROWS,
     {GNM_CLOCK_CALIB_EXPIRY, Gnm04_22CCTimerExpiry, GNM_STAY},
     {GNM_REG_GEO_FENCE_POS_REQ, Gnm41_01DiscardGeoFencePosnReq, GNM_STAY},
     {GNM_DEREG_GEO_FENCE_POS_REQ, Gnm41_03DiscardStopGeoFencePosnReq, GNM_STAY},
@@ -277,6 +232,10 @@ extern constexpr AgpsFsmStateRow a_GnmResetState[] = {
 };
 
 namespace {
+
+constexpr AgpsFsmStateRow k_GeneralTimerRows[] = {GNM_GENERAL_TIMER_ROWS};
+static_assert(sizeof k_GeneralTimerRows / sizeof k_GeneralTimerRows[0] == GNM_NUM_GENERAL_TIMERS,
+              "one row per general timer");
 
 constexpr bool EveryRowListed(const AgpsFsmStateRow* p_Row) {
     for (; p_Row->msgId != AGPS_FSM_END_ROW_ID; ++p_Row)
