@@ -55,14 +55,14 @@
     X(GNM_SET_TA_TRACE_CONFIG,               0x803E03u, GNM,  NoBlocks,             NoCaller) \
     X(GNM_SET_TA_MOD_TRACE_CONFIG,           0x803F03u, GNM,  NoBlocks,             NoCaller) \
     X(GNM_SET_SLP_ADDR,                      0x804003u, GNM,  NoBlocks,             NoCaller) \
-    X(LSIM_GNM_POSN_ASSIST_GNSS_EPH_IND,     0x83000Cu, LSIM, NoBlocks,             NoCaller) \
+    X(LSIM_GNM_POSN_ASSIST_GNSS_EPH_IND,     0x83000Cu, LSIM, FreeGnssEphList,      NoCaller) \
     X(LSIM_GNM_POSN_ASSIST_GNSS_REF_POS_IND, 0x830103u, LSIM, NoBlocks,             NoCaller) \
     X(LSIM_GNM_POSN_ASSIST_UTC_TIME_IND,     0x830203u, LSIM, NoBlocks,             NoCaller) \
     X(LSIM_GNM_POSN_ASSIST_TIME_IND,         0x830303u, LSIM, NoBlocks,             NoCaller) \
-    X(LSIM_GNM_POSN_ASSIST_NAVM_IND,         0x830403u, LSIM, NoBlocks,             NoCaller) \
-    X(LSIM_GNM_POSN_ASSIST_ALMANAC_IND,      0x830603u, LSIM, NoBlocks,             NoCaller) \
-    X(LSIM_GNM_POSN_ASSIST_GNSS_ALM_IND,     0x830D03u, LSIM, NoBlocks,             NoCaller) \
-    X(LSIM_GNM_POSN_ASSIST_GNSS_TIME_IND,    0x830E03u, LSIM, NoBlocks,             NoCaller) \
+    X(LSIM_GNM_POSN_ASSIST_NAVM_IND,         0x830403u, LSIM, FreeGpsNavModel,      NoCaller) \
+    X(LSIM_GNM_POSN_ASSIST_ALMANAC_IND,      0x830603u, LSIM, FreeGpsAlmanac,       NoCaller) \
+    X(LSIM_GNM_POSN_ASSIST_GNSS_ALM_IND,     0x830D03u, LSIM, FreeGnssAlmList,      NoCaller) \
+    X(LSIM_GNM_POSN_ASSIST_GNSS_TIME_IND,    0x830E03u, LSIM, FreeGnssRefTime,      NoCaller) \
     X(LSIM_GNM_AID_STATUS_REQ,               0x831700u, LSIM, NoBlocks,             NoCaller) \
     X(LSIM_GNM_POSN_ABORT_REQ,               0x831900u, LSIM, NoBlocks,             NoCaller) \
     X(GNM_LSIM_MO_START_CNF,                 0x831C01u, LSIM, NoBlocks,             NoCaller) \
@@ -72,15 +72,15 @@
     X(LSIM_GNM_TPLOC_IND,                    0x832303u, LSIM, NoBlocks,             NoCaller) \
     X(GNM_LSIM_LSIM_CONFIG_IND,              0x832403u, GNM,  FreeLsimConfig,       NoCaller) \
     X(LSIM_GNM_RESET_GPS_DATA_IND,           0x832603u, LSIM, NoBlocks,             NoCaller) \
-    X(LSIM_GNM_FTA_PULSE_IND,                0x832703u, LSIM, NoBlocks,             NoCaller) \
+    X(LSIM_GNM_FTA_PULSE_IND,                0x832703u, LSIM, FreeFtaPulse,         NoCaller) \
     X(LSIM_GNM_POSN_START_MSB_GNSS_REQ,      0x832900u, LSIM, NoBlocks,             NoCaller) \
     X(LSIM_GNM_POSN_START_MSA_GNSS_REQ,      0x832A00u, LSIM, NoBlocks,             NoCaller) \
     X(GNM_LSIM_TRIGGERED_START_CNF,          0x833201u, LSIM, NoBlocks,             NoCaller) \
     X(GNM_LSIM_TRIGGERED_STOP_CNF,           0x833401u, LSIM, NoBlocks,             NoCaller) \
     X(LSIM_GNM_TRIGGERED_STOP_IND,           0x833503u, LSIM, NoBlocks,             NoCaller) \
-    X(LSIM_GNM_TRIGGERED_START_IND,          0x833603u, LSIM, NoBlocks,             NoCaller) \
+    X(LSIM_GNM_TRIGGERED_START_IND,          0x833603u, LSIM, FreeTriggerParams,    NoCaller) \
     X(GNM_LSIM_CHECK_AREA_EVENT_CNF,         0x833901u, LSIM, NoBlocks,             NoCaller) \
-    X(LSIM_GNM_TRIGGER_PARAMS_IND,           0x833A03u, LSIM, NoBlocks,             NoCaller) \
+    X(LSIM_GNM_TRIGGER_PARAMS_IND,           0x833A03u, LSIM, FreeTriggerParams,    NoCaller) \
     X(LSIM_GNM_TRIGGER_POS_IND,              0x833C03u, LSIM, NoBlocks,             NoCaller) \
     X(LSIM_GNM_CLOCK_CAL_IND,                0x833D03u, LSIM, NoBlocks,             NoCaller) \
     X(LSIM_GNM_CMCC_LOG_IND,                 0x834503u, LSIM, NoBlocks,             NoCaller) \
