@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "AgpsFsm.h"
+#include "GnmMsgList.h"
 
 #define GNM_LSIM_MODULE_ID 0x83u
-#define GNM_LSIM_LSIM_CONFIG_IND 0x832403u
 
 #define GNM_LSIM_NUM_SIMS 4u
 #define GNM_LSIM_ESLP_ADDRESSES 10u

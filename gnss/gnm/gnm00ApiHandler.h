@@ -4,16 +4,7 @@
 #include <cstdint>
 
 #include "AgpsFsm.h"
-
-#define GNM_INIT 0x800003u
-#define GNM_DEINIT 0x800103u
-#define GNM_DISABLE_GNSS 0x800203u
-#define GNM_CLEAR_GNSS_CACHE 0x800303u
-#define GNM_UTC_CORRUPTED_IND 0x800403u
-#define GNM_SET_USER_CONFIG 0x800503u
-#define GNM_SRVC_START_REQ 0x800B03u
-#define GNM_SRVC_STOP_REQ 0x800C03u
-#define GNM_HOST_STATUS_IND 0x803803u
+#include "GnmMsgList.h"
 
 // GNM's init and deinit functions in the module table: they post GNM_INIT and GNM_DEINIT to GNM.
 void Gnm_Init(void);

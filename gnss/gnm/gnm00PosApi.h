@@ -4,9 +4,8 @@
 #include <cstdint>
 
 #include "AgpsFsm.h"
+#include "GnmMsgList.h"
 #include "gnm02Instance.h"
-
-#define GNM_REG_POS_REQ 0x800D03u
 
 // Request kinds.
 enum {

@@ -3,6 +3,7 @@
 
 #include <errno.h>
 
+#include "GnmMsgList.h"
 #include "GnmNestedBuffers.h"
 #include "GnmStateTables.h"
 #include "GnmTrace.h"
@@ -31,29 +32,32 @@ void Gnm00_ReleaseCaller(uint32_t* p_Status, uint32_t status) {
         GNM_TRACE(LBS_OSA_SEV_ERROR, "Release Sem( g_GnmSem2) failed %d", errno);
 }
 
+namespace {
+
+// The caller column of GNM_MSG_LIST: the request whose status pointer answers the caller, or
+// NoCaller.
+struct NoCaller;
+
+template <typename Request>
+uint32_t* StatusOf(void* p_Payload) {
+    return static_cast<Request*>(p_Payload)->p_Status;
+}
+
+template <>
+uint32_t* StatusOf<NoCaller>(void*) {
+    return nullptr;
+}
+
+}  // namespace
+
 uint32_t* Gnm00_SyncStatusPtr(uint32_t msgId, void* p_Payload) {
     if (p_Payload == nullptr) return nullptr;
     switch (msgId) {
-        case GNM_SRVC_START_REQ:
-            return static_cast<GnmSrvcStartReq*>(p_Payload)->p_Status;
-        case GNM_SRVC_STOP_REQ:
-            return static_cast<GnmSrvcStopReq*>(p_Payload)->p_Status;
-        case GNM_REG_POS_REQ:
-            return static_cast<GnmRegPosReq*>(p_Payload)->p_Status;
-        case GNM_REG_RETRIEVE_TPLOC_REQ:
-            return static_cast<GnmLocRetReq*>(p_Payload)->p_Status;
-        case GNM_REG_GEO_FENCE_POS_REQ:
-            return static_cast<GnmRegGeoFenceReq*>(p_Payload)->p_Status;
-        case GNM_DEREG_GEO_FENCE_POS_REQ:
-            return static_cast<GnmDeregGeoFenceReq*>(p_Payload)->p_Status;
-        case GNM_UPDATE_GEO_FENCE_POS_REQ:
-            return static_cast<GnmUpdateGeoFenceReq*>(p_Payload)->p_Status;
-        case GNM_REG_POS_CACHE:
-            return static_cast<GnmRegPosCacheReq*>(p_Payload)->p_Status;
-        case GNM_DEREG_POS_CACHE:
-            return static_cast<GnmDeregPosCacheReq*>(p_Payload)->p_Status;
-        case GNM_GET_POS_CACHE_RECORDS:
-            return static_cast<GnmGetPosCacheRecordsReq*>(p_Payload)->p_Status;
+#define GNM_SYNC_STATUS_CASE(name, id, sender, blocks, caller) \
+    case name:                                                 \
+        return StatusOf<caller>(p_Payload);
+        GNM_MSG_LIST(GNM_SYNC_STATUS_CASE)
+#undef GNM_SYNC_STATUS_CASE
         default:
             return nullptr;
     }

@@ -21,7 +21,7 @@ bool ChipStarted() {
     const AgpsFsmStateRow* state = nullptr;
     if (AgpsGetFsmState(GNM_MODULE_ID, &state) != 1 || state == nullptr) return false;
     for (const AgpsFsmStateRow* row = state; row->msgId != AGPS_FSM_END_ROW_ID; ++row)
-        if (row->msgId == 0x800D03u) return row->handler == Gnm01_04PositioningReq;
+        if (row->msgId == GNM_REG_POS_REQ) return row->handler == Gnm01_04PositioningReq;
     return false;
 }
 

@@ -49,12 +49,6 @@ uint8_t AssistNeeded(const GnmInstance& instn) {
     }
 }
 
-const GnmNafRecord* NafOf(const GnmInstance* p) {
-    return p != nullptr && p->u32_Kind == GNM_INSTN_KIND_NAF && p->p_Record != nullptr
-               ? static_cast<const GnmNafRecord*>(p->p_Record)
-               : nullptr;
-}
-
 // Periodic sessions positioning on the chip (not through a network triggered service).
 bool IsNavSession(const GnmNafRecord& naf) {
     return naf.u8_PosType == GNM_POS_TYPE_PERIODIC && naf.u32_State != 0 &&

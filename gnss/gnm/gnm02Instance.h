@@ -169,6 +169,14 @@ typedef struct GnmInstance {
     void* p_Record;  // owned by the instance
 } GnmInstance;
 
+// The application session record of an instance; null for no instance, an instance of another
+// kind, or one without its record.
+inline GnmNafRecord* NafOf(const GnmInstance* p) {
+    return p != nullptr && p->u32_Kind == GNM_INSTN_KIND_NAF
+               ? static_cast<GnmNafRecord*>(p->p_Record)
+               : nullptr;
+}
+
 typedef struct GnmInstances {
     uint16_t u16_LastId;
     uint16_t u16_Count;

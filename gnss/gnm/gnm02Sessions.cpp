@@ -23,12 +23,6 @@ constexpr uint32_t k_TriggerStopSessionEnded = 9;
 constexpr uint32_t k_MoTypeNoClose = 4;
 constexpr uint32_t k_MoRouteChipGeofence = 16;
 
-GnmNafRecord* NafOf(GnmInstance* p) {
-    return p != nullptr && p->u32_Kind == GNM_INSTN_KIND_NAF && p->p_Record != nullptr
-               ? static_cast<GnmNafRecord*>(p->p_Record)
-               : nullptr;
-}
-
 bool IsFixType(uint8_t type) {
     return type == GNM_POS_TYPE_SINGLE || type == GNM_POS_TYPE_PERIODIC ||
            type == GNM_POS_TYPE_SINGLE_THEN_PERIODIC;

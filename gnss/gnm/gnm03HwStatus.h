@@ -5,13 +5,7 @@
 #include <cstdint>
 
 #include "AgpsFsm.h"
-
-#define GNM_HAL_HW_REV_IND 0x801003u
-#define GNM_HAL_START_CNF 0x801101u
-#define GNM_HAL_STOP_CNF 0x801201u
-#define GNM_HW_STATUS_IND 0x801403u
-#define GNM_HW_INIT_STATUS_REQ 0x803600u
-#define GNM_HAL_INIT_FAIL 0x803700u
+#include "GnmMsgList.h"
 
 #define GNM_SW_VERSION_MAJOR "7"
 #define GNM_SW_VERSION_MINOR "11"

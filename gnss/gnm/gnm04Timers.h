@@ -4,12 +4,9 @@
 // deadlines. GNM's thread only.
 #include <cstdint>
 
-#define GNM_NUM_GENERAL_TIMERS 20u
-#define GNM_GENERAL_TIMER_ID(slot) (0x801506u + uint32_t(slot) * 0x100u)
+#include "GnmMsgList.h"
+
 #define GNM_TIMER_NONE 255u
-#define GNM_ASSIST_STATUS_TIMER_EXPIRY 0x802A06u
-#define GNM_CLOCK_CALIB_EXPIRY 0x802B06u
-#define GNM_RECOVERY_TIMER_EXPIRY 0x802C06u
 #define GNM_NUM_RECOVERY_TIMERS 64u
 
 // Gets the slot number of the timer that expired.

@@ -22,12 +22,6 @@ constexpr uint32_t k_NmeaBufferSize = 4096;
 constexpr uint32_t k_UpdateKindMeasReport = 4;
 constexpr uint32_t k_UpdateKindMeasList = 16;
 
-GnmNafRecord* NafOf(const GnmInstance* p) {
-    return p != nullptr && p->u32_Kind == GNM_INSTN_KIND_NAF && p->p_Record != nullptr
-               ? static_cast<GnmNafRecord*>(p->p_Record)
-               : nullptr;
-}
-
 bool FixCallbackOf(const GnmNafRecord* n) {
     return n->u32_CallbackKind == GNM_CB_KIND_FIX && n->callback.p_Fix != nullptr;
 }

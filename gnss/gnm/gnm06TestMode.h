@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "AgpsFsm.h"
+#include "GnmMsgList.h"
 #include "gnm03HwStatus.h"
 
-#define GNM_SEND_ZX_MES 0x803900u
 #define GNM_TM_FRAME_MIN 9u
 #define GNM_TM_FRAME_MAX 2048u
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "AgpsFsm.h"
+#include "GnmMsgList.h"
 #include "tmBufMgt.h"
 
-#define GNM_RX_DATA_IND 0x801303u
 // Room for the largest decoded record and more.
 #define GNM_RX_DECODE_BUF_LEN 2728u
 

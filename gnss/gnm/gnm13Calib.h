@@ -2,10 +2,8 @@
 // XO calibration requests of the test clients: store a record, read the stored one back. The
 // read answer comes through the test mode's callback (kind 3) on GNM's thread.
 #include "AgpsFsm.h"
+#include "GnmMsgList.h"
 #include "gnm12XoCalib.h"
-
-#define GNM_CALIB_STORE 0x803300u
-#define GNM_CALIB_READ 0x803400u
 
 typedef struct GnmCalibStoreMsg {
     AgpsFsmMsgHdr hdr;

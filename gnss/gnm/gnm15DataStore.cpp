@@ -48,12 +48,6 @@ bool Final(uint8_t respStat) {
     return respStat == GNM_RESP_VALID_FINAL || respStat == GNM_RESP_INVALID_FINAL;
 }
 
-GnmNafRecord* NafOf(GnmInstance* p) {
-    return p != nullptr && p->u32_Kind == GNM_INSTN_KIND_NAF && p->p_Record != nullptr
-               ? static_cast<GnmNafRecord*>(p->p_Record)
-               : nullptr;
-}
-
 // A NAF instance of a fix type (single, periodic, single then periodic), or null.
 GnmNafRecord* FixSessionOf(GnmInstance* p) {
     GnmNafRecord* n = NafOf(p);

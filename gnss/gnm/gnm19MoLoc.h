@@ -3,8 +3,7 @@
 #include <cstdint>
 
 #include "AgpsFsm.h"
-
-#define GNM_REG_RETRIEVE_TPLOC_REQ 0x800F03u
+#include "GnmMsgList.h"
 
 typedef void (*GnmLocRetCb)(void);
 

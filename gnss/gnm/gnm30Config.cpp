@@ -97,6 +97,6 @@ bool Gnm30_30PostLsimConfig(GnmLsimUserCfg* p_UserCfg, GnmLsimPltfmCfg* p_PltfmC
         free(p_PltfmCfg);
         return false;
     }
-    GNM_TRACE(LBS_OSA_SEV_INFO, "GNM-->LSIM : GNM_LSIM_LSIM_CONFIG_IND");
+    GNM_TRACE(LBS_OSA_SEV_INFO, "GNM-->LSIM : %s", GnmMsgName(GNM_LSIM_LSIM_CONFIG_IND));
     return true;
 }

@@ -4,8 +4,7 @@
 #include <cstdint>
 
 #include "AgpsFsm.h"
-
-#define GNM_GET_CONFIG 0x800A03u
+#include "GnmMsgList.h"
 
 enum {
     GNM_CFG_TYPE_USER = 1,

@@ -3,9 +3,8 @@
 #include <cstdint>
 
 #include "AgpsFsm.h"
+#include "GnmMsgList.h"
 #include "gnm03HwStatus.h"
-
-#define GNM_HOST_CAPABILITY_IND 0x803500u
 
 typedef struct GnmHostCapability {
     char a_HostVersion[100];

@@ -5,6 +5,7 @@
 
 #include "AgpsFsm.h"
 #include "GnmLsimConfig.h"
+#include "GnmMsgList.h"
 #include "gnm30Config.h"
 #include "gnm36CfgFile.h"
 
@@ -187,9 +188,6 @@ typedef struct GnmUserCfgReq {
     uint16_t u16_EarliestYear;
 } GnmUserCfgReq;
 
-#define GNM_SET_USER_CONFIG 0x800503u
-#define GNM_SET_SLP_ADDR 0x804003u
-
 // GNM_SET_USER_CONFIG payload: the request applied to a record image (its version and checksum
 // are not read).
 typedef struct GnmSetUserCfgMsg {
@@ -229,4 +227,3 @@ void Gnm31_07BuildLsimUserCfg(const GnmUsrConfig* p_Cfg, GnmLsimUserCfg* p_Out);
 // The user configuration to the chip (force: whatever GNM's state) and to LSIM.
 void Gnm31_05SendUserCfgGnc(uint8_t force);
 void Gnm31_06SendUserCfgLsim(void);
-

@@ -5,6 +5,7 @@
 
 #include "AgpsFsm.h"
 #include "GnmLsimConfig.h"
+#include "GnmMsgList.h"
 #include "HalTypes.h"
 #include "gnm30Config.h"
 #include "gnm36CfgFile.h"
@@ -65,8 +66,6 @@ enum {
     GNM_PLTFM_HW_SETTING = 0x080,
     GNM_PLTFM_SLEEP = 0x100,
 };
-
-#define GNM_SET_PLTFM_CONFIG 0x800603u
 
 // GNM_SET_PLTFM_CONFIG payload: the request in a record image (version and checksum not read).
 typedef struct GnmSetPltfmCfgMsg {

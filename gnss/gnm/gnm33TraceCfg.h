@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "AgpsFsm.h"
+#include "GnmMsgList.h"
 #include "LbsOsaTrace.h"
 #include "gnm30Config.h"
 #include "gnm35ChipCfg.h"
@@ -52,10 +53,6 @@ typedef struct GnmTraceCfgReply {
     GnmTraceModuleCfg a_Modules[LBS_OSA_TRACE_NUM_CFG_MODULES];
 } GnmTraceCfgReply;
 typedef GnmTraceCfgReply GnmTraceCfgReq;
-
-#define GNM_SET_TRACE_CONFIG 0x800703u
-#define GNM_SET_MOD_TRACE_CONFIG 0x800803u
-#define GNM_SET_ME_TRACE_CONFIG 0x800903u
 
 typedef struct GnmSetTraceCfgMsg {
     AgpsFsmMsgHdr hdr;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "AgpsFsm.h"
+#include "GnmMsgList.h"
 #include "gnm30Config.h"
 #include "gnm36CfgFile.h"
 
@@ -28,9 +29,6 @@ typedef struct GnmTaTraceCfgReply {
     GnmTaTraceSetting a_Groups[GNM_TA_NUM_GROUPS];
 } GnmTaTraceCfgReply;
 typedef GnmTaTraceCfgReply GnmTaTraceCfgReq;
-
-#define GNM_SET_TA_TRACE_CONFIG 0x803E03u
-#define GNM_SET_TA_MOD_TRACE_CONFIG 0x803F03u
 
 typedef struct GnmSetTaTraceCfgMsg {
     AgpsFsmMsgHdr hdr;

@@ -21,12 +21,6 @@ namespace {
 constexpr uint32_t k_LatencyOffset = 500u;
 constexpr uint32_t k_TriggerStopGeofenceEnded = 9u;
 
-GnmNafRecord* NafOf(GnmInstance* p) {
-    return p != nullptr && p->u32_Kind == GNM_INSTN_KIND_NAF
-               ? static_cast<GnmNafRecord*>(p->p_Record)
-               : nullptr;
-}
-
 // The handle's first session that matches; a handle may hold several.
 GnmInstance* FindSession(uint32_t handle, bool (*p_Match)(const GnmNafRecord&)) {
     for (GnmInstance* p : g_GnmInstances.ap_Instances) {

@@ -4,13 +4,10 @@
 #include <cstdint>
 
 #include "AgpsFsm.h"
+#include "GnmMsgList.h"
 #include "gnm00PosApi.h"
 #include "gnm02Instance.h"
 #include "gnm41GeoFenceTypes.h"
-
-#define GNM_REG_GEO_FENCE_POS_REQ 0x802D03u
-#define GNM_DEREG_GEO_FENCE_POS_REQ 0x802E03u
-#define GNM_UPDATE_GEO_FENCE_POS_REQ 0x802F03u
 
 #define GNM_GEOF_MAX_POINTS 15u
 #define GNM_GEOF_ROUTE_CHIP 16u

@@ -14,12 +14,6 @@
 
 namespace {
 
-GnmNafRecord* NafOf(GnmInstance* p) {
-    return p != nullptr && p->u32_Kind == GNM_INSTN_KIND_NAF
-               ? static_cast<GnmNafRecord*>(p->p_Record)
-               : nullptr;
-}
-
 GnmInstance* RegisteredSession(uint32_t handle) {
     for (GnmInstance* p : g_GnmInstances.ap_Instances) {
         const GnmNafRecord* n = NafOf(p);

@@ -4,12 +4,9 @@
 #include <cstdint>
 
 #include "AgpsFsm.h"
+#include "GnmMsgList.h"
 #include "gnm02Instance.h"
 #include "gnm43PosCacheTypes.h"
-
-#define GNM_REG_POS_CACHE 0x803003u
-#define GNM_DEREG_POS_CACHE 0x803103u
-#define GNM_GET_POS_CACHE_RECORDS 0x803203u
 
 #define GNM_POS_CACHE_INTERVAL_MAX 3600u
 #define GNM_POS_CACHE_TOLERANCE_MIN 100u

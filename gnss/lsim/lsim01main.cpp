@@ -1,26 +1,18 @@
 #include "lsim01main.h"
 
-#include <stdlib.h>
-
-#include "GnmLsimConfig.h"
+#include "GnmNestedBuffers.h"
 #include "LbsOsaTrace.h"
 
 namespace {
 
 // No location service is offered yet: every message is traced and its payload left to the
-// messaging service. The records that a configuration message points to are LSIM's and are
-// freed here.
+// messaging service. The blocks that a message points to (the records of a configuration
+// message) are LSIM's and are freed here.
 const AgpsFsmStateRow* lsim0_03DefaultHandler(AgpsFsmObject* p_Obj) {
     if (p_Obj == nullptr) return nullptr;
     LbsOsaTrace_Print(LBS_OSA_TRACE_MOD_LSIM, LBS_OSA_SEV_WARNING, 0,
                       "LSIM : Unexpected message received. MID : %X", p_Obj->msgId);
-    if (p_Obj->msgId == GNM_LSIM_LSIM_CONFIG_IND && p_Obj->p_MsgData != nullptr) {
-        GnmLsimConfigInd* msg = static_cast<GnmLsimConfigInd*>(p_Obj->p_MsgData);
-        free(msg->p_UserCfg);
-        free(msg->p_PltfmCfg);
-        msg->p_UserCfg = nullptr;
-        msg->p_PltfmCfg = nullptr;
-    }
+    Gnm01_FreeNestedBuffers(p_Obj->msgId, p_Obj->p_MsgData);
     return nullptr;
 }
 

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "AgpsFsm.h"
 #include "GnmHandlers.h"
+#include "GnmLsimMsgs.h"
 #include "GnmStateTables.h"
 #include "GnmTrace.h"
 #include "PorticoMem.h"
@@ -148,8 +150,9 @@ std::string Hex(uint32_t id) {
     return buf;
 }
 
-std::string Unexpected(uint32_t id) {
-    return "-->GNM : Unexpected message received. MID : " + Hex(id) + " Srce : 128, Dest : 128";
+std::string Unexpected(uint32_t id, int src = 128) {
+    return "-->GNM : Unexpected message received. MID : " + Hex(id) +
+           " Srce : " + std::to_string(src) + ", Dest : 128";
 }
 
 TEST(GnmRoutingTest, StateTablesHoldTheListedRowCounts) {
@@ -327,6 +330,190 @@ TEST(GnmRoutingTest, EdgeCasesGoToTheDefaultHandler) {
         ASSERT_TRUE(gnm.post(c.id));
         gnm.finish();
         EXPECT_EQ(trace.texts(LBS_OSA_TRACE_MOD_GNM), std::vector<std::string>{Unexpected(c.id)});
+    }
+}
+
+// Payloads from LSIM that point to blocks of their own, built as LSIM builds them: the blocks
+// belong to GNM, also where no state lists the message.
+template <typename T>
+T* Payload() {
+    return static_cast<T*>(PORTICO_CALLOC(1, sizeof(T)));
+}
+
+template <typename T>
+T* Block(size_t bytes) {
+    return static_cast<T*>(calloc(1, bytes));
+}
+
+template <typename Time>
+void FillRefTimeBlocks(Time& time) {
+    time.p_NetworkTime = Block<NetworkTime>(32);
+    time.p_CellTime = Block<CellTime>(24);
+}
+
+template <typename Time>
+bool RefTimeBlocksCleared(const Time& time) {
+    return time.p_NetworkTime == nullptr && time.p_CellTime == nullptr;
+}
+
+TriggerTargetArea Polygon(uint8_t points) {
+    TriggerTargetArea area{};
+    area.v_Shape = TRIGGER_AREA_POLYGON;
+    area.u.polygon.v_NumPoints = points;
+    area.u.polygon.p_Points = Block<TriggerAreaPoint>(points * sizeof(TriggerAreaPoint));
+    return area;
+}
+
+// A circle and an ellipse whose values would not survive being taken for a point array.
+TriggerTargetArea Circle() {
+    TriggerTargetArea area{};
+    area.v_Shape = TRIGGER_AREA_CIRCLE;
+    area.u.circle = {1, 4194304u, -2097152, 500u};
+    return area;
+}
+
+TriggerTargetArea Ellipse() {
+    TriggerTargetArea area{};
+    area.v_Shape = TRIGGER_AREA_ELLIPSE;
+    area.u.ellipse = {0, 123456u, 654321, 800u, 300u, 45u};
+    return area;
+}
+
+TriggerAreaEventParams* AreaEvent() {
+    const TriggerTargetArea areas[] = {Polygon(3), Circle(), Ellipse(), Polygon(15)};
+    TriggerAreaEventParams* p = Block<TriggerAreaEventParams>(sizeof(TriggerAreaEventParams));
+    p->v_AreaEvent = 1;
+    p->v_NumAreas = sizeof areas / sizeof areas[0];
+    p->p_Areas = Block<TriggerTargetArea>(sizeof areas);
+    memcpy(p->p_Areas, areas, sizeof areas);
+    return p;
+}
+
+struct NestedCase {
+    const char* what;
+    uint32_t id;
+    int state;  // one that does not list the id
+    void* (*build)();
+    bool (*cleared)(const void* payload);  // every block pointer of the payload is null
+};
+
+const NestedCase kNestedCases[] = {
+    {"GNSS ephemeris in Idle", 0x83000Cu, 1,
+     [] {
+         auto* p = Payload<LsimGnmGnssEphInd>();
+         p->v_NumSv = 2;
+         p->p_Elements = Block<GnssEphElement>(2 * 100);
+         return static_cast<void*>(p);
+     },
+     [](const void* p) { return static_cast<const LsimGnmGnssEphInd*>(p)->p_Elements == nullptr; }},
+    {"GPS navigation model in Active", 0x830403u, 2,
+     [] {
+         auto* p = Payload<LsimGnmNavModelInd>();
+         p->v_NumSv = 3;
+         p->p_Elements = Block<GpsEphElement>(3 * 84);
+         return static_cast<void*>(p);
+     },
+     [](const void* p) {
+         return static_cast<const LsimGnmNavModelInd*>(p)->p_Elements == nullptr;
+     }},
+    {"GPS almanac with global health in Init", 0x830603u, 0,
+     [] {
+         auto* p = Payload<LsimGnmAlmanacInd>();
+         p->v_NumSv = 2;
+         p->p_Elements = Block<GpsAlmElement>(2 * 36);
+         p->p_GlobalHealth = Block<uint8_t>(GPS_GLOBAL_HEALTH_BYTES);
+         return static_cast<void*>(p);
+     },
+     [](const void* p) {
+         const auto* m = static_cast<const LsimGnmAlmanacInd*>(p);
+         return m->p_Elements == nullptr && m->p_GlobalHealth == nullptr;
+     }},
+    {"GNSS almanac in Reset", 0x830D03u, 3,
+     [] {
+         auto* p = Payload<LsimGnmGnssAlmInd>();
+         p->v_NumElements = 4;
+         p->v_ElementType = 2;
+         p->p_Elements = Block<GnssAlmElement>(4 * 36);
+         return static_cast<void*>(p);
+     },
+     [](const void* p) { return static_cast<const LsimGnmGnssAlmInd*>(p)->p_Elements == nullptr; }},
+    {"GNSS reference time in Idle", 0x830E03u, 1,
+     [] {
+         auto* p = Payload<LsimGnmGnssTimeInd>();
+         FillRefTimeBlocks(p->time);
+         return static_cast<void*>(p);
+     },
+     [](const void* p) {
+         return RefTimeBlocksCleared(static_cast<const LsimGnmGnssTimeInd*>(p)->time);
+     }},
+    {"fine-time pulse in Active", 0x832703u, 2,
+     [] {
+         auto* p = Payload<LsimGnmFtaPulseInd>();
+         p->v_Valid = 1;
+         p->v_Kind = 1;
+         FillRefTimeBlocks(p->gpsTime);
+         FillRefTimeBlocks(p->gnssTime);
+         return static_cast<void*>(p);
+     },
+     [](const void* p) {
+         const auto* m = static_cast<const LsimGnmFtaPulseInd*>(p);
+         return RefTimeBlocksCleared(m->gpsTime) && RefTimeBlocksCleared(m->gnssTime);
+     }},
+    {"triggered start with both parameter blocks in Init", 0x833603u, 0,
+     [] {
+         auto* p = Payload<LsimGnmTriggeredStartInd>();
+         p->p_Periodic = Block<TriggerPeriodicParams>(sizeof(TriggerPeriodicParams));
+         p->p_AreaEvent = AreaEvent();
+         return static_cast<void*>(p);
+     },
+     [](const void* p) {
+         const auto* m = static_cast<const LsimGnmTriggeredStartInd*>(p);
+         return m->p_Periodic == nullptr && m->p_AreaEvent == nullptr;
+     }},
+    {"triggered start, periodic only, in Reset", 0x833603u, 3,
+     [] {
+         auto* p = Payload<LsimGnmTriggeredStartInd>();
+         p->p_Periodic = Block<TriggerPeriodicParams>(sizeof(TriggerPeriodicParams));
+         return static_cast<void*>(p);
+     },
+     [](const void* p) {
+         return static_cast<const LsimGnmTriggeredStartInd*>(p)->p_Periodic == nullptr;
+     }},
+    {"trigger parameters, area event only, in Idle", 0x833A03u, 1,
+     [] {
+         auto* p = Payload<LsimGnmTriggeredStartInd>();
+         p->p_AreaEvent = AreaEvent();
+         return static_cast<void*>(p);
+     },
+     [](const void* p) {
+         return static_cast<const LsimGnmTriggeredStartInd*>(p)->p_AreaEvent == nullptr;
+     }},
+};
+
+// Posted by LSIM to GNM in a state without a row for it: only the default handler's line, and
+// every block freed (the sanitizer build reports any that leaks).
+TEST(GnmRoutingTest, UnlistedMessagesFromLsimFreeTheBlocksTheyPointTo) {
+    for (const NestedCase& c : kNestedCases) {
+        SCOPED_TRACE(c.what);
+        qxtest::TraceCapture trace;
+        GnmRouting gnm(kStates[c.state]);
+        ASSERT_TRUE(gnm.spawned());
+        ASSERT_EQ(AgpsSendFsmMsg(0x83, GNM_MODULE_ID, c.id, c.build()), 1);
+        gnm.finish();
+        EXPECT_EQ(trace.texts(LBS_OSA_TRACE_MOD_GNM),
+                  std::vector<std::string>{Unexpected(c.id, 0x83)});
+    }
+}
+
+TEST(GnmRoutingTest, DefaultHandlerClearsEveryBlockPointerItFrees) {
+    qxtest::TraceCapture trace;
+    for (const NestedCase& c : kNestedCases) {
+        SCOPED_TRACE(c.what);
+        void* payload = c.build();
+        AgpsFsmObject obj{GNM_MODULE_ID, c.id, payload};
+        EXPECT_EQ(Gnm01_01DefaultMsgHandler(&obj), nullptr);
+        EXPECT_TRUE(c.cleared(payload));
+        free(payload);
     }
 }
 
