@@ -12,6 +12,8 @@
 #include "gnm00PosApi.h"
 #include "gnm05TimeUtils.h"
 #include "gnm15DataStore.h"
+#include "gnm41GeoFence.h"
+#include "gnm43PosCache.h"
 
 namespace gnmtest {
 namespace {
@@ -324,6 +326,104 @@ TEST_F(GnmPositioningTest, StoppingTheLastServiceReturnsToIdle) {
     EXPECT_EQ(Gnm_ServiceStopReq(6), 0u);
     EXPECT_EQ(State(), a_GnmIdleState);
     EXPECT_TRUE(Calls().empty()) << "a stopped service is not called back";
+}
+
+// Class and letter of each frame, as "Fr Ns".
+std::string Names(const std::vector<SentFrame>& frames) {
+    std::string s;
+    for (const SentFrame& f : frames)
+        s += std::string(s.empty() ? "" : " ") + char(f.mc) + char(f.mid);
+    return s;
+}
+
+std::mutex g_GeoMutex;
+std::vector<uint32_t> g_GeoStatuses;
+void GeoStatusCb(uint32_t, uint32_t status) {
+    std::lock_guard<std::mutex> lock(g_GeoMutex);
+    g_GeoStatuses.push_back(status);
+}
+size_t GeoStatusCount() {
+    std::lock_guard<std::mutex> lock(g_GeoMutex);
+    return g_GeoStatuses.size();
+}
+void GeoEventCb(uint32_t, uint32_t, GnmGeoEventRecord) {}
+void CacheCb(uint32_t, uint32_t, uint32_t) {}
+
+TEST_F(GnmPositioningTest, FixRequestStopsARunningGeofenceOrCacheAsWhatItIs) {
+    // The chip's answers to the geofence and cache frames: an added geofence runs (status 0), a
+    // removed one has ended (status 1), the cache's start and stop are acknowledged.
+    const auto AnswerGeofenceAndCache = [](const std::vector<SentFrame>& frames) {
+        for (const SentFrame& f : frames) {
+            if (f.mc == 'F' && (f.mid == 'a' || f.mid == 'r'))
+                FromChip(ChipFrame('F', 'R', f.seq,
+                                   {f.record[0], f.record[1], uint8_t(f.mid == 'r'), 0}));
+            else if (f.mc == 'P' && (f.mid == 's' || f.mid == 't'))
+                FromChip(ChipFrame('P', uint8_t(f.mid - 'a' + 'A'), f.seq, {0, 0, 0, 0}));
+        }
+    };
+    GnmGeoFenceRequest fence{};
+    fence.u8_NumTargetAreas = 1;
+    fence.u8_AreaEventType = 1;
+    fence.u32_NotificationLatency = 100;
+    fence.params.v_FixInterval = 1000;
+    fence.area.u32_Shape = GNM_GEOF_SHAPE_CIRCLE;
+    fence.area.a_Lat[0] = 4000000;
+    fence.area.u32_Radius = 1000;
+    const GnmGeoFenceCallbacks fenceCbs{GeoEventCb, GeoStatusCb};
+    const GnmPosCacheEvent cacheEvent{0, 0};
+    const GnmPosCacheType cacheType{GNM_POS_CACHE_PERIODIC, 10, 0, 0, 50, 60};
+    struct Case {
+        const char* what;
+        bool geofence;     // else a position cache, on handle 5
+        bool chipEnds;     // the chip ends the geofence before the fix request
+        const char* stop;  // what the fix request sends before its start
+    };
+    const Case cases[] = {
+        {"a geofence on the chip", true, false, "Fr Ns"},
+        {"a position cache", false, false, "Pt Ns"},
+        {"a geofence the chip has ended", true, true, "Ns"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Gnm_ServiceStartReq(5, nullptr), 0u);
+        if (c.geofence)
+            ASSERT_EQ(Gnm_RegisterGeoFence(5, &fence, &fenceCbs), 0u);
+        else
+            ASSERT_EQ(Gnm_RegisterPosCache(5, CacheCb, &cacheEvent, &cacheType), 0u);
+        AnswerGeofenceAndCache(Chip());
+        Settle();
+        if (c.chipEnds) {
+            uint16_t id = 0;
+            RunOnGnm([&] { id = Gnm02_32GetInstnFromNafId(5)->u16_InstanceId; });
+            FromChip(ChipFrame('F', 'R', 0, {uint8_t(id), uint8_t(id >> 8), 1, 0}));
+            ASSERT_EQ(Naf(5).u32_State, uint32_t(GNM_NAF_STATE_REGISTERED));
+        }
+        const size_t statusesBefore = GeoStatusCount();
+
+        ASSERT_EQ(Gnm_RegisterPeriodicFix(5, FixCb, 1, 0, 1000), 0u);
+        const auto frames = Chip();
+        EXPECT_EQ(Names(frames), c.stop);
+        // The area went with the geofence (LeakSanitizer sees it otherwise), and so did the
+        // callbacks and the chip-geofence route.
+        const GnmNafRecord n = Naf(5);
+        EXPECT_EQ(n.u8_PosType, uint8_t(GNM_POS_TYPE_PERIODIC));
+        EXPECT_EQ(n.u32_State, uint32_t(GNM_NAF_STATE_POSITIONING));
+        EXPECT_EQ(n.p_GeofenceArea, nullptr);
+        EXPECT_EQ(n.p_GeoStatusCb, nullptr);
+        EXPECT_EQ(n.p_PosCacheRegCb, nullptr);
+        EXPECT_EQ(n.u32_MoReqType, 0u);
+        // The chip's answer to the removal ends no fix session and reaches no geofence client.
+        AnswerGeofenceAndCache(frames);
+        Settle();
+        EXPECT_EQ(Naf(5).u32_State, uint32_t(GNM_NAF_STATE_POSITIONING));
+        EXPECT_EQ(GeoStatusCount(), statusesBefore);
+        ASSERT_EQ(Gnm_RegisterPeriodicFix(5, FixCb, 1, 0, 2000), 0u);
+        EXPECT_EQ(Names(Chip()), "Nt Ns") << "the fix request is the running one";
+
+        EXPECT_EQ(Gnm_ServiceStopReq(5), 0u);
+        EXPECT_EQ(Names(Chip()), "Nt");
+        EXPECT_EQ(State(), a_GnmIdleState);
+    }
 }
 
 TEST_F(GnmPositioningTest, ClearOfStoredDataSendsTheKindOfTheFirstNamedBit) {
