@@ -1,16 +1,24 @@
 // Service start and stop, positioning requests and the chip's answers to them, with GNM in its
 // real states and the test in place of the chip on rings 0 and 1.
+#include <stdlib.h>
+
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "GnmSessionFixture.h"
+#include "HalTypes.h"
+#include "NvTestFiles.h"
 #include "PorticoClock.h"
 #include "gnm00ApiHandler.h"
 #include "gnm00PosApi.h"
+#include "gnm03HwStatus.h"
 #include "gnm05TimeUtils.h"
+#include "gnm12NvDir.h"
+#include "gnm13Calib.h"
 #include "gnm15DataStore.h"
 #include "gnm41GeoFence.h"
 #include "gnm43PosCache.h"
@@ -423,6 +431,85 @@ TEST_F(GnmPositioningTest, FixRequestStopsARunningGeofenceOrCacheAsWhatItIs) {
         EXPECT_EQ(Gnm_ServiceStopReq(5), 0u);
         EXPECT_EQ(Names(Chip()), "Nt");
         EXPECT_EQ(State(), a_GnmIdleState);
+    }
+}
+
+// A fatal chip status in Active, with the chip link's stop and start reported through GNM's
+// callbacks as the chip link reports them.
+class GnmResetTest : public GnmPositioningTest {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/gnmreset.XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        m_dir = tmpl;
+        Gnm12_00SetNVDir(m_dir.c_str(), uint32_t(m_dir.size()));
+        Gnm12_02SetCalibDir(m_dir.c_str(), uint32_t(m_dir.size()));
+        GnmPositioningTest::SetUp();
+    }
+    void TearDown() override {
+        GnmPositioningTest::TearDown();
+        // Not through the setters: they would create the default directories on this machine.
+        memset(g_NVDir, 0, sizeof g_NVDir);
+        memcpy(g_NVDir, GNM_DEFAULT_NV_DIR_TEXT, sizeof GNM_DEFAULT_NV_DIR_TEXT);
+        memset(g_CalibDir, 0, sizeof g_CalibDir);
+        memcpy(g_CalibDir, GNM_DEFAULT_CALIB_DIR_TEXT, sizeof GNM_DEFAULT_CALIB_DIR_TEXT);
+        memset(&g_ResetInfo, 0, sizeof g_ResetInfo);
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+    // The chip link reports its start only once GNM, handling the stop, has started it again.
+    static void ChipLinkStopped() {
+        uint32_t stopped = HAL_STOP_RESULT_VALUE;
+        Gnm_HalStopCnf(HAL_CB_STOP_RESULT, &stopped);
+        Settle();
+    }
+    static void ChipLinkStarted() {
+        uint32_t result[2] = {HAL_START_OK, 0};
+        Gnm_HalStartCnf(HAL_CB_START_RESULT, result);
+    }
+    std::string m_dir;
+};
+
+TEST_F(GnmResetTest, ResetBegunInActiveEndsInIdleWhenTheLastServiceStoppedMeanwhile) {
+    const nvtest::Bytes record = nvtest::CalibRecord(1, {}, {}, nvtest::Part(18, 4));
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> handles;  // each with a periodic request; the first is stopped
+        const AgpsFsmStateRow* after;
+        bool calibrationStored;  // a store is taken in Idle only
+    };
+    const Case cases[] = {
+        {"the last service stopped", {5}, a_GnmIdleState, true},
+        {"a service left", {5, 6}, a_GnmActiveState, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Stop();
+        Spawn(a_GnmIdleState);
+        std::filesystem::remove(m_dir + "/GNSS_MEC.bin");
+        for (uint32_t h : c.handles) {
+            ASSERT_EQ(Gnm_ServiceStartReq(h, nullptr), 0u);
+            ASSERT_EQ(Gnm_RegisterPeriodicFix(h, FixCb, 1, 0, 1000), 0u);
+        }
+        Chip();
+        ASSERT_EQ(State(), a_GnmActiveState);
+        Gnm_HardwareStatusNotif(4);  // HW Failure
+        ASSERT_EQ(State(), a_GnmResetState);
+        EXPECT_EQ(Gnm_ServiceStopReq(c.handles[0]), 0u);
+        EXPECT_EQ(State(), a_GnmResetState) << "the chip is not up yet";
+        ChipLinkStopped();
+        ChipLinkStarted();
+        EXPECT_EQ(State(), c.after);
+        EXPECT_EQ(Count("HAL-->GNM : GNM_HAL_START_CNF"), 1u);
+        Take();
+
+        GnmXoCalibData r;
+        memcpy(&r, record.data(), sizeof r);
+        Gnm_StoreCalibData(&r);
+        Settle();
+        EXPECT_EQ(nvtest::ReadFile(m_dir + "/GNSS_MEC.bin").has_value(), c.calibrationStored);
+        EXPECT_EQ(Count("Gnm12_82 : Store Calibration Data Requested!!!"),
+                  c.calibrationStored ? 1u : 0u);
     }
 }
 
