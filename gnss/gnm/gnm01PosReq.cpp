@@ -34,9 +34,10 @@ bool MoRequestOpen(const GnmNafRecord& naf) {
     return naf.u32_TrigState == 1 || naf.u32_TrigState == 2;
 }
 
-// A new request on a positioning session replaces the running one.
+// A new request on a positioning session replaces the running one, stopped as what it is (a
+// geofence or a position cache is no positioning on the chip).
 void StopRunningRequest(GnmInstance* p_Instn, GnmNafRecord* p_Naf) {
-    Gnm02_58StopPositioning(p_Instn);
+    Gnm02_27StopByPosType(p_Instn);
     if (TriggeredServiceRuns(*p_Naf)) {
         Gnm20_24SendTriggeredStopReq(p_Instn->u16_InstanceId, 1, 1);
         Gnm04_13StopGeneralTimer(&p_Instn->u8_TimerHandle);
@@ -163,7 +164,10 @@ const AgpsFsmStateRow* Gnm01_04PositioningReq(AgpsFsmObject* p_Obj) {
         Gnm00_ReleaseCaller(req->p_Status, GNM_STATUS_INVALID_HANDLE);
         return nullptr;
     }
-    if (naf->u32_State == GNM_NAF_STATE_POSITIONING) StopRunningRequest(instn, naf);
+    if (naf->u32_State == GNM_NAF_STATE_POSITIONING)
+        StopRunningRequest(instn, naf);
+    else
+        Gnm02_22ClearNafPosParams(instn);  // what a geofence the chip ended still holds
     Gnm01_12StorePosReq(naf, req, Gnm05_00GetClockTicks());
 
     if (HandToTriggeredService(*naf)) {

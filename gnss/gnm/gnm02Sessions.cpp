@@ -54,7 +54,21 @@ void ClearPosFields(GnmNafRecord& n) {
 
 void Gnm02_22ClearNafPosParams(GnmInstance* p_Instn) {
     GnmNafRecord* n = NafOf(p_Instn);
-    if (n == nullptr || !IsFixType(n->u8_PosType)) return;
+    if (n == nullptr) return;
+    // A fix request that follows a geofence or a position cache on the session keeps nothing of
+    // theirs: not the area, not their callbacks, not the chip-geofence route.
+    if (n->u8_PosType == GNM_POS_TYPE_GEOFENCE) {
+        free(n->p_GeofenceArea);
+        n->p_GeofenceArea = nullptr;
+        n->p_GeoEventCb = nullptr;
+        n->p_GeoStatusCb = nullptr;
+    } else if (n->u8_PosType == GNM_POS_TYPE_POS_CACHE) {
+        n->p_PosCacheRegCb = nullptr;
+        n->p_PosCacheRecordsCb = nullptr;
+        n->u8_RetrievalPending = 0;
+    } else if (!IsFixType(n->u8_PosType)) {
+        return;
+    }
     ClearPosFields(*n);
     n->u8_PosType = GNM_POS_TYPE_NONE;
     n->u32_State = GNM_NAF_STATE_REGISTERED;
@@ -69,30 +83,8 @@ void Gnm02_23RemoveNafSession(GnmInstance* p_Instn) {
     if (n == nullptr) return;
     GNM_TRACE(LBS_OSA_SEV_INFO, "Gnm02_23: Clearing Instance NafID=%d, PosnType=%d",
               int(n->u32_NafId), int(n->u8_PosType));
-    switch (n->u8_PosType) {
-        case GNM_POS_TYPE_PERIODIC:
-            Gnm19_15CheckStopNarInstance(n);
-            Gnm02_58StopPositioning(p_Instn);
-            break;
-        case GNM_POS_TYPE_SINGLE:
-        case GNM_POS_TYPE_SINGLE_THEN_PERIODIC:
-        case 0x11:
-        case 0x12:
-            Gnm02_58StopPositioning(p_Instn);
-            break;
-        case GNM_POS_TYPE_GEOFENCE:
-            if (n->u32_MoReqType != k_MoRouteChipGeofence)
-                Gnm02_58StopPositioning(p_Instn);
-            else if (n->u8_PosStarted)
-                Gnm40_12SendRemoveGeofence(p_Instn->u16_InstanceId);
-            break;
-        case GNM_POS_TYPE_POS_CACHE:
-            Gnm07_17SendPStopPosCache();
-            break;
-        default:
-            GNM_TRACE(LBS_OSA_SEV_WARNING, "Gnm02_23 : Invalid PosnType=%d", int(n->u8_PosType));
-            break;
-    }
+    if (n->u8_PosType == GNM_POS_TYPE_PERIODIC) Gnm19_15CheckStopNarInstance(n);
+    Gnm02_27StopByPosType(p_Instn);
     if (n->u32_TrigState == 3 || n->u32_TrigState == 4) {
         Gnm20_24SendTriggeredStopReq(p_Instn->u16_InstanceId, 1, k_TriggerStopSessionEnded);
         Gnm04_13StopGeneralTimer(&p_Instn->u8_TimerHandle);
@@ -114,6 +106,32 @@ void Gnm02_23RemoveNafSession(GnmInstance* p_Instn) {
     }
     n->u8_PosType = GNM_POS_TYPE_NONE;
     n->u32_State = GNM_NAF_STATE_REGISTERED;
+}
+
+void Gnm02_27StopByPosType(GnmInstance* p_Instn) {
+    GnmNafRecord* n = NafOf(p_Instn);
+    if (n == nullptr) return;
+    switch (n->u8_PosType) {
+        case GNM_POS_TYPE_PERIODIC:
+        case GNM_POS_TYPE_SINGLE:
+        case GNM_POS_TYPE_SINGLE_THEN_PERIODIC:
+        case 0x11:
+        case 0x12:
+            Gnm02_58StopPositioning(p_Instn);
+            break;
+        case GNM_POS_TYPE_GEOFENCE:
+            if (n->u32_MoReqType != k_MoRouteChipGeofence)
+                Gnm02_58StopPositioning(p_Instn);
+            else if (n->u8_PosStarted)
+                Gnm40_12SendRemoveGeofence(p_Instn->u16_InstanceId);
+            break;
+        case GNM_POS_TYPE_POS_CACHE:
+            Gnm07_17SendPStopPosCache();
+            break;
+        default:
+            GNM_TRACE(LBS_OSA_SEV_WARNING, "Gnm02_23 : Invalid PosnType=%d", int(n->u8_PosType));
+            break;
+    }
 }
 
 void Gnm02_24AbortAllNafSessions(uint32_t status) {

@@ -5,11 +5,15 @@
 
 #include "gnm02Instance.h"
 
-// Resets the positioning fields of a NAF instance of type 1, 2 or 4; the session stays open.
+// Resets the positioning fields of a NAF instance of type 1, 2 or 4, and what a geofence (its
+// area and callbacks) or a position cache (its callbacks) holds; the session stays open.
 void Gnm02_22ClearNafPosParams(GnmInstance* p_Instn);
 // Ends the application session of the instance and keeps the instance, ready for the next
 // registration.
 void Gnm02_23RemoveNafSession(GnmInstance* p_Instn);
+// Stops on the chip what the session's positioning type runs there: positioning, a chip
+// geofence or the position cache.
+void Gnm02_27StopByPosType(GnmInstance* p_Instn);
 // Tells every application session the status through its callback and ends it.
 void Gnm02_24AbortAllNafSessions(uint32_t status);
 void Gnm02_25AbortNarSession(void);

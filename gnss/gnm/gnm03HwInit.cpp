@@ -144,8 +144,10 @@ const AgpsFsmStateRow* Gnm03_13HalRestartCnf(AgpsFsmObject* p_Obj) {
         "ES%d.%d\n***********************************\n",
         ProductName(g_HWStatus.revision.u32_ProductId), int(g_HWStatus.revision.u32_PMajor),
         int(g_HWStatus.revision.u32_PMinor));
-    // A reset begun during the first start ends with the chip up: that is Idle, not Init.
+    // A reset begun during the first start ends with the chip up: that is Idle, not Init. One
+    // begun in Active whose last session was stopped meanwhile has nothing left to be active for.
     if (saved == nullptr || saved == a_GnmInitState) return a_GnmIdleState;
+    if (saved == a_GnmActiveState && Gnm02_41GetInstnCount() == 0) return a_GnmIdleState;
     return saved;
 }
 

@@ -102,7 +102,11 @@ void Gnm15_05UpdateNavData(const void* p_NavData) {
     GNM_TRACE(LBS_OSA_SEV_INFO, "Gnm15_05 v_RespStat =%d", int(rec->v_RespStat));
     GnmNavSolution& c = Collected();
     c.nav.v_RespStat = rec->v_RespStat;
-    if (!Valid(rec->v_RespStat)) return;
+    if (!Valid(rec->v_RespStat)) {
+        // Whose report it is still counts: an invalid final report ends that session.
+        c.nav.v_SessionId = rec->v_SessionId;
+        return;
+    }
     GNM_TRACE(LBS_OSA_SEV_INFO, "Gnm15_05 : NAV STATUS TTAG %u BBTick %u",
               unsigned(rec->fix.v_TimeTag), unsigned(rec->fix.v_BBTick));
     memcpy(&c.nav, rec, sizeof c.nav);
@@ -158,14 +162,20 @@ void Gnm15_04UpdatePrevNavSoln(void) {
         return;
     }
     const uint32_t tag = c.nav.fix.v_TimeTag;
-    if (c.sv.list.v_TimeTag == 0 || c.sv.list.v_TimeTag != tag ||
-        c.sv.v_SessionId != c.nav.v_SessionId)
-        return;
-    // An epoch goes to its session once: an NMEA-only session merges on the satellite status
-    // and again on the assistance status, and reports that came invalid since leave the last
-    // epoch's data in place.
-    const GnmNavSolution& last = LastDelivered();
-    if (last.nav.v_SessionId == c.nav.v_SessionId && last.nav.fix.v_TimeTag == tag) return;
+    if (c.nav.v_RespStat == GNM_RESP_INVALID_FINAL) {
+        // An invalid report keeps no time tag of its own, so the tags say nothing about it; its
+        // status is the session's end, delivered once: the delivery ends the fix session.
+        if (FixSessionOf(instn) == nullptr) return;
+    } else {
+        if (c.sv.list.v_TimeTag == 0 || c.sv.list.v_TimeTag != tag ||
+            c.sv.v_SessionId != c.nav.v_SessionId)
+            return;
+        // An epoch goes to its session once: an NMEA-only session merges on the satellite
+        // status and again on the assistance status, and reports that came invalid since leave
+        // the last epoch's data in place.
+        const GnmNavSolution& last = LastDelivered();
+        if (last.nav.v_SessionId == c.nav.v_SessionId && last.nav.fix.v_TimeTag == tag) return;
+    }
     if (c.asst.status.v_TimeTag != tag) {
         memset(&c.asst, 0, sizeof c.asst);
         c.asst.v_RespStat = GNM_RESP_INVALID_MORE;

@@ -32,6 +32,15 @@ const uint16_t k_RowChipBits[GNM_USR_NUM_CONSTELLATIONS] = {0x01, 0x20, 0x04, 0x
 // Configuration bits an update may change (MT sessions only come from the file).
 const uint32_t k_UpdatableConfigBits = 0xFEFu;
 
+// Writes the record to its file once it has been loaded. Until the first revision report it is
+// all zero: stored then, that image would replace the stored configuration, which the load
+// would then refuse for its version and replace by the defaults. A change made before the load
+// is overwritten by the load in any case.
+void StoreLoadedRecord() {
+    if (strncmp(g_UsrConfig.a_Version, g_Config_Ver, sizeof g_UsrConfig.a_Version) != 0) return;
+    Gnm36_11StoreUserCfg();
+}
+
 void CopySlp(GnmSlpAddrEntry* out, const GnmSlpEntry& in) {
     out->u8_SimId = in.u8_SimId;
     memcpy(out->a_Address, in.a_Address, sizeof out->a_Address);
@@ -442,7 +451,7 @@ const AgpsFsmStateRow* Gnm31_11UpdateUserCfg(AgpsFsmObject* p_Obj) {
     Gnm31_05SendUserCfgGnc(0);
     Gnm31_06SendUserCfgLsim();
     Gnm31_00PrintUsrCfg("UPDATED");
-    if (msg->u8_Store == 1) Gnm36_11StoreUserCfg();
+    if (msg->u8_Store == 1) StoreLoadedRecord();
     return nullptr;
 }
 
@@ -488,7 +497,7 @@ void Gnm31_04HandleSlpConfig(const GnmSlpAddrEntry* p_Slp) {
     SetAddress(target, p_Slp->a_Address, p_Slp->u8_AddressLength);
     target->u16_Port = port;
     Gnm31_06SendUserCfgLsim();
-    Gnm36_11StoreUserCfg();
+    StoreLoadedRecord();
     Gnm31_00PrintUsrCfg("UPDATED");
 }
 

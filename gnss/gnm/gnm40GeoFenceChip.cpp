@@ -87,6 +87,13 @@ GnmNafRecord* ReportSession(uint16_t sessionId, GnmInstance** pp_Instn) {
     return static_cast<GnmNafRecord*>(instn->p_Record);
 }
 
+// A status or stop report still on its way when a fix request replaced the geofence belongs to
+// no session any more: the fix session keeps its state.
+GnmNafRecord* GeofenceSession(uint16_t sessionId, GnmInstance** pp_Instn) {
+    GnmNafRecord* n = ReportSession(sessionId, pp_Instn);
+    return n != nullptr && n->u8_PosType == GNM_POS_TYPE_GEOFENCE ? n : nullptr;
+}
+
 void Status(const GnmNafRecord& n, uint32_t status) {
     if (n.p_GeoStatusCb != nullptr) n.p_GeoStatusCb(n.u32_NafId, status);
 }
@@ -203,7 +210,7 @@ void Gnm05_36ReportGeoFenceStatus(const uint8_t* p_Record) {
     GNM_TRACE(LBS_OSA_SEV_INFO, "Gnm05_36 : Session Id = %d,v_StatusCode = %d ", int(sessionId),
               int(code));
     GnmInstance* instn = nullptr;
-    GnmNafRecord* n = ReportSession(sessionId, &instn);
+    GnmNafRecord* n = GeofenceSession(sessionId, &instn);
     if (n == nullptr) {
         GNM_TRACE(LBS_OSA_SEV_ERROR, "Gnm05_36 : Provided session id is not valid ");
         return;
@@ -234,7 +241,7 @@ void Gnm05_35GeoFenceStopNotify(const uint8_t* p_Record) {
     GNM_TRACE(LBS_OSA_SEV_INFO, "Gnm05_36 :Session Id = %d,v_StopCode = %d ", int(sessionId),
               int(code));
     GnmInstance* instn = nullptr;
-    GnmNafRecord* n = ReportSession(sessionId, &instn);
+    GnmNafRecord* n = GeofenceSession(sessionId, &instn);
     if (n == nullptr) {
         GNM_TRACE(LBS_OSA_SEV_ERROR, "Gnm05_35 : Provided session id is not valid ");
         return;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -21,6 +22,7 @@
 
 #include "GnmTestModule.h"
 #include "GnssSandbox.h"
+#include "HalTypes.h"
 #include "LsimCapture.h"
 #include "NamespaceRequirement.h"
 #include "SentFrames.h"
@@ -473,6 +475,70 @@ TEST_F(GnmConfigUpdateTest, SlpAddressGoesToItsSimEntryOrAFreeOne) {
         EXPECT_TRUE(
             Traced("==========================User Configuration UPDATED "
                    "=========================="));
+    }
+}
+
+TEST_F(GnmConfigUpdateTest, ChangesBeforeTheFirstRevisionReportLeaveTheStoredFileToTheLoad) {
+    // A configuration stored by an earlier run, with an SLP server for each SIM and for WLAN.
+    Gnm31_01SetDefaultUserCfg(&g_UsrConfig);
+    for (int i = 0; i < 4; ++i) {
+        GnmSlpEntry& e = g_UsrConfig.a_SimSlp[i];
+        e.u8_SimId = uint8_t(i);
+        e.u32_AddressType = 1;
+        snprintf(e.a_Address, sizeof e.a_Address, "slp%d.example", i);
+        e.u8_AddressLength = 12;
+        e.u16_Port = uint16_t(7000 + i);
+    }
+    g_UsrConfig.wlanSlp = {0xFF, {}, "wlan.example", 1, 12, 0, 7100, {}};
+    Gnm36_11StoreUserCfg();
+    const Bytes stored = ReadFile(GNM_USER_CFG_FILE);
+    ASSERT_TRUE(ValidImage(stored, 14292));
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"an SLP address of SIM 0",
+         [] {
+             GnmSlpAddrEntry e{0, "early.example", 1, 13, 7275};
+             ASSERT_EQ(Gnm_SetSlpAddress(&e), 0u);
+         }},
+        {"an SLP address of WLAN",
+         [] {
+             GnmSlpAddrEntry e{0xFF, "early.example", 1, 13, 7275};
+             ASSERT_EQ(Gnm_SetSlpAddress(&e), 0u);
+         }},
+        {"a user configuration change",
+         [] {
+             GnmUserCfgReq q = NoChange();
+             q.u32_SectionMask = 0x020;
+             q.u32_SuplSetMask = 0x04;
+             q.a_SimSlp[0] = {0, "early.example", 1, 13, 0};
+             ASSERT_EQ(Gnm_SetUserConfig(&q), 0u);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(ReadFile(GNM_USER_CFG_FILE), stored);
+        // As the daemon is before the chip is known: the record all zero, no revision.
+        memset(&g_UsrConfig, 0, sizeof g_UsrConfig);
+        memset(&g_HWStatus, 0, sizeof g_HWStatus);
+        Start(a_GnmInitState);
+        c.change();
+        // The chip link's first revision report of a Brindle.
+        struct {
+            uint32_t tag;
+            GnmChipRevision revision;
+        } report{HAL_REV_INFO_TAG, {256, 0, 2, 0, 2, 0, {}}};
+        Gnm_HalStartCnf(HAL_CB_REV_BEFORE_INIT, &report);
+        Stop();
+        EXPECT_EQ(g_HWStatus.u8_RevisionKnown, 1u);
+        EXPECT_EQ(ReadFile(GNM_USER_CFG_FILE), stored) << "the stored file is the one loaded";
+        EXPECT_EQ(Image(g_UsrConfig), stored);
+        EXPECT_STREQ(g_UsrConfig.a_Version, "v.2.4.7");
+        EXPECT_STREQ(g_UsrConfig.a_SimSlp[0].a_Address, "slp0.example");
+        EXPECT_STREQ(g_UsrConfig.wlanSlp.a_Address, "wlan.example");
     }
 }
 

@@ -365,6 +365,110 @@ TEST_F(GnmDeliveryTest, FinalValidSingleFixDeliversOnceAndEndsTheSession) {
     EXPECT_EQ(Deliveries().size(), 1u);
 }
 
+// An invalid final report keeps no time tag of its own; whatever the store holds from earlier
+// epochs, it reaches its session once, as a final solution without a position, and ends it.
+struct InvalidFinalCase {
+    const char* name;
+    bool single;
+    uint8_t outputType;
+    int validEpochs;  // delivered before it (a single fix: an earlier request's final fix)
+    const char* kinds;
+};
+
+void PrintTo(const InvalidFinalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class GnmInvalidFinalTest : public GnmDeliveryTest,
+                            public ::testing::WithParamInterface<InvalidFinalCase> {};
+
+TEST_P(GnmInvalidFinalTest, EndsTheSessionWithOneFinalDelivery) {
+    const InvalidFinalCase& c = GetParam();
+    uint32_t tag = 1000;
+    if (c.single) {
+        if (c.validEpochs > 0) {
+            StartSingle(c.outputType);
+            Report('N', Nav(tag, GNM_RESP_VALID_FINAL));
+            Report('V', Sv(tag, GNM_RESP_VALID_FINAL));
+            Report('A', Asst(tag, GNM_RESP_VALID_FINAL));
+            Chip();
+            ASSERT_EQ(Gnm_RegisterSingleShotFix(5, FixCb, c.outputType, 0, 30000, 0, 0, 0), 0u);
+            Chip();
+            tag += 1000;
+        } else {
+            StartSingle(c.outputType);
+        }
+    } else {
+        StartPeriodic(c.outputType, 511);
+        for (int i = 0; i < c.validEpochs; ++i, tag += 1000) Epoch(tag);
+    }
+    const size_t before = Deliveries().size();
+    Report('N', Nav(tag, GNM_RESP_INVALID_FINAL));
+    Report('V', Sv(tag, GNM_RESP_INVALID_FINAL));
+    Report('A', Asst(tag, GNM_RESP_INVALID_FINAL));
+    const auto frames = Chip();
+
+    const auto ds = Deliveries();
+    ASSERT_EQ(Kinds(ds), c.kinds);
+    for (size_t i = 0; i < ds.size(); ++i) {
+        SCOPED_TRACE(i);
+        // The earlier single fix ended with its own final fix.
+        const bool final = i >= before || c.single;
+        EXPECT_EQ(ds[i].navStatus, final ? 1u : 0u);
+        if (i < before || ds[i].kind != 1) continue;
+        ASSERT_EQ(ds[i].data.size(), size_t(GNM_CLIENT_NAV_RECORD_SIZE));
+        GnmClientNavRecord rec;
+        memcpy(&rec, ds[i].data.data(), sizeof rec);
+        EXPECT_EQ(rec.v_FixValid, 0u) << "no position in an invalid report";
+        EXPECT_EQ(rec.v_PosValid, 0u);
+        EXPECT_EQ(rec.v_Latitude, 0.0);
+    }
+    // The chip is told to stop the session, and nothing more reaches the client.
+    size_t stops = 0;
+    for (const SentFrame& f : frames) stops += f.mc == 'N' && f.mid == 't' && f.u16(0) == k_Session;
+    EXPECT_EQ(stops, 1u);
+    Report('A', Asst(tag, GNM_RESP_INVALID_FINAL));
+    Epoch(tag + 1000);
+    EXPECT_EQ(Deliveries().size(), ds.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, GnmInvalidFinalTest,
+    ::testing::Values(InvalidFinalCase{"PeriodicRecordAfterTwoEpochs", false, 1, 2, "111"},
+                      InvalidFinalCase{"PeriodicRecordAndNmeaAfterTwoEpochs", false, 2, 2,
+                                       "101010"},
+                      InvalidFinalCase{"PeriodicNmeaOnlyAfterTwoEpochs", false, 0, 2, "000"},
+                      InvalidFinalCase{"PeriodicRecordWithNoEpochBefore", false, 1, 0, "1"},
+                      InvalidFinalCase{"SingleFixWithNothingStored", true, 1, 0, "1"},
+                      InvalidFinalCase{"SingleFixAfterAnEarlierFinalFix", true, 1, 1, "11"}),
+    [](const ::testing::TestParamInfo<InvalidFinalCase>& i) { return std::string(i.param.name); });
+
+TEST_F(GnmDeliveryTest, InvalidFinalReportEndsOnlyItsOwnSession) {
+    StartPeriodic(1, 0);  // handle 5, instance 1
+    ASSERT_EQ(Gnm_ServiceStartReq(6, nullptr), 0u);
+    ASSERT_EQ(Gnm_RegisterPeriodicFix(6, FixCb, 1, 0, 1000), 0u);
+    ASSERT_FALSE(Chip().empty());
+    constexpr uint16_t k_Other = 2;
+    Epoch(1000);  // the first session's epoch is the one the store holds
+    ASSERT_EQ(Deliveries().size(), 1u);
+    Report('N', Nav(2000, GNM_RESP_INVALID_FINAL, k_Other));
+    Report('V', Sv(2000, GNM_RESP_INVALID_FINAL, k_Other));
+    Report('A', Asst(2000, GNM_RESP_INVALID_FINAL, k_Other));
+    const auto frames = Chip();
+    const auto ds = Deliveries();
+    ASSERT_EQ(ds.size(), 2u);
+    EXPECT_EQ(ds[1].handle, 6u);
+    EXPECT_EQ(ds[1].navStatus, 1u);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].mid, 't');
+    EXPECT_EQ(frames[0].u16(0), k_Other);
+    // The first session goes on.
+    Epoch(3000);
+    ASSERT_EQ(Deliveries().size(), 3u);
+    EXPECT_EQ(Deliveries()[2].handle, 5u);
+    EXPECT_EQ(Deliveries()[2].navStatus, 0u);
+}
+
 TEST_F(GnmDeliveryTest, ReportsOfUnknownSessionsAreDropped) {
     StartPeriodic(2, 511);
     Report('N', Nav(1000, GNM_RESP_VALID_MORE, 9));

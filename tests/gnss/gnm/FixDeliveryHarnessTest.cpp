@@ -170,5 +170,39 @@ TEST_F(GnmFixDeliveryHarnessTest, FaultyEpochsDeliverOnlyWhatMerges) {
     EXPECT_EQ(second.v_TimeTag, epochs[4].timeTag);
 }
 
+TEST_F(GnmFixDeliveryHarnessTest, InvalidFinalReportAfterValidEpochsEndsTheSession) {
+    GnssChipSim& chip = StartIdle();
+    using gnsssim::EpochFault;
+    chip.scriptEpochs({EpochFault::None, EpochFault::None, EpochFault::InvalidFinal});
+    ASSERT_EQ(Gnm_ServiceStartReq(24, nullptr), 0u);
+    ASSERT_EQ(Gnm_RegisterPeriodicFix(24, FixCb, 1, 0, 200), 0u);
+    // The session's end stops the chip.
+    bool stopped = false;
+    for (int i = 0; i < 2000 && !stopped; ++i) {
+        for (const auto& f : chip.received()) stopped |= f.mc == 'N' && f.mid == 't';
+        if (!stopped) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(stopped) << GotSoFar().size() << " fixes";
+    // A synchronous request is served after everything the chip sent before the stop.
+    EXPECT_EQ(Gnm_ServiceStopReq(24), 0u);
+    const auto epochs = chip.epochs();
+    ASSERT_EQ(epochs.size(), 3u);
+    EXPECT_EQ(epochs[2].status, 3u);
+    const auto got = GotSoFar();
+    ASSERT_EQ(got.size(), 3u);
+    for (size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].handle, 24u);
+        EXPECT_EQ(got[i].kind, 1u);
+        EXPECT_EQ(got[i].navStatus, i == 2 ? 1u : 0u);
+    }
+    GnmClientNavRecord last;
+    ASSERT_EQ(got[2].data.size(), sizeof last);
+    memcpy(&last, got[2].data.data(), sizeof last);
+    EXPECT_EQ(last.v_FixValid, 0u);
+    EXPECT_EQ(chip.activeSessions(), 0u);
+    EXPECT_TRUE(WaitState(a_GnmIdleState, 2000));
+}
+
 }  // namespace
 }  // namespace gnmtest

@@ -69,6 +69,7 @@ protected:
     void TearDown() override { Stop(); }
 
     void Spawn(const AgpsFsmStateRow* state) {
+        m_trace.reset();  // the old capture's end would stop the new one's
         m_trace = std::make_unique<qxtest::TraceCapture>();
         LbsOsaTraceModuleCfg cfg{LBS_OSA_DEST_FILE, 0, 0x0F};
         LbsOsaTrace_UpdateModuleConfig(LBS_OSA_TRACE_MOD_GNM, &cfg);

@@ -1,17 +1,27 @@
 // Service start and stop, positioning requests and the chip's answers to them, with GNM in its
 // real states and the test in place of the chip on rings 0 and 1.
+#include <stdlib.h>
+
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "GnmSessionFixture.h"
+#include "HalTypes.h"
+#include "NvTestFiles.h"
 #include "PorticoClock.h"
 #include "gnm00ApiHandler.h"
 #include "gnm00PosApi.h"
+#include "gnm03HwStatus.h"
 #include "gnm05TimeUtils.h"
+#include "gnm12NvDir.h"
+#include "gnm13Calib.h"
 #include "gnm15DataStore.h"
+#include "gnm41GeoFence.h"
+#include "gnm43PosCache.h"
 
 namespace gnmtest {
 namespace {
@@ -324,6 +334,183 @@ TEST_F(GnmPositioningTest, StoppingTheLastServiceReturnsToIdle) {
     EXPECT_EQ(Gnm_ServiceStopReq(6), 0u);
     EXPECT_EQ(State(), a_GnmIdleState);
     EXPECT_TRUE(Calls().empty()) << "a stopped service is not called back";
+}
+
+// Class and letter of each frame, as "Fr Ns".
+std::string Names(const std::vector<SentFrame>& frames) {
+    std::string s;
+    for (const SentFrame& f : frames)
+        s += std::string(s.empty() ? "" : " ") + char(f.mc) + char(f.mid);
+    return s;
+}
+
+std::mutex g_GeoMutex;
+std::vector<uint32_t> g_GeoStatuses;
+void GeoStatusCb(uint32_t, uint32_t status) {
+    std::lock_guard<std::mutex> lock(g_GeoMutex);
+    g_GeoStatuses.push_back(status);
+}
+size_t GeoStatusCount() {
+    std::lock_guard<std::mutex> lock(g_GeoMutex);
+    return g_GeoStatuses.size();
+}
+void GeoEventCb(uint32_t, uint32_t, GnmGeoEventRecord) {}
+void CacheCb(uint32_t, uint32_t, uint32_t) {}
+
+TEST_F(GnmPositioningTest, FixRequestStopsARunningGeofenceOrCacheAsWhatItIs) {
+    // The chip's answers to the geofence and cache frames: an added geofence runs (status 0), a
+    // removed one has ended (status 1), the cache's start and stop are acknowledged.
+    const auto AnswerGeofenceAndCache = [](const std::vector<SentFrame>& frames) {
+        for (const SentFrame& f : frames) {
+            if (f.mc == 'F' && (f.mid == 'a' || f.mid == 'r'))
+                FromChip(ChipFrame('F', 'R', f.seq,
+                                   {f.record[0], f.record[1], uint8_t(f.mid == 'r'), 0}));
+            else if (f.mc == 'P' && (f.mid == 's' || f.mid == 't'))
+                FromChip(ChipFrame('P', uint8_t(f.mid - 'a' + 'A'), f.seq, {0, 0, 0, 0}));
+        }
+    };
+    GnmGeoFenceRequest fence{};
+    fence.u8_NumTargetAreas = 1;
+    fence.u8_AreaEventType = 1;
+    fence.u32_NotificationLatency = 100;
+    fence.params.v_FixInterval = 1000;
+    fence.area.u32_Shape = GNM_GEOF_SHAPE_CIRCLE;
+    fence.area.a_Lat[0] = 4000000;
+    fence.area.u32_Radius = 1000;
+    const GnmGeoFenceCallbacks fenceCbs{GeoEventCb, GeoStatusCb};
+    const GnmPosCacheEvent cacheEvent{0, 0};
+    const GnmPosCacheType cacheType{GNM_POS_CACHE_PERIODIC, 10, 0, 0, 50, 60};
+    struct Case {
+        const char* what;
+        bool geofence;     // else a position cache, on handle 5
+        bool chipEnds;     // the chip ends the geofence before the fix request
+        const char* stop;  // what the fix request sends before its start
+    };
+    const Case cases[] = {
+        {"a geofence on the chip", true, false, "Fr Ns"},
+        {"a position cache", false, false, "Pt Ns"},
+        {"a geofence the chip has ended", true, true, "Ns"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Gnm_ServiceStartReq(5, nullptr), 0u);
+        if (c.geofence)
+            ASSERT_EQ(Gnm_RegisterGeoFence(5, &fence, &fenceCbs), 0u);
+        else
+            ASSERT_EQ(Gnm_RegisterPosCache(5, CacheCb, &cacheEvent, &cacheType), 0u);
+        AnswerGeofenceAndCache(Chip());
+        Settle();
+        if (c.chipEnds) {
+            uint16_t id = 0;
+            RunOnGnm([&] { id = Gnm02_32GetInstnFromNafId(5)->u16_InstanceId; });
+            FromChip(ChipFrame('F', 'R', 0, {uint8_t(id), uint8_t(id >> 8), 1, 0}));
+            ASSERT_EQ(Naf(5).u32_State, uint32_t(GNM_NAF_STATE_REGISTERED));
+        }
+        const size_t statusesBefore = GeoStatusCount();
+
+        ASSERT_EQ(Gnm_RegisterPeriodicFix(5, FixCb, 1, 0, 1000), 0u);
+        const auto frames = Chip();
+        EXPECT_EQ(Names(frames), c.stop);
+        // The area went with the geofence (LeakSanitizer sees it otherwise), and so did the
+        // callbacks and the chip-geofence route.
+        const GnmNafRecord n = Naf(5);
+        EXPECT_EQ(n.u8_PosType, uint8_t(GNM_POS_TYPE_PERIODIC));
+        EXPECT_EQ(n.u32_State, uint32_t(GNM_NAF_STATE_POSITIONING));
+        EXPECT_EQ(n.p_GeofenceArea, nullptr);
+        EXPECT_EQ(n.p_GeoStatusCb, nullptr);
+        EXPECT_EQ(n.p_PosCacheRegCb, nullptr);
+        EXPECT_EQ(n.u32_MoReqType, 0u);
+        // The chip's answer to the removal ends no fix session and reaches no geofence client.
+        AnswerGeofenceAndCache(frames);
+        Settle();
+        EXPECT_EQ(Naf(5).u32_State, uint32_t(GNM_NAF_STATE_POSITIONING));
+        EXPECT_EQ(GeoStatusCount(), statusesBefore);
+        ASSERT_EQ(Gnm_RegisterPeriodicFix(5, FixCb, 1, 0, 2000), 0u);
+        EXPECT_EQ(Names(Chip()), "Nt Ns") << "the fix request is the running one";
+
+        EXPECT_EQ(Gnm_ServiceStopReq(5), 0u);
+        EXPECT_EQ(Names(Chip()), "Nt");
+        EXPECT_EQ(State(), a_GnmIdleState);
+    }
+}
+
+// A fatal chip status in Active, with the chip link's stop and start reported through GNM's
+// callbacks as the chip link reports them.
+class GnmResetTest : public GnmPositioningTest {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/gnmreset.XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        m_dir = tmpl;
+        Gnm12_00SetNVDir(m_dir.c_str(), uint32_t(m_dir.size()));
+        Gnm12_02SetCalibDir(m_dir.c_str(), uint32_t(m_dir.size()));
+        GnmPositioningTest::SetUp();
+    }
+    void TearDown() override {
+        GnmPositioningTest::TearDown();
+        // Not through the setters: they would create the default directories on this machine.
+        memset(g_NVDir, 0, sizeof g_NVDir);
+        memcpy(g_NVDir, GNM_DEFAULT_NV_DIR_TEXT, sizeof GNM_DEFAULT_NV_DIR_TEXT);
+        memset(g_CalibDir, 0, sizeof g_CalibDir);
+        memcpy(g_CalibDir, GNM_DEFAULT_CALIB_DIR_TEXT, sizeof GNM_DEFAULT_CALIB_DIR_TEXT);
+        memset(&g_ResetInfo, 0, sizeof g_ResetInfo);
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+    // The chip link reports its start only once GNM, handling the stop, has started it again.
+    static void ChipLinkStopped() {
+        uint32_t stopped = HAL_STOP_RESULT_VALUE;
+        Gnm_HalStopCnf(HAL_CB_STOP_RESULT, &stopped);
+        Settle();
+    }
+    static void ChipLinkStarted() {
+        uint32_t result[2] = {HAL_START_OK, 0};
+        Gnm_HalStartCnf(HAL_CB_START_RESULT, result);
+    }
+    std::string m_dir;
+};
+
+TEST_F(GnmResetTest, ResetBegunInActiveEndsInIdleWhenTheLastServiceStoppedMeanwhile) {
+    const nvtest::Bytes record = nvtest::CalibRecord(1, {}, {}, nvtest::Part(18, 4));
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> handles;  // each with a periodic request; the first is stopped
+        const AgpsFsmStateRow* after;
+        bool calibrationStored;  // a store is taken in Idle only
+    };
+    const Case cases[] = {
+        {"the last service stopped", {5}, a_GnmIdleState, true},
+        {"a service left", {5, 6}, a_GnmActiveState, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Stop();
+        Spawn(a_GnmIdleState);
+        std::filesystem::remove(m_dir + "/GNSS_MEC.bin");
+        for (uint32_t h : c.handles) {
+            ASSERT_EQ(Gnm_ServiceStartReq(h, nullptr), 0u);
+            ASSERT_EQ(Gnm_RegisterPeriodicFix(h, FixCb, 1, 0, 1000), 0u);
+        }
+        Chip();
+        ASSERT_EQ(State(), a_GnmActiveState);
+        Gnm_HardwareStatusNotif(4);  // HW Failure
+        ASSERT_EQ(State(), a_GnmResetState);
+        EXPECT_EQ(Gnm_ServiceStopReq(c.handles[0]), 0u);
+        EXPECT_EQ(State(), a_GnmResetState) << "the chip is not up yet";
+        ChipLinkStopped();
+        ChipLinkStarted();
+        EXPECT_EQ(State(), c.after);
+        EXPECT_EQ(Count("HAL-->GNM : GNM_HAL_START_CNF"), 1u);
+        Take();
+
+        GnmXoCalibData r;
+        memcpy(&r, record.data(), sizeof r);
+        Gnm_StoreCalibData(&r);
+        Settle();
+        EXPECT_EQ(nvtest::ReadFile(m_dir + "/GNSS_MEC.bin").has_value(), c.calibrationStored);
+        EXPECT_EQ(Count("Gnm12_82 : Store Calibration Data Requested!!!"),
+                  c.calibrationStored ? 1u : 0u);
+    }
 }
 
 TEST_F(GnmPositioningTest, ClearOfStoredDataSendsTheKindOfTheFirstNamedBit) {

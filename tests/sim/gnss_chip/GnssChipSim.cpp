@@ -613,13 +613,14 @@ void GnssChipSim::sendEpoch(uint16_t session, bool single) {
             m_faults.erase(m_faults.begin());
         }
         fix = m_fix;
-        // A single fix has its one epoch.
-        if (single) m_reporting.erase(session);
+        // A single fix has its one epoch; a final one is the last of any session.
+        if (single || fault == EpochFault::InvalidFinal) m_reporting.erase(session);
     }
     m_timeTag += 1000;
     const uint32_t tag = fault == EpochFault::TimeTagZero ? 0 : m_timeTag;
     uint8_t status = single ? 1 : 0;
     if (fault == EpochFault::InvalidStatus) status |= 2;
+    if (fault == EpochFault::InvalidFinal) status = 3;
 
     GnmNavDataRec nav{};
     nav.v_SessionId = session;

@@ -92,6 +92,7 @@ enum class EpochFault {
     TimeTagZero,     // navigation data and satellite status with time tag 0
     NoAssistance,    // no 'N' 'A'
     OtherTagAssist,  // 'N' 'A' of the previous time tag
+    InvalidFinal,    // the three reports carry status 3 and the session reports no more
 };
 
 // An epoch as it was sent.
