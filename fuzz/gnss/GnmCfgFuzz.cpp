@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "GnmLsimConfig.h"
+#include "GnmLsimInterface.h"
 #include "LbsOsaTrace.h"
 #include "gnm03HwStatus.h"
 #include "gnm31UserCfg.h"

@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "GnmClientNavRecord.h"
-#include "GnmLsimRecords.h"
+#include "GnmLsimInterface.h"
 #include "NMEA_Encode.h"
 #include "gnm05GadConvert.h"
 #include "gnm05NavData.h"

@@ -1,8 +1,9 @@
 #pragma once
 // Every message id of GNM, described once: the id constants, the names and senders of the
 // handlers' trace lines, the nested blocks that the receiver frees and the request that answers
-// a waiting caller all derive from GNM_MSG_LIST, and every row of GNM's state tables must name
-// an id listed here (the build checks it).
+// a waiting caller all derive from GNM_MSG_LIST (GNM's own ids) and GNM_LSIM_MSG_LIST (the ids
+// of the interface with LSIM, GnmLsimInterface.h), and every row of GNM's state tables must name
+// an id of the two lists (the build checks it).
 //
 // X(name, id, sender, blocks, caller), sorted by id:
 //   sender  who posts it, as the receiving handler traces it ("HAL-->GNM : ...");
@@ -12,6 +13,8 @@
 //           gnm00SyncCall.h), NoCaller when nobody waits.
 // A new id is one line here, plus its rows in the state tables.
 #include <cstdint>
+
+#include "GnmLsimInterface.h"
 
 // clang-format off
 #define GNM_MSG_LIST(X) \
@@ -54,38 +57,7 @@
     X(GNM_SEND_ZX_MES,                       0x803900u, GNM,  NoBlocks,             NoCaller) \
     X(GNM_SET_TA_TRACE_CONFIG,               0x803E03u, GNM,  NoBlocks,             NoCaller) \
     X(GNM_SET_TA_MOD_TRACE_CONFIG,           0x803F03u, GNM,  NoBlocks,             NoCaller) \
-    X(GNM_SET_SLP_ADDR,                      0x804003u, GNM,  NoBlocks,             NoCaller) \
-    X(LSIM_GNM_POSN_ASSIST_GNSS_EPH_IND,     0x83000Cu, LSIM, FreeGnssEphList,      NoCaller) \
-    X(LSIM_GNM_POSN_ASSIST_GNSS_REF_POS_IND, 0x830103u, LSIM, NoBlocks,             NoCaller) \
-    X(LSIM_GNM_POSN_ASSIST_UTC_TIME_IND,     0x830203u, LSIM, NoBlocks,             NoCaller) \
-    X(LSIM_GNM_POSN_ASSIST_TIME_IND,         0x830303u, LSIM, NoBlocks,             NoCaller) \
-    X(LSIM_GNM_POSN_ASSIST_NAVM_IND,         0x830403u, LSIM, FreeGpsNavModel,      NoCaller) \
-    X(LSIM_GNM_POSN_ASSIST_ALMANAC_IND,      0x830603u, LSIM, FreeGpsAlmanac,       NoCaller) \
-    X(LSIM_GNM_POSN_ASSIST_GNSS_ALM_IND,     0x830D03u, LSIM, FreeGnssAlmList,      NoCaller) \
-    X(LSIM_GNM_POSN_ASSIST_GNSS_TIME_IND,    0x830E03u, LSIM, FreeGnssRefTime,      NoCaller) \
-    X(LSIM_GNM_AID_STATUS_REQ,               0x831700u, LSIM, NoBlocks,             NoCaller) \
-    X(LSIM_GNM_POSN_ABORT_REQ,               0x831900u, LSIM, NoBlocks,             NoCaller) \
-    X(GNM_LSIM_MO_START_CNF,                 0x831C01u, LSIM, NoBlocks,             NoCaller) \
-    X(LSIM_GNM_MO_COMPLETE_IND,              0x831D03u, LSIM, NoBlocks,             NoCaller) \
-    X(LSIM_GNM_MO_ABORT_IND,                 0x831F03u, LSIM, NoBlocks,             NoCaller) \
-    X(GNM_LSIM_RETRIVE_TPLOC_CNF,            0x832201u, LSIM, NoBlocks,             NoCaller) \
-    X(LSIM_GNM_TPLOC_IND,                    0x832303u, LSIM, NoBlocks,             NoCaller) \
-    X(GNM_LSIM_LSIM_CONFIG_IND,              0x832403u, GNM,  FreeLsimConfig,       NoCaller) \
-    X(LSIM_GNM_RESET_GPS_DATA_IND,           0x832603u, LSIM, NoBlocks,             NoCaller) \
-    X(LSIM_GNM_FTA_PULSE_IND,                0x832703u, LSIM, FreeFtaPulse,         NoCaller) \
-    X(LSIM_GNM_POSN_START_MSB_GNSS_REQ,      0x832900u, LSIM, NoBlocks,             NoCaller) \
-    X(LSIM_GNM_POSN_START_MSA_GNSS_REQ,      0x832A00u, LSIM, NoBlocks,             NoCaller) \
-    X(GNM_LSIM_TRIGGERED_START_CNF,          0x833201u, LSIM, NoBlocks,             NoCaller) \
-    X(GNM_LSIM_TRIGGERED_STOP_CNF,           0x833401u, LSIM, NoBlocks,             NoCaller) \
-    X(LSIM_GNM_TRIGGERED_STOP_IND,           0x833503u, LSIM, NoBlocks,             NoCaller) \
-    X(LSIM_GNM_TRIGGERED_START_IND,          0x833603u, LSIM, FreeTriggerParams,    NoCaller) \
-    X(GNM_LSIM_CHECK_AREA_EVENT_CNF,         0x833901u, LSIM, NoBlocks,             NoCaller) \
-    X(LSIM_GNM_TRIGGER_PARAMS_IND,           0x833A03u, LSIM, FreeTriggerParams,    NoCaller) \
-    X(LSIM_GNM_TRIGGER_POS_IND,              0x833C03u, LSIM, NoBlocks,             NoCaller) \
-    X(LSIM_GNM_CLOCK_CAL_IND,                0x833D03u, LSIM, NoBlocks,             NoCaller) \
-    X(LSIM_GNM_CMCC_LOG_IND,                 0x834503u, LSIM, NoBlocks,             NoCaller) \
-    X(LSIM_GNM_UNSOL_UPDT_REG_IND,           0x834600u, LSIM, NoBlocks,             NoCaller) \
-    X(LSIM_GNM_CELL_CHANGE_IND,              0x834803u, LSIM, NoBlocks,             NoCaller)
+    X(GNM_SET_SLP_ADDR,                      0x804003u, GNM,  NoBlocks,             NoCaller)
 // clang-format on
 
 #define GNM_MSG_ID_CONSTANT(name, id, sender, blocks, caller) constexpr uint32_t name = id;
@@ -103,7 +75,7 @@ constexpr bool GnmIsGeneralTimer(uint32_t msgId) {
            (msgId - GNM_GENERAL_TIMER_EXPIRY) % 0x100u == 0u;
 }
 
-// True for an id of the list, the general timers' included.
+// True for an id of the two lists, the general timers' included.
 constexpr bool GnmMsgListed(uint32_t msgId) {
     switch (msgId) {
 #define GNM_MSG_LISTED_CASE(name, id, sender, blocks, caller) case name:
@@ -111,6 +83,6 @@ constexpr bool GnmMsgListed(uint32_t msgId) {
 #undef GNM_MSG_LISTED_CASE
         return true;
         default:
-            return GnmIsGeneralTimer(msgId);
+            return GnmIsGeneralTimer(msgId) || GnmLsimMsgListed(msgId);
     }
 }

@@ -13,7 +13,11 @@ struct GnmMsgNameRow {
 };
 
 #define GNM_MSG_NAME_ROW(name, id, sender, blocks, caller) {name, #name, #sender},
-constexpr GnmMsgNameRow k_GnmMsgNames[] = {GNM_MSG_LIST(GNM_MSG_NAME_ROW)};
+#define GNM_LSIM_MSG_NAME_ROW(name, id, sender, blocks, gnmName) {name, #gnmName, #sender},
+// GNM's own ids are below the interface's, so the two lists joined stay sorted.
+constexpr GnmMsgNameRow k_GnmMsgNames[] = {GNM_MSG_LIST(GNM_MSG_NAME_ROW)
+                                               GNM_LSIM_MSG_LIST(GNM_LSIM_MSG_NAME_ROW)};
+#undef GNM_LSIM_MSG_NAME_ROW
 #undef GNM_MSG_NAME_ROW
 
 constexpr bool SortedById() {
@@ -21,7 +25,8 @@ constexpr bool SortedById() {
         if (k_GnmMsgNames[i - 1].id >= k_GnmMsgNames[i].id) return false;
     return true;
 }
-static_assert(SortedById(), "GNM_MSG_LIST must be sorted by id, each id once");
+static_assert(SortedById(),
+              "GNM_MSG_LIST and GNM_LSIM_MSG_LIST must be sorted by id, each id once");
 
 const GnmMsgNameRow* FindRow(uint32_t msgId) {
     if (GnmIsGeneralTimer(msgId)) msgId = GNM_GENERAL_TIMER_EXPIRY;

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "GnmChipNavRecords.h"
-#include "GnmLsimRecords.h"
+#include "GnmLsimInterface.h"
 
 // The chip's position estimate as a GAD position (for the assistance status) and its date.
 // Either output may be null.

@@ -3,7 +3,7 @@
 // 255; an altitude when its direction is not 2.
 #include <cstdint>
 
-#include "GnmLsimRecords.h"
+#include "GnmLsimInterface.h"
 
 // Sets p_Pos->v_Shape; nothing for null.
 void Gnm05_21PopulateGpsShapeType(GadPosition* p_Pos);

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "GnmChipNavRecords.h"
-#include "GnmLsimRecords.h"
+#include "GnmLsimInterface.h"
 
 // One satellite entry; the carrier-lock flag compares the chip's lock time with the time since
 // the reference tick.

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "GnmChipNavRecords.h"
-#include "GnmLsimRecords.h"
+#include "GnmLsimInterface.h"
 #include "gnm05AppMeas.h"
 
 // The navigation store: [0] the last delivered solution, [1] the solution being collected.

@@ -20,7 +20,7 @@ const AgpsFsmStateRow* Gnm20_42HandleTriggeredStartInd(AgpsFsmObject* p_Obj) {
 
 const AgpsFsmStateRow* Gnm20_43HandleCheckAreaIdEventCnf(AgpsFsmObject* p_Obj) {
     Gnm01_PlaceholderHandler(p_Obj, "Gnm20_43HandleCheckAreaIdEventCnf",
-                             "GNM_LSIM_CHECK_AREA_EVENT_CNF");
+                             "GNM_LSIM_CHECK_AREAID_EVENT_CNF");
     return nullptr;
 }
 

@@ -5,7 +5,7 @@
 #include <stdlib.h>
 
 #include "GnmHandlers.h"
-#include "GnmLsimConfig.h"
+#include "GnmLsimInterface.h"
 #include "GnmStateTables.h"
 #include "GnmTrace.h"
 #include "PorticoMem.h"

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "AgpsFsm.h"
+#include "GnmLsimInterface.h"
 #include "GnmMsgList.h"
 
 enum {
@@ -44,3 +45,7 @@ uint8_t Gnm30_22UseSuplMoTrigService(void);
 
 // True while GNM is in its Init or Reset state: the chip is not told of configuration changes.
 bool Gnm30_32IsInitOrReset(void);
+
+// Posts the message from GNM to LSIM with one of the records; true when posted. A refused post
+// frees the record too.
+bool Gnm30_30PostLsimConfig(GnmLsimUserCfg* p_UserCfg, GnmLsimPltfmCfg* p_PltfmCfg);

@@ -1,5 +1,6 @@
 // User configuration: the record, its defaults, its file, its updates and its reply, and what the
 // chip and LSIM are told of it.
+#include "gnm30Config.h"
 #include "gnm31UserCfg.h"
 
 #include <stdio.h>

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "AgpsFsm.h"
-#include "GnmLsimConfig.h"
+#include "GnmLsimInterface.h"
 #include "GnmMsgList.h"
 #include "gnm30Config.h"
 #include "gnm36CfgFile.h"

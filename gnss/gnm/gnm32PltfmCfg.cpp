@@ -1,5 +1,6 @@
 // Platform configuration: the record, its defaults, its file, its updates and its reply, the
 // chip link's settings, and what the chip and LSIM are told of it.
+#include "gnm30Config.h"
 #include "gnm32PltfmCfg.h"
 
 #include <stdlib.h>

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "GnmChipNavRecords.h"
-#include "GnmLsimRecords.h"
+#include "GnmLsimInterface.h"
 #include "TraceCapture.h"
 #include "gnm05AccCodes.h"
 #include "gnm05Checksum.h"

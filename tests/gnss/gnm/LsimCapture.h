@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "AgpsFsm.h"
-#include "GnmLsimConfig.h"
+#include "GnmLsimInterface.h"
 
 namespace gnmtest {
 

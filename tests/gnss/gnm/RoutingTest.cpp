@@ -10,7 +10,7 @@
 
 #include "AgpsFsm.h"
 #include "GnmHandlers.h"
-#include "GnmLsimMsgs.h"
+#include "GnmLsimInterface.h"
 #include "GnmStateTables.h"
 #include "GnmTrace.h"
 #include "PorticoMem.h"
@@ -103,7 +103,7 @@ const Route kRoutes[] = {
     {0x833401u, "GNM_LSIM_TRIGGERED_STOP_CNF", {kDefault, kDefault, "Gnm20_46HandleTriggeredStopCnf", kDefault}},
     {0x833503u, "LSIM_GNM_TRIGGERED_STOP_IND", {kDefault, "Gnm20_45HandleTriggeredStopInd", "Gnm20_45HandleTriggeredStopInd", kDefault}},
     {0x833603u, "LSIM_GNM_TRIGGERED_START_IND", {kDefault, "Gnm20_42HandleTriggeredStartInd", "Gnm20_42HandleTriggeredStartInd", kDefault}},
-    {0x833901u, "GNM_LSIM_CHECK_AREA_EVENT_CNF", {kDefault, "Gnm20_43HandleCheckAreaIdEventCnf", "Gnm20_43HandleCheckAreaIdEventCnf", kDefault}},
+    {0x833901u, "GNM_LSIM_CHECK_AREAID_EVENT_CNF", {kDefault, "Gnm20_43HandleCheckAreaIdEventCnf", "Gnm20_43HandleCheckAreaIdEventCnf", kDefault}},
     {0x833C03u, "LSIM_GNM_TRIGGER_POS_IND", {kDefault, kDefault, "Gnm20_44HandleTriggerPosInd", kDefault}},
     {0x833D03u, "LSIM_GNM_CLOCK_CAL_IND", {kDefault, "Gnm22_11HandleCCLsimResp", "Gnm22_11HandleCCLsimResp", "Gnm22_11HandleCCLsimResp"}},
     {0x834503u, "LSIM_GNM_CMCC_LOG_IND", {kDefault, "Gnm24_02CmccHandleAgnssLog", "Gnm24_02CmccHandleAgnssLog", "Gnm24_02CmccHandleAgnssLog"}},

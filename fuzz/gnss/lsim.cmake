@@ -1,0 +1,3 @@
+# LSIM's configuration handler with arbitrary records.
+qx_add_fuzzer(gnss_lsim_setconfig_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/LsimSetConfigFuzz.cpp
+  LIBS lsim gnm)

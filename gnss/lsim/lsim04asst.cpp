@@ -1,0 +1,26 @@
+// Assistance data delivered by the network clients, and GNM's requests for more.
+// Not offered yet: each message is traced and the blocks it carries freed.
+#include "lsim01main.h"
+
+LSIM_PLACEHOLDER(lsim4_41HandleGpsNavModelInd)
+LSIM_PLACEHOLDER(lsim4_42HandleGpsAcqAsstInd)
+LSIM_PLACEHOLDER(lsim4_43HandleGpsAlmInd)
+LSIM_PLACEHOLDER(lsim4_44HandleGpsRefTimeInd)
+LSIM_PLACEHOLDER(lsim4_45HandleGpsRefPosInd)
+LSIM_PLACEHOLDER(lsim4_46HandleGpsIonoModelInd)
+LSIM_PLACEHOLDER(lsim4_47HandleGpsUtcModelInd)
+LSIM_PLACEHOLDER(lsim4_49HandleGpsRtiInd)
+LSIM_PLACEHOLDER(lsim4_50HandleGnssNavModelInd)
+LSIM_PLACEHOLDER(lsim4_52HandleGnssAlmInd)
+LSIM_PLACEHOLDER(lsim4_51HandleGnssAcqAsstInd)
+LSIM_PLACEHOLDER(lsim4_55HandleGnssRtiInd)
+LSIM_PLACEHOLDER(lsim4_61HandleGnssTimeModelInd)
+LSIM_PLACEHOLDER(lsim4_53HandleGnssRefTimeInd)
+LSIM_PLACEHOLDER(lsim4_54HandleGnssRefPosInd)
+LSIM_PLACEHOLDER(lsim4_63HandleUtcRefTimeInd)
+LSIM_PLACEHOLDER(lsim4_60HandleServerErrInd)
+LSIM_PLACEHOLDER(lsim4_56HandleGlonChanNumInd)
+LSIM_PLACEHOLDER(lsim4_64HandleBdsUtcModelInd)
+LSIM_PLACEHOLDER(lsim4_65HandleBdsIonoModelInd)
+LSIM_PLACEHOLDER(lsim4_66HandleBdsGridModelInd)
+LSIM_PLACEHOLDER(lsim02_25HandleExtAidReq)

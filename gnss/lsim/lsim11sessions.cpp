@@ -1,0 +1,172 @@
+#include "lsim11sessions.h"
+
+#include <cstring>
+
+#include "lsim01main.h"
+
+LsimGnmSession vs_lsimsm_GnmSession[LSIM_NUM_GNM_SESSIONS];
+LsimNotifSession vs_lsimsm_NotifSession[LSIM_NUM_NOTIF_SESSIONS];
+
+namespace {
+void ClearGnmSession(LsimGnmSession& s) {
+    s.v_Type = LSIM_SESSION_FREE;
+    s.v_PosMethod = 0;
+    s.v_Emergency = 0;
+    s.v_GnssIds = 0;
+}
+}  // namespace
+
+uint8_t lsim11_01InitSessionMgmt(void) {
+    for (LsimGnmSession& s : vs_lsimsm_GnmSession) ClearGnmSession(s);
+    for (LsimNotifSession& s : vs_lsimsm_NotifSession) s.v_Type = LSIM_SESSION_FREE;
+    return 1;
+}
+
+uint8_t lsim11_02GnmCreateSession(int32_t nativeId, int32_t type, int32_t posMethod,
+                                  uint8_t emergency, uint8_t gnssIds, uint8_t* p_GnmSessionId) {
+    if (p_GnmSessionId == nullptr || type == LSIM_SESSION_FREE) {
+        LSIM_TRACE(LBS_OSA_SEV_WARNING, "%s: Invalid Data", __func__);
+        return 0;
+    }
+    for (uint8_t i = 0; i < LSIM_NUM_GNM_SESSIONS; ++i) {
+        LsimGnmSession& s = vs_lsimsm_GnmSession[i];
+        if (s.v_Type != LSIM_SESSION_FREE) continue;
+        s.v_NativeId = nativeId;
+        s.v_Type = type;
+        s.v_PosMethod = posMethod;
+        s.v_Emergency = emergency;
+        s.v_GnssIds = gnssIds;
+        *p_GnmSessionId = i;
+        return 1;
+    }
+    return 0;
+}
+
+uint8_t lsim11_03GnmGetOrCreateSession(int32_t nativeId, int32_t type, int32_t posMethod,
+                                       uint8_t emergency, uint8_t gnssIds,
+                                       uint8_t* p_GnmSessionId) {
+    if (p_GnmSessionId != nullptr && type != LSIM_SESSION_FREE &&
+        lsim11_07GnmGetSessionFromNativeId(nativeId, type, p_GnmSessionId) == 1) {
+        LSIM_TRACE(LBS_OSA_SEV_INFO, "Session Id[%d] already in use: Re-using same session",
+                   int(*p_GnmSessionId));
+        return 1;
+    }
+    return lsim11_02GnmCreateSession(nativeId, type, posMethod, emergency, gnssIds, p_GnmSessionId);
+}
+
+uint8_t lsim11_04GnmResetSession(uint8_t gnmSessionId) {
+    if (gnmSessionId >= LSIM_NUM_GNM_SESSIONS) {
+        LSIM_TRACE(LBS_OSA_SEV_WARNING, "-%s: Invalid Session Index", __func__);
+        return 0;
+    }
+    ClearGnmSession(vs_lsimsm_GnmSession[gnmSessionId]);
+    return 1;
+}
+
+uint8_t lsim11_05GnmGetSessionInfo(uint8_t gnmSessionId, int32_t* p_NativeId, int32_t* p_PosMethod,
+                                   uint8_t* p_Emergency, uint8_t* p_GnssIds, uint8_t* p_IsCp) {
+    if (gnmSessionId >= LSIM_NUM_GNM_SESSIONS) {
+        LSIM_TRACE(LBS_OSA_SEV_WARNING, "-%s:Invalid GnmSessionID", __func__);
+        return 0;
+    }
+    const LsimGnmSession& s = vs_lsimsm_GnmSession[gnmSessionId];
+    if (p_NativeId != nullptr) *p_NativeId = s.v_NativeId;
+    if (p_PosMethod != nullptr) *p_PosMethod = s.v_PosMethod;
+    if (p_Emergency != nullptr) *p_Emergency = s.v_Emergency;
+    if (p_GnssIds != nullptr) *p_GnssIds = s.v_GnssIds;
+    if (s.v_Type != LSIM_SESSION_CP && s.v_Type != LSIM_SESSION_POSP) {
+        LSIM_TRACE(LBS_OSA_SEV_DEBUG, "-%s: SessionID %d unused", __func__, int(gnmSessionId));
+        return 0;
+    }
+    const bool cp = s.v_Type == LSIM_SESSION_CP;
+    if (p_IsCp != nullptr) *p_IsCp = cp ? 1 : 0;
+    LSIM_TRACE(LBS_OSA_SEV_DEBUG, "%s: NativeId:%d, GnmId:%d PosM:%d, Emer:%d, GnssIds:0x%X, CP=%s",
+               __func__, int(s.v_NativeId), int(gnmSessionId), int(s.v_PosMethod),
+               int(s.v_Emergency), unsigned(s.v_GnssIds), cp ? "Y" : "N");
+    return 1;
+}
+
+uint8_t lsim11_06GnmGetSessionCount(int32_t type) {
+    uint8_t count = 0;
+    for (const LsimGnmSession& s : vs_lsimsm_GnmSession)
+        if (s.v_Type == type) ++count;
+    LSIM_TRACE(LBS_OSA_SEV_DEBUG, "SessionCount:%d for Type:%d", int(count), int(type));
+    return count;
+}
+
+uint8_t lsim11_07GnmGetSessionFromNativeId(int32_t nativeId, int32_t type,
+                                           uint8_t* p_GnmSessionId) {
+    if (p_GnmSessionId == nullptr) {
+        LSIM_TRACE(LBS_OSA_SEV_WARNING, "-%s:Invalid Pointer", __func__);
+        return 0;
+    }
+    if (type != LSIM_SESSION_FREE) {
+        for (uint8_t i = 0; i < LSIM_NUM_GNM_SESSIONS; ++i) {
+            const LsimGnmSession& s = vs_lsimsm_GnmSession[i];
+            if (s.v_Type == type && s.v_NativeId == nativeId) {
+                *p_GnmSessionId = i;
+                return 1;
+            }
+        }
+    }
+    LSIM_TRACE(LBS_OSA_SEV_DEBUG, "-%s:Session Not Found", __func__);
+    return 0;
+}
+
+uint8_t lsim11_08NotifCreateSession(int32_t nativeHandle, int32_t type, uint8_t* p_Index) {
+    if (p_Index == nullptr || type == LSIM_SESSION_FREE) {
+        LSIM_TRACE(LBS_OSA_SEV_WARNING, "%s: Invalid Parameters", __func__);
+        return 0;
+    }
+    for (uint8_t i = 0; i < LSIM_NUM_NOTIF_SESSIONS; ++i) {
+        LsimNotifSession& s = vs_lsimsm_NotifSession[i];
+        if (s.v_Type != LSIM_SESSION_FREE) continue;
+        s.v_NativeHandle = nativeHandle;
+        s.v_Type = type;
+        *p_Index = i;
+        LSIM_TRACE(LBS_OSA_SEV_DEBUG, "-%s: Index:%d", __func__, int(i));
+        return 1;
+    }
+    return 0;
+}
+
+uint8_t lsim11_10NotifResetSession(uint8_t index) {
+    if (index >= LSIM_NUM_NOTIF_SESSIONS) {
+        LSIM_TRACE(LBS_OSA_SEV_WARNING, "-%s: Invalid Session Index", __func__);
+        return 0;
+    }
+    vs_lsimsm_NotifSession[index].v_Type = LSIM_SESSION_FREE;
+    LSIM_TRACE(LBS_OSA_SEV_DEBUG, "-%s: Index:%d", __func__, int(index));
+    return 1;
+}
+
+uint8_t lsim11_11NotifGetNativeHandle(uint8_t index, int32_t* p_NativeHandle, uint8_t* p_IsCp) {
+    if (p_NativeHandle == nullptr || p_IsCp == nullptr || index >= LSIM_NUM_NOTIF_SESSIONS) {
+        LSIM_TRACE(LBS_OSA_SEV_WARNING, "%s:Invalid Input Parameter", __func__);
+        return 0;
+    }
+    const LsimNotifSession& s = vs_lsimsm_NotifSession[index];
+    if (s.v_Type != 1 && s.v_Type != 2) {
+        LSIM_TRACE(LBS_OSA_SEV_WARNING, "-%s: Invalid Session Type", __func__);
+        return 0;
+    }
+    *p_NativeHandle = s.v_NativeHandle;
+    *p_IsCp = s.v_Type == 2 ? 1 : 0;
+    return 1;
+}
+
+uint8_t lsim11_12NotifFindSession(int32_t nativeHandle, int32_t type, uint8_t* p_Index) {
+    if (p_Index == nullptr || type == LSIM_SESSION_FREE) {
+        LSIM_TRACE(LBS_OSA_SEV_WARNING, "-%s:Invalid Parameters", __func__);
+        return 0;
+    }
+    for (uint8_t i = 0; i < LSIM_NUM_NOTIF_SESSIONS; ++i) {
+        const LsimNotifSession& s = vs_lsimsm_NotifSession[i];
+        if (s.v_Type == type && s.v_NativeHandle == nativeHandle) {
+            *p_Index = i;
+            return 1;
+        }
+    }
+    LSIM_TRACE(LBS_OSA_SEV_DEBUG, "-%s:Session Not Found", __func__);
+    return 0;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// Mobile-originated location requests: GNM's MO and other-party requests and the control
+// plane's MO-LR answers.
+
+// Start routine: the control-plane MO-LR slots cleared.
+void lsim20_01InitMolrSlots(void);
+// Stop routine: MO-LR and network-initiated control-plane sessions closed, callback cleared.
+void lsim20_02StopControlPlane(void);
+// Closes the non-emergency network-initiated control-plane sessions.
+void lsim20_03CloseCpNiSessions(void);
+// Closes the control-plane MO-LR sessions.
+void lsim20_04CloseMolrSessions(void);
