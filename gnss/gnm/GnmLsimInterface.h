@@ -466,6 +466,229 @@ static_assert(offsetof(GpsRefTime, p_NetworkTime) == 120 && sizeof(GpsRefTime) =
 static_assert(offsetof(GnssRefTime, p_NetworkTime) == 408 && sizeof(GnssRefTime) == 424,
               "GNSS reference time is 408 bytes and its two block pointers");
 // ---------------------------------------------------------------------------------------------
+// Assistance items that carry no nested block, and the test-log line (no GNM row serves the
+// items; they reach GNM's default row). Each item ends with its source (0 to 4) and -1.
+
+#define GPS_ACQ_MAX_SV 16
+#define GPS_RTI_MAX_SV 16
+#define GNSS_RTI_MAX_SV 64
+#define GNSS_ACQ_MAX_SV 64
+#define GNSS_TIME_MODEL_MAX 8
+#define GLON_CHAN_NUM_MAX_SV 24
+#define BDS_GRID_MAX_ELEMENTS 320
+#define LSIM_GNM_CMCC_TEXT 256
+
+typedef struct GpsAcqAsstElement {
+    uint8_t v_SvId;
+    uint8_t v_D1;
+    int16_t v_D0;
+    uint8_t v_Uncert;
+    uint8_t v_Phase;
+    uint16_t v_CPhase;
+    uint8_t v_BitNum;
+    uint8_t v_Window;
+    uint8_t v_Azimuth;
+    uint8_t v_Elev;
+} GpsAcqAsstElement;
+
+typedef struct GpsAcqAsst {
+    uint32_t v_Tow;
+    uint32_t v_TowUnc;
+    uint32_t v_Time;
+    uint32_t v_TimeUnc;
+    uint8_t v_NrOfSats;
+    GpsAcqAsstElement a_Elements[GPS_ACQ_MAX_SV];
+} GpsAcqAsst;
+
+typedef struct GpsUtcModel {
+    int32_t v_A1;
+    int32_t v_A0;
+    uint8_t v_Tot;
+    uint8_t v_WnT;
+    int8_t v_TLs;
+    uint8_t v_WnLsf;
+    int8_t v_Dn;
+    int8_t v_TLsf;
+} GpsUtcModel;
+
+typedef struct BdsUtcModel {
+    int32_t v_A1;
+    int32_t v_A0;
+    int8_t v_Dtls;
+    uint8_t v_WnLsf;
+    int8_t v_Dn;
+    int8_t v_Dtlsf;
+    uint8_t a_Zero[4];
+} BdsUtcModel;
+
+typedef struct GnssAcqAsstElement {
+    uint32_t v_Id;  // GNSS id
+    uint8_t v_SgnlId;
+    uint8_t v_SvId;
+    int16_t v_D0;
+    uint8_t v_D1;
+    uint8_t v_Unc;
+    int16_t v_Phase;
+    uint8_t v_IntPhase;
+    uint8_t v_Window;
+    int16_t v_Azimuth;
+    uint8_t v_Elev;
+} GnssAcqAsstElement;
+
+typedef struct GnssAcqAsst {
+    int32_t v_Tod;  // ms
+    int32_t v_Tow;  // ms
+    uint32_t v_TimeId;
+    uint8_t v_Confi;
+    uint8_t v_NumAA;
+    GnssAcqAsstElement a_Elements[GNSS_ACQ_MAX_SV];
+} GnssAcqAsst;
+
+typedef struct GnssTimeModelElement {
+    uint16_t v_RefTime;
+    int32_t v_TA0;
+    int32_t v_TA1;
+    int8_t v_TA2;
+    uint32_t v_GnssIdTo;
+    uint16_t v_WeekNum;
+    int16_t v_DeltaT;
+} GnssTimeModelElement;
+
+typedef struct GnssTimeModelList {
+    uint32_t v_GnssIdFrom;
+    uint8_t v_NumTM;
+    GnssTimeModelElement a_Elements[GNSS_TIME_MODEL_MAX];
+} GnssTimeModelList;
+
+typedef struct BdsGridElement {
+    uint16_t v_IgpId;
+    uint16_t v_VerticalDelay;
+    uint8_t v_Givei;
+} BdsGridElement;
+
+typedef struct LsimGnmAcqInd {  // LSIM_GNM_POSN_ASSIST_ACQ_IND
+    AgpsFsmMsgHdr hdr;
+    GpsAcqAsst acq;
+    uint32_t v_Source;
+    int32_t v_End;
+} LsimGnmAcqInd;
+
+typedef struct LsimGnmRtiInd {  // LSIM_GNM_POSN_ASSIST_RTI_IND
+    AgpsFsmMsgHdr hdr;
+    uint8_t v_Count;
+    uint8_t a_BadSvId[GPS_RTI_MAX_SV];
+    uint32_t v_Source;
+    int32_t v_End;
+} LsimGnmRtiInd;
+
+typedef struct LsimGnmIonoModelInd {  // LSIM_GNM_POSN_ASSIST_IONO_MODEL_IND
+    AgpsFsmMsgHdr hdr;
+    uint32_t v_Constellation;  // 1 GPS, 64 BeiDou
+    int8_t a_Alpha[4];
+    int8_t a_Beta[4];
+    uint32_t v_Source;
+    int32_t v_End;
+} LsimGnmIonoModelInd;
+
+typedef struct LsimGnmUtcModelInd {  // LSIM_GNM_POSN_ASSIST_UTC_MODEL_IND
+    AgpsFsmMsgHdr hdr;
+    uint32_t v_Constellation;  // 1 GPS, 5 BeiDou
+    union {
+        GpsUtcModel gps;
+        BdsUtcModel bds;
+    } model;
+    uint32_t v_Source;
+    int32_t v_End;
+} LsimGnmUtcModelInd;
+
+typedef struct LsimGnmGnssRtiInd {  // LSIM_GNM_POSN_ASSIST_GNSS_RTI_IND
+    AgpsFsmMsgHdr hdr;
+    uint8_t v_Count;
+    uint32_t a_GnssId[GNSS_RTI_MAX_SV];
+    uint8_t a_SvId[GNSS_RTI_MAX_SV];
+    uint8_t a_SignalId[GNSS_RTI_MAX_SV];
+    uint32_t v_Source;
+    int32_t v_End;
+} LsimGnmGnssRtiInd;
+
+typedef struct LsimGnmGnssAcqAsstInd {  // LSIM_GNM_POSN_ASSIST_GNSS_ACQ_ASST_IND
+    AgpsFsmMsgHdr hdr;
+    GnssAcqAsst acq;
+    uint32_t v_Source;
+    int32_t v_End;
+} LsimGnmGnssAcqAsstInd;
+
+typedef struct LsimGnmGnssTimeModelInd {  // LSIM_GNM_POSN_ASSIST_GNSS_TIME_MODEL_IND
+    AgpsFsmMsgHdr hdr;
+    GnssTimeModelList list;
+    uint32_t v_Source;
+    int32_t v_End;
+} LsimGnmGnssTimeModelInd;
+
+typedef struct LsimGnmGlonChanNumInd {  // LSIM_GNM_POSN_ASSIST_GLON_CHAN_NUM_IND
+    AgpsFsmMsgHdr hdr;
+    uint8_t v_Count;
+    uint8_t a_SvId[GLON_CHAN_NUM_MAX_SV];
+    int8_t a_Channel[GLON_CHAN_NUM_MAX_SV];
+    uint8_t a_SignalId[GLON_CHAN_NUM_MAX_SV];
+    uint32_t v_Source;
+    int32_t v_End;
+} LsimGnmGlonChanNumInd;
+
+typedef struct LsimGnmBdsGridInd {  // LSIM_GNM_POSN_ASSIST_BDS_GRIDM_IND
+    AgpsFsmMsgHdr hdr;
+    uint16_t v_RefTime;
+    uint16_t v_NumElements;  // the delivered ones are filled first
+    BdsGridElement a_Elements[BDS_GRID_MAX_ELEMENTS];
+    uint32_t v_Source;
+    int32_t v_End;
+} LsimGnmBdsGridInd;
+
+typedef struct LsimGnmCmccLogInd {  // LSIM_GNM_CMCC_LOG_IND
+    AgpsFsmMsgHdr hdr;
+    int32_t v_EventCode;
+    char a_Text[LSIM_GNM_CMCC_TEXT];
+    char a_Description[LSIM_GNM_CMCC_TEXT];
+} LsimGnmCmccLogInd;
+
+static_assert(sizeof(GpsAcqAsstElement) == 12 && offsetof(GpsAcqAsst, a_Elements) == 18 &&
+                  sizeof(GpsAcqAsst) == 212,
+              "GPS acquisition assistance");
+static_assert(sizeof(GpsUtcModel) == 16 && sizeof(BdsUtcModel) == 16, "UTC models");
+static_assert(sizeof(GnssAcqAsstElement) == 20 && offsetof(GnssAcqAsst, a_Elements) == 16 &&
+                  sizeof(GnssAcqAsst) == 1296,
+              "GNSS acquisition assistance");
+static_assert(sizeof(GnssTimeModelElement) == 24 && sizeof(GnssTimeModelList) == 200,
+              "GNSS time-model list");
+static_assert(sizeof(BdsGridElement) == 6, "BeiDou grid element");
+static_assert(offsetof(LsimGnmAcqInd, v_Source) == 220 && sizeof(LsimGnmAcqInd) == 228,
+              "LSIM_GNM_POSN_ASSIST_ACQ_IND");
+static_assert(offsetof(LsimGnmRtiInd, v_Source) == 28 && sizeof(LsimGnmRtiInd) == 36,
+              "LSIM_GNM_POSN_ASSIST_RTI_IND");
+static_assert(offsetof(LsimGnmIonoModelInd, v_Source) == 20 && sizeof(LsimGnmIonoModelInd) == 28,
+              "LSIM_GNM_POSN_ASSIST_IONO_MODEL_IND");
+static_assert(offsetof(LsimGnmUtcModelInd, v_Source) == 28 && sizeof(LsimGnmUtcModelInd) == 36,
+              "LSIM_GNM_POSN_ASSIST_UTC_MODEL_IND");
+static_assert(offsetof(LsimGnmGnssRtiInd, a_SvId) == 268 &&
+                  offsetof(LsimGnmGnssRtiInd, v_Source) == 396 && sizeof(LsimGnmGnssRtiInd) == 404,
+              "LSIM_GNM_POSN_ASSIST_GNSS_RTI_IND");
+static_assert(offsetof(LsimGnmGnssAcqAsstInd, v_Source) == 1304 &&
+                  sizeof(LsimGnmGnssAcqAsstInd) == 1312,
+              "LSIM_GNM_POSN_ASSIST_GNSS_ACQ_ASST_IND");
+static_assert(offsetof(LsimGnmGnssTimeModelInd, v_Source) == 208 &&
+                  sizeof(LsimGnmGnssTimeModelInd) == 216,
+              "LSIM_GNM_POSN_ASSIST_GNSS_TIME_MODEL_IND");
+static_assert(offsetof(LsimGnmGlonChanNumInd, v_Source) == 84 &&
+                  sizeof(LsimGnmGlonChanNumInd) == 92,
+              "LSIM_GNM_POSN_ASSIST_GLON_CHAN_NUM_IND");
+static_assert(offsetof(LsimGnmBdsGridInd, a_Elements) == 12 &&
+                  offsetof(LsimGnmBdsGridInd, v_Source) == 1932 &&
+                  sizeof(LsimGnmBdsGridInd) == 1940,
+              "LSIM_GNM_POSN_ASSIST_BDS_GRIDM_IND");
+static_assert(offsetof(LsimGnmCmccLogInd, a_Description) == 268 && sizeof(LsimGnmCmccLogInd) == 524,
+              "LSIM_GNM_CMCC_LOG_IND");
+
+// ---------------------------------------------------------------------------------------------
 // Configuration records, GNM_LSIM_LSIM_CONFIG_IND
 // GNM_LSIM_LSIM_CONFIG_IND: the user or the platform configuration as LSIM takes it (natural
 // alignment, in-memory only). Exactly one of the two records travels with each message; both

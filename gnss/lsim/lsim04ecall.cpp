@@ -1,7 +1,7 @@
 // eCall indications: the value travels with the message and is not used; no state is kept.
 #include "lsim04ecall.h"
 
-#include "PorticoMem.h"
+#include "lsim01gnsapi.h"
 #include "lsim01main.h"
 #include "lsim09supl.h"
 
@@ -12,20 +12,20 @@ struct EcallInd {
 };
 static_assert(sizeof(EcallInd) == 12, "eCall indication is 12 bytes");
 
-void PostEcall(uint32_t msgId, uint32_t value) {
-    EcallInd* ind = static_cast<EcallInd*>(PORTICO_CALLOC(1, sizeof(EcallInd)));
-    if (ind == nullptr) return;
-    ind->v_Ecall = value;
-    AgpsSendFsmMsg(LSIM_MODULE_ID, LSIM_MODULE_ID, msgId, ind);
-}
 }  // namespace
 
 void GNS_EcallStart(uint32_t ecall) {
-    PostEcall(GNS_LSIM_ECALL_START_IND, ecall);
+    LsimGnsCall call{};
+    EcallInd* ind = LSIM_GNS_ALLOC(&call, EcallInd, 1);
+    if (ind != nullptr) ind->v_Ecall = ecall;
+    lsim0_11GnsPost(&call, GNS_LSIM_ECALL_START_IND);
 }
 
 void GNS_EcallStop(uint32_t ecall) {
-    PostEcall(GNS_LSIM_ECALL_STOP_IND, ecall);
+    LsimGnsCall call{};
+    EcallInd* ind = LSIM_GNS_ALLOC(&call, EcallInd, 1);
+    if (ind != nullptr) ind->v_Ecall = ecall;
+    lsim0_11GnsPost(&call, GNS_LSIM_ECALL_STOP_IND);
 }
 
 const AgpsFsmStateRow* lsim4_58HandleEcallStartInd(AgpsFsmObject* p_Obj) {

@@ -2,23 +2,20 @@
 
 #include "lsim01main.h"
 
-namespace {
-// Only the open state is kept until the database itself is built; LSIM's thread alone uses it.
-bool s_CbrpOpen = false;
-}  // namespace
+// Only the open state is kept until the database itself is built.
+uint8_t g_LsimCbrpInit = 0;
 
 void lsim16_01CbrpInit(const char* p_NvDir) {
     (void)p_NvDir;
-    if (s_CbrpOpen) return;
-    s_CbrpOpen = true;
+    if (g_LsimCbrpInit == 1) {
+        LSIM_TRACE(LBS_OSA_SEV_INFO, "%s: Cbrp Already Initialized", __func__);
+        return;
+    }
+    g_LsimCbrpInit = 1;
 }
 
 void lsim16_02CbrpDeInit(void) {
-    s_CbrpOpen = false;
-}
-
-bool lsim16_03CbrpIsOpen(void) {
-    return s_CbrpOpen;
+    g_LsimCbrpInit = 0;
 }
 
 LSIM_PLACEHOLDER(lsim16_07HandleCbrpPosUpdt)

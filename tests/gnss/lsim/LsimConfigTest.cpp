@@ -55,8 +55,20 @@ TEST_F(LsimConfig, PlatformRecordReplacesMasksAndOpensTheDatabaseOnce) {
     EXPECT_EQ(0x07, g_LsimAsstReqMaskMsb[0]);
     EXPECT_EQ(0x0008, g_LsimAsstReqMaskMsa[1]);
     EXPECT_EQ(0, g_LsimAsstReqMaskMsa[0]);
-    EXPECT_TRUE(lsim16_03CbrpIsOpen());
+    EXPECT_EQ(1, g_LsimCbrpInit);
     EXPECT_TRUE(traces.lsim(" PLTCFG : MSA Aid Request Mandatory Mask      "));
+    EXPECT_FALSE(traces.lsim("lsim16_01CbrpInit: Cbrp Already Initialized"));
+
+    // A second record replaces the masks whole but leaves the database as it is.
+    p = static_cast<GnmLsimPltfmCfg*>(calloc(1, sizeof(GnmLsimPltfmCfg)));
+    p->u16_MsaCommon = 0x02;
+    strcpy(p->a_NvDir, "/var/log/gnss/other");
+    Send(nullptr, p);
+    EXPECT_EQ(0x02, g_LsimAsstReqMaskMsa[0]);
+    EXPECT_EQ(0, g_LsimAsstReqMaskMsa[1]);
+    EXPECT_EQ(0, g_LsimAsstReqMaskMsb[0]);
+    EXPECT_EQ(1, g_LsimCbrpInit);
+    EXPECT_TRUE(traces.lsim("lsim16_01CbrpInit: Cbrp Already Initialized"));
 }
 
 struct UserCase {

@@ -4,4 +4,14 @@ qx_add_gtest(gnss_lsim_test LABELS unit
           ${CMAKE_CURRENT_LIST_DIR}/LsimSessionsTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/LsimTimersTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/LsimConfigTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/LsimModuleTest.cpp
   LIBS lsim gnm qxtest_support)
+# LSIM in the real locatord on the chip simulator.
+qx_add_gtest(gnss_lsim_daemon_test LABELS ns
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/LsimDaemonTest.cpp
+  LIBS gnss_chip_sim qxtest_support
+  PROPERTIES TIMEOUT 300)
+target_include_directories(gnss_lsim_daemon_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/gnss/server
+  ${CMAKE_SOURCE_DIR}/tests/gnss/hal)
+target_compile_definitions(gnss_lsim_daemon_test PRIVATE LOCATORD_PATH="$<TARGET_FILE:locatord>")
+add_dependencies(gnss_lsim_daemon_test locatord)

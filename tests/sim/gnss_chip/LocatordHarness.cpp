@@ -320,6 +320,31 @@ int LocatordHarness::stop(int signal, unsigned timeoutMs) {
     return st;
 }
 
+bool LocatordHarness::writeTraceConfig(const std::vector<uint8_t>& everySeverity) {
+    constexpr size_t kSize = 156, kModules = 22;
+    std::string file(kSize, '\0');
+    memcpy(&file[0], "v.2.4.7", 7);
+    for (size_t m = 0; m < kModules; ++m) {
+        const size_t at = 18 + 6 * m;
+        file[at] = 2;  // to a file
+        file[at + 2] = char(1024 & 0xFF);
+        file[at + 3] = char(1024 >> 8);
+        bool every = false;
+        for (uint8_t e : everySeverity) every = every || e == m;
+        file[at + 4] = char(every ? 0x1F : 0x07);
+    }
+    uint32_t sum = 0;
+    for (size_t i = 0; i + 4 < kSize; ++i) sum += uint8_t(file[i]);
+    sum = ~sum;
+    for (size_t i = 0; i < 4; ++i) file[kSize - 4 + i] = char(uint8_t(sum >> (8 * i)));
+    const char* const path = "/etc/gnss/GNSSLog.cfg";
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        if (!(out << file)) return false;
+    }
+    return handToDaemon(path);
+}
+
 bool LocatordHarness::waitForText(const std::string& path, const std::string& text,
                                   unsigned timeoutMs) {
     const auto t0 = Clock::now();

@@ -7,6 +7,7 @@
 // "/etc/gnss", "/var/log/gnss" and the GPIO value belong to the daemon's user.
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,11 @@ public:
     static bool handToDaemon(const std::string& path);
     // Connects a client to "/tmp/gnss", retrying until the daemon listens; -1 on time-out.
     static int connectClient(unsigned timeoutMs = 3000);
+
+    // Writes "/etc/gnss/GNSSLog.cfg" with the trace service's start-up settings (each module to
+    // its own file of 1024 KiB, errors, warnings and information), except that the modules given
+    // trace every severity; the file belongs to the daemon's user.
+    static bool writeTraceConfig(const std::vector<uint8_t>& everySeverity);
 
     // Waits until the file contains the text; false on time-out.
     static bool waitForText(const std::string& path, const std::string& text, unsigned timeoutMs);

@@ -1,0 +1,149 @@
+// The real locatord on the simulated chip, with LSIM tracing every severity to its file: LSIM
+// starts, then takes GNM's user and platform records, and a client's SLP address reaches it as a
+// new user record.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "ChipFirmware.h"
+#include "GnssChipSim.h"
+#include "GnssSandbox.h"
+#include "LocatordHarness.h"
+#include "NamespaceRequirement.h"
+#include "TestClient.h"
+
+namespace {
+
+using gnsssim::LocatordHarness;
+using gnsstest::Bytes;
+using gnsstest::TestClient;
+
+const char* const kLsimLog = "/var/log/gnss/GNSS_LSIM.log";
+// Bounds that only keep a broken daemon from hanging the test.
+constexpr unsigned kLongWaitMs = 60000;
+
+class LsimDaemonTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!m_harness.ready(&why)) QX_NAMESPACE_UNAVAILABLE("locatord tests skipped: " + why);
+    }
+    void TearDown() override {
+        if (m_harness.alive()) m_harness.stop(SIGKILL);
+    }
+    // The daemon with its chip started; both configuration records have gone to LSIM by then.
+    void StartDaemon() {
+        const gnsssim::ChipModel model = gnsssim::DefaultModel(gnsssim::ChipFamily::Brindle);
+        gnsstest::ClearChipFiles();
+        gnsstest::WriteChipFile(model, 'P', 'o', 100);
+        if (system("rm -f /etc/gnss/*.cfg /var/log/gnss/GNSS_LSIM.log*") != 0) {
+        }
+        m_chip = std::make_unique<gnsssim::GnssChipSim>(model);
+        ASSERT_TRUE(m_chip->ok());
+        ASSERT_TRUE(gnsssim::WriteHalConfig(m_chip->slaveName()));
+        ASSERT_TRUE(LocatordHarness::handToDaemon(m_chip->slaveName()));
+        ASSERT_TRUE(LocatordHarness::writeTraceConfig({14}));
+        ASSERT_TRUE(m_harness.start(kLongWaitMs)) << m_harness.output();
+        ASSERT_TRUE(LocatordHarness::waitForText("/var/log/gnss/GNSS_GNM.log",
+                                                 "HAL-->GNM : GNM_HAL_START_CNF", kLongWaitMs));
+        ASSERT_TRUE(LocatordHarness::waitForText(kLsimLog, " PLTCFG : MSB", kLongWaitMs))
+            << LocatordHarness::readFile(kLsimLog);
+    }
+    LocatordHarness m_harness{LOCATORD_PATH};
+    std::unique_ptr<gnsssim::GnssChipSim> m_chip;
+};
+
+// Where the text begins in the log at or after `from`; npos when it does not.
+size_t Find(const std::string& log, const std::string& text, size_t from = 0) {
+    return from == std::string::npos ? std::string::npos : log.find(text, from);
+}
+
+// The rest of the line that begins with the text at or after `from`.
+std::string LineAfter(const std::string& log, const std::string& text, size_t from) {
+    const size_t at = Find(log, text, from);
+    if (at == std::string::npos) return "<missing: " + text + ">";
+    const size_t start = at + text.size();
+    return log.substr(start, log.find('\n', start) - start);
+}
+
+TEST_F(LsimDaemonTest, LsimStartsThenTakesTheUserAndThePlatformRecord) {
+    StartDaemon();
+    const std::string log = LocatordHarness::readFile(kLsimLog);
+    const size_t init = Find(log, "LSIM-MSC:LSIM_INIT_REQ --> LSIM");
+    const size_t user = Find(log, "============== LSIM User Configuration (0x", init);
+    const size_t msb = Find(log, " PLTCFG : MSB Aid Request Mandatory Mask", user);
+    ASSERT_NE(std::string::npos, msb) << log;
+    // The default platform file allows every common item in MS-based sessions.
+    EXPECT_EQ("Y", LineAfter(log, " PLTCFG : IONO Req Allowed     : ", msb));
+    EXPECT_EQ("Y", LineAfter(log, " PLTCFG : Ref Pos Req Allowed  : ", msb));
+    EXPECT_EQ("Y", LineAfter(log, " PLTCFG : Ref Time Req Allowed : ", msb));
+    // Every severity reaches the file: the user record's debug lines are there.
+    EXPECT_NE(std::string::npos, Find(log, " USRCFG : Setting PosTech ECID to         : ", user))
+        << log;
+}
+
+Bytes SlpInfo(uint8_t simId, const std::string& address, uint16_t port) {
+    Bytes slp(268, 0);
+    slp[0] = simId;
+    memcpy(slp.data() + 1, address.data(), address.size());
+    slp[260] = 1;  // address type
+    slp[264] = uint8_t(address.size());
+    slp[266] = uint8_t(port);
+    slp[267] = uint8_t(port >> 8);
+    return slp;
+}
+
+uint32_t Ask(TestClient& c, uint32_t command, const Bytes& payload) {
+    EXPECT_TRUE(c.send(command, 4, payload));
+    auto status = c.readStatus(kLongWaitMs);
+    return status ? status->status() : ~0u;
+}
+
+TEST_F(LsimDaemonTest, AClientsSlpAddressReachesLsimWithTheDefaultPort) {
+    StartDaemon();
+    TestClient c(LocatordHarness::connectClient(kLongWaitMs));
+    ASSERT_TRUE(c.ok());
+    // Port 0: the SUPL default applies.
+    ASSERT_EQ(0u, Ask(c, 31, SlpInfo(0, "slp.lsim-test.example", 0)));
+
+    const std::string address = " USRCFG : SIM0 SLP Address      : slp.lsim-test.example";
+    ASSERT_TRUE(LocatordHarness::waitForText(kLsimLog, address, kLongWaitMs))
+        << LocatordHarness::readFile(kLsimLog);
+    const std::string log = LocatordHarness::readFile(kLsimLog);
+    // The entry's lines: its SIM id just before the new address, its port just after.
+    const size_t at = Find(log, address);
+    const size_t entry = log.rfind(" USRCFG : SIM0 SIM ID           : ", at);
+    ASSERT_NE(std::string::npos, entry) << log;
+    EXPECT_EQ("0", LineAfter(log, " USRCFG : SIM0 SIM ID           : ", entry));
+    EXPECT_EQ("7275", LineAfter(log, " USRCFG : SIM0 SLP Port         : ", at));
+}
+
+TEST_F(LsimDaemonTest, AClientsPlatformConfigurationReachesLsimAsANewPlatformRecord) {
+    StartDaemon();
+    TestClient c(LocatordHarness::connectClient(kLongWaitMs));
+    ASSERT_TRUE(c.ok());
+    Bytes reg(112, 0);
+    reg[1] = 0x40;  // capability 0x4000: configuration
+    ASSERT_EQ(0u, Ask(c, 61, reg));
+    Bytes pltfm(1016, 0);
+    pltfm[0] = 0x02;   // the MSB mask only
+    pltfm[18] = 0x01;  // common items: ionosphere alone
+    ASSERT_EQ(0u, Ask(c, 25, pltfm));
+    // GNM and LSIM take their messages in order: once this SLP address is traced, the platform
+    // record sent before it has been taken too.
+    ASSERT_EQ(0u, Ask(c, 31, SlpInfo(0, "after-pltfm.example", 7000)));
+    ASSERT_TRUE(LocatordHarness::waitForText(kLsimLog, "after-pltfm.example", kLongWaitMs));
+
+    const std::string log = LocatordHarness::readFile(kLsimLog);
+    const size_t msb = log.rfind(" PLTCFG : MSB Aid Request Mandatory Mask");
+    ASSERT_NE(std::string::npos, msb) << log;
+    EXPECT_LT(log.find(" PLTCFG : MSB Aid Request Mandatory Mask"), msb) << "only one record";
+    EXPECT_EQ("Y", LineAfter(log, " PLTCFG : IONO Req Allowed     : ", msb));
+    EXPECT_EQ("N", LineAfter(log, " PLTCFG : Ref Pos Req Allowed  : ", msb));
+    EXPECT_EQ("N", LineAfter(log, " PLTCFG : Ref Time Req Allowed : ", msb));
+}
+
+}  // namespace
