@@ -246,5 +246,38 @@ TEST_F(GnmSessionHarnessTest, HostStateFrameCarriesOnlyTheItemsGiven) {
     EXPECT_EQ(frames.back(), (std::vector<uint8_t>{255, 255, 1}));
 }
 
+// An orderly stop with a session open while the chip keeps the line busy: the reader is then
+// inside a read when its run flag is cleared, and the stop must not wait the 2000 ms that the
+// waker semaphore allows for a reader that never comes back to it.
+TEST_F(GnmSessionHarnessTest, DeinitWithASessionOpenReturnsOnceTheLinkHasStopped) {
+    GnssChipSim& chip = StartIdle();
+    ASSERT_EQ(Gnm_ServiceStartReq(5, nullptr), 0u);
+    ASSERT_EQ(Gnm_RegisterPeriodicFix(5, FixCb, 1, 0, 100), 0u);
+    ASSERT_TRUE(WaitFixes(2, 5000));
+    chip.setNoise(true);
+    // The reader is busy with the noise once it reports bytes without a frame.
+    auto noiseSeen = [&] {
+        for (const std::string& t : m_trace->texts(LBS_OSA_TRACE_MOD_HAL))
+            if (t.find("bytes parsed without having valid zx header") != std::string::npos)
+                return true;
+        return false;
+    };
+    for (int i = 0; i < 500 && !noiseSeen(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(noiseSeen());
+    const auto t0 = std::chrono::steady_clock::now();
+    GNS_DeInitialize();
+    const long ms = long(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
+            .count());
+    m_started = false;
+    chip.setNoise(false);
+    printf("GNS_DeInitialize with a session open: %ld ms\n", ms);
+    for (const std::string& t : m_trace->texts(LBS_OSA_TRACE_MOD_HAL))
+        EXPECT_EQ(t.find("OSA_Semaphore_WaitTimeOut failed"), std::string::npos) << t;
+    // Far below the semaphore's 2000 ms, with room for a busy machine; typically a few tens.
+    EXPECT_LT(ms, 1000);
+}
+
 }  // namespace
 }  // namespace gnmtest

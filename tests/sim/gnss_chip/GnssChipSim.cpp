@@ -179,7 +179,8 @@ std::vector<uint8_t> GnssChipSim::revisionReply(uint8_t cpu) const {
 }
 
 GnssChipSim::GnssChipSim(const ChipModel& model) : m_model(model) {
-    m_master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    // Non-blocking: a chip's line does not wait for a host that has stopped reading.
+    m_master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (m_master < 0) return;
     char name[128];
     if (grantpt(m_master) != 0 || unlockpt(m_master) != 0 ||
@@ -203,6 +204,8 @@ GnssChipSim::GnssChipSim(const ChipModel& model) : m_model(model) {
 }
 
 GnssChipSim::~GnssChipSim() {
+    m_closing.store(true);
+    setNoise(false);
     if (m_reporter.joinable()) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -242,11 +245,41 @@ void GnssChipSim::writeAll(const uint8_t* p, size_t n) {
         const ssize_t w = write(m_master, p, n);
         if (w < 0) {
             if (errno == EINTR) continue;
+            // The line is full until the host reads; once the simulator goes away, what is left
+            // is lost, as a host that stopped reading loses it.
+            if (errno == EAGAIN && !m_closing.load()) {
+                struct pollfd out = {m_master, POLLOUT, 0};
+                poll(&out, 1, 10);
+                continue;
+            }
             return;
         }
         p += w;
         n -= size_t(w);
     }
+}
+
+void GnssChipSim::setNoise(bool on) {
+    if (!on) {
+        m_noise.store(false);
+        if (m_noiser.joinable()) m_noiser.join();
+        return;
+    }
+    if (m_noise.exchange(true) || m_master < 0) return;
+    m_noiser = std::thread([this] {
+        const std::vector<uint8_t> noise(256, 0x55);
+        while (m_noise.load()) {
+            ssize_t w;
+            {
+                std::lock_guard<std::mutex> lock(m_writeMutex);
+                w = write(m_master, noise.data(), noise.size());
+            }
+            if (w < 0 && errno == EAGAIN) {
+                struct pollfd out = {m_master, POLLOUT, 0};
+                poll(&out, 1, 5);
+            }
+        }
+    });
 }
 
 void GnssChipSim::sendRaw(const std::vector<uint8_t>& bytes) {

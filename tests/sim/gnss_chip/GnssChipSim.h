@@ -169,6 +169,9 @@ public:
     void setBuffers(uint8_t buffers) { m_buffers.store(buffers); }
     // Takes host bytes no faster than a line at the current baud rate would carry them.
     void setThrottle(bool on) { m_throttle.store(on); }
+    // Keeps the line busy with bytes that are no frame, from a thread of its own, until switched
+    // off; they are written whenever the line has room and never wait for the host to read.
+    void setNoise(bool on);
     // Time a serial line at the rate in effect would take for every byte exchanged in either
     // direction (ten bits a byte), since the start or the last reset.
     double lineSeconds() const { return double(m_lineNs.load()) / 1e9; }
@@ -226,6 +229,7 @@ private:
     std::atomic<uint32_t> m_baud{115200};
     std::atomic<uint8_t> m_buffers{9};
     std::atomic<bool> m_throttle{false};
+    std::atomic<bool> m_closing{false};  // set when the simulator is taken down
     std::atomic<unsigned> m_failStarts{0};
     std::atomic<uint64_t> m_lineNs{0};
     bool m_calibrated = false;  // reader thread only; cleared by each baud change
@@ -253,6 +257,8 @@ private:
     uint32_t m_timeTag = 100000;                // reporting thread only
     bool m_stopReporting = false;               // under m_mutex
     std::thread m_reporter;
+    std::atomic<bool> m_noise{false};
+    std::thread m_noiser;
 };
 
 }  // namespace gnsssim
