@@ -834,6 +834,11 @@ void GnssChipSim::handle(const HostFrame& f) {
             answer('u', buildFrame('B', 'U', ' ', pl, false));
             if (rate != 0) m_baud.store(rate);
             m_calibrated = false;  // every start changes the rate before its bring-up
+            {
+                // A start follows a power cycle: the chip has forgotten its sessions.
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_reporting.clear();
+            }
             break;
         }
         case 'r': {

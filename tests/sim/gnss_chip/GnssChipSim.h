@@ -11,10 +11,11 @@
 // the response's result byte (0 is accepted). After an accepted start the chip reports one
 // epoch per interval for the session: navigation data, satellite status and assistance status
 // ('N' 'N', 'N' 'V', 'N' 'A') of one time tag, from the fix the test sets, with status 0 until
-// the stop; a single fix sends one epoch with status 1 and ends. Epochs can be scripted to go
-// wrong. Restores of non-volatile data and XO calibration ('X' 'c', 'v', 't', 'm') are answered
-// with status ' ' and the restore's sequence ('X' 'C', 'V', 'T', 'M'); a script of kind Refuse
-// answers its status ('C', 'G') instead, Silent nothing.
+// the stop or the next start of the chip (its baud change), which forgets every session; a
+// single fix sends one epoch with status 1 and ends. Epochs can be scripted to go wrong.
+// Restores of non-volatile data and XO calibration ('X' 'c', 'v', 't', 'm') are answered with
+// status ' ' and the restore's sequence ('X' 'C', 'V', 'T', 'M'); a script of kind Refuse answers
+// its status ('C', 'G') instead, Silent nothing.
 #include <pthread.h>
 
 #include <atomic>
