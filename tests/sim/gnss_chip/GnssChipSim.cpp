@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -791,9 +792,63 @@ void GnssChipSim::handleNvRestore(const HostFrame& f) {
     answer(f.mid, frame, -1, 0, -1, 'X');
 }
 
+void GnssChipSim::setCachedPositions(const std::vector<std::vector<uint8_t>>& records) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_cached = records;
+}
+
+size_t GnssChipSim::cachedPositions() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_cached.size();
+}
+
+void GnssChipSim::handlePosCache(const HostFrame& f) {
+    constexpr size_t kPerMessage = 69, kRecordSize = 32, kMessageSize = 2216;
+    switch (f.mid) {
+        case 's':
+        case 't': {
+            const uint8_t status[4] = {0, 0, 0, 0};
+            sendRecord('P', uint8_t(f.mid - 'a' + 'A'), f.midex, status);
+            break;
+        }
+        case 'l': {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_cached.clear();
+            break;
+        }
+        case 'r': {
+            std::vector<std::vector<uint8_t>> records;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                records.swap(m_cached);
+            }
+            size_t at = 0;
+            do {
+                const size_t n = std::min(kPerMessage, records.size() - at);
+                std::vector<uint8_t> msg(kMessageSize, 0);
+                msg[3] = at + n == records.size() ? 1 : 0;  // final
+                msg[7] = uint8_t(n);
+                for (size_t i = 0; i < n; ++i) {
+                    const std::vector<uint8_t>& r = records[at + i];
+                    memcpy(&msg[8 + kRecordSize * i], r.data(), std::min(r.size(), kRecordSize));
+                }
+                sendRecord('P', 'R', f.midex, msg.data());
+                at += n;
+            } while (at < records.size());
+            break;
+        }
+        default:
+            break;
+    }
+}
+
 void GnssChipSim::handle(const HostFrame& f) {
     if (f.mc == 'N') {
         handleNavigation(f);
+        return;
+    }
+    if (f.mc == 'P') {
+        handlePosCache(f);
         return;
     }
     if (f.mc == 'X') {
