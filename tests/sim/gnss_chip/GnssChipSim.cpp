@@ -270,12 +270,13 @@ void GnssChipSim::setNoise(bool on) {
     m_noiser = std::thread([this] {
         const std::vector<uint8_t> noise(256, 0x55);
         while (m_noise.load()) {
-            ssize_t w;
+            // Never waits for a frame's writer, which may itself wait for room on the line.
+            ssize_t w = -1;
             {
-                std::lock_guard<std::mutex> lock(m_writeMutex);
-                w = write(m_master, noise.data(), noise.size());
+                std::unique_lock<std::mutex> lock(m_writeMutex, std::try_to_lock);
+                if (lock.owns_lock()) w = write(m_master, noise.data(), noise.size());
             }
-            if (w < 0 && errno == EAGAIN) {
+            if (w < 0) {
                 struct pollfd out = {m_master, POLLOUT, 0};
                 poll(&out, 1, 5);
             }
