@@ -139,6 +139,9 @@ const AgpsFsmStateRow* Gnm03_13HalRestartCnf(AgpsFsmObject* p_Obj) {
     const AgpsFsmStateRow* saved = g_ResetInfo.p_SavedState;
     memset(&g_ResetInfo, 0, sizeof g_ResetInfo);
     ConfigureStartedChip();
+    // The restarted chip runs none of the sessions it ran before: each client is told that its
+    // session ended (its service stays open for a new request).
+    Gnm02_24AbortAllNafSessions(GNM_STATUS_NO_FIX);
     printf(
         "\n***********************************\nCHIP REINIT SUCCESS FOR %s "
         "ES%d.%d\n***********************************\n",

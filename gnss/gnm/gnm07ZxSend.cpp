@@ -19,6 +19,17 @@ namespace {
 
 enum { GNM_ENC_BUF_LEN = 2048 };
 
+// An encoded acknowledged frame waiting for a free slot of the queue.
+struct HeldFrame {
+    HeldFrame* p_Next;
+    uint8_t a_Hdr[3];
+    uint16_t u16_Length;
+    uint8_t a_Frame[GNM_ENC_BUF_LEN];
+};
+HeldFrame* v_HeldFirst = nullptr;
+HeldFrame* v_HeldLast = nullptr;
+uint32_t v_HeldCount = 0;
+
 void ReleaseSlot(GnmMsgQueueSlot& s) {
     free(s.p_Frame);
     memset(&s, 0, sizeof s);
@@ -34,11 +45,16 @@ void ResendAndForget(GnmMsgQueueSlot& s) {
     if (g_MsgQueue.u8_Pending > 0) --g_MsgQueue.u8_Pending;
 }
 
+bool QueueHasRoom() {
+    const GnmMsgQueue& q = g_MsgQueue;
+    return !q.u8_Busy && q.u8_Pending < GNM_MSG_QUEUE_SLOTS && !q.a_Slots[q.u8_WriteIdx].u32_Used;
+}
+
 // Queues an acknowledged frame and sends it.
 bool Gnm07_05SendAckMsg(const uint8_t* p_Hdr, const uint8_t* p_Frame, uint16_t length) {
     GnmMsgQueue& q = g_MsgQueue;
     GnmMsgQueueSlot& s = q.a_Slots[q.u8_WriteIdx];
-    if (q.u8_Busy || q.u8_Pending >= GNM_MSG_QUEUE_SLOTS || s.u32_Used) {
+    if (!QueueHasRoom()) {
         GNM_TRACE(LBS_OSA_SEV_WARNING, "Gnm07_05 : Message queue locked, cannot send message");
         return false;
     }
@@ -66,6 +82,60 @@ bool Gnm07_05SendAckMsg(const uint8_t* p_Hdr, const uint8_t* p_Frame, uint16_t l
     ++q.u8_Pending;
     q.u8_WriteIdx = uint8_t((q.u8_WriteIdx + 1) % GNM_MSG_QUEUE_SLOTS);
     return true;
+}
+
+bool Hold(const uint8_t* p_Hdr, const uint8_t* p_Frame, uint16_t length) {
+    HeldFrame* h = static_cast<HeldFrame*>(PORTICO_CALLOC(1, sizeof(HeldFrame)));
+    if (h == nullptr) return false;
+    memcpy(h->a_Hdr, p_Hdr, sizeof h->a_Hdr);
+    h->u16_Length = length;
+    memcpy(h->a_Frame, p_Frame, length);
+    if (v_HeldLast != nullptr)
+        v_HeldLast->p_Next = h;
+    else
+        v_HeldFirst = h;
+    v_HeldLast = h;
+    ++v_HeldCount;
+    GNM_TRACE(LBS_OSA_SEV_INFO, "Gnm07_13 : Message queue full, zx%c%c(%d) held until a slot frees",
+              p_Hdr[0], p_Hdr[1], int(p_Hdr[2]));
+    return true;
+}
+
+// Sends held frames, oldest first, while the queue has room.
+void SendHeld() {
+    while (v_HeldFirst != nullptr && QueueHasRoom()) {
+        HeldFrame* h = v_HeldFirst;
+        v_HeldFirst = h->p_Next;
+        if (v_HeldFirst == nullptr) v_HeldLast = nullptr;
+        --v_HeldCount;
+        GNM_TRACE(LBS_OSA_SEV_INFO, "Gnm07_13 : Sending held message GNM-->GNC : zx%c%c(%d)",
+                  h->a_Hdr[0], h->a_Hdr[1], int(h->a_Hdr[2]));
+        Gnm07_05SendAckMsg(h->a_Hdr, h->a_Frame, h->u16_Length);
+        free(h);
+    }
+}
+
+void DropHeld() {
+    while (v_HeldFirst != nullptr) {
+        HeldFrame* h = v_HeldFirst;
+        v_HeldFirst = h->p_Next;
+        free(h);
+    }
+    v_HeldLast = nullptr;
+    v_HeldCount = 0;
+}
+
+// Encodes the record; false (traced) when the codec refuses it.
+bool Encode(const uint8_t* p_Hdr, const void* p_HostRecord, uint8_t* p_Frame, uint16_t* p_Length) {
+    PlcResult res;
+    if (plc00_05EncodeMsg(PLC_CODEC_MODE_HOST, p_Hdr, p_HostRecord, p_Frame, GNM_ENC_BUF_LEN,
+                          p_Length, &res) == E_PLC_NO_ERR)
+        return true;
+    char text[PLC_EXT_ERR_STR_LEN];
+    plc00_15GetExtErrAsString(&res, text);
+    GNM_TRACE(LBS_OSA_SEV_WARNING, "Error encoding zx%c%c(%d) message  Error:%s ", p_Hdr[0],
+              p_Hdr[1], int(p_Hdr[2]), text);
+    return false;
 }
 
 }  // namespace
@@ -96,6 +166,7 @@ uint32_t Gnm07_04GetTxType(uint8_t msgClass, uint8_t msgId) {
 
 void Gnm07_03InitMsgQueue(void) {
     for (GnmMsgQueueSlot& s : g_MsgQueue.a_Slots) ReleaseSlot(s);
+    DropHeld();
     g_MsgQueue.u8_Pending = 0;
     g_MsgQueue.u8_WriteIdx = 0;
     g_MsgQueue.u8_Busy = 0;
@@ -131,15 +202,7 @@ GnmSendResult Gnm07_12EncodeAndSend(const uint8_t* p_Hdr, const void* p_HostReco
                                     const char* p_Desc) {
     uint8_t frame[GNM_ENC_BUF_LEN];
     uint16_t length = 0;
-    PlcResult res;
-    if (plc00_05EncodeMsg(PLC_CODEC_MODE_HOST, p_Hdr, p_HostRecord, frame, sizeof frame, &length,
-                          &res) != E_PLC_NO_ERR) {
-        char text[PLC_EXT_ERR_STR_LEN];
-        plc00_15GetExtErrAsString(&res, text);
-        GNM_TRACE(LBS_OSA_SEV_WARNING, "Error encoding zx%c%c(%d) message  Error:%s ", p_Hdr[0],
-                  p_Hdr[1], int(p_Hdr[2]), text);
-        return GNM_SEND_NOT_ENCODED;
-    }
+    if (!Encode(p_Hdr, p_HostRecord, frame, &length)) return GNM_SEND_NOT_ENCODED;
     GNM_TRACE(LBS_OSA_SEV_INFO, "GNM-->GNC : zx%c%c(%d) (%s)", p_Hdr[0], p_Hdr[1], int(p_Hdr[2]),
               p_Desc != nullptr ? p_Desc : "");
     bool sent = false;
@@ -155,6 +218,23 @@ GnmSendResult Gnm07_12EncodeAndSend(const uint8_t* p_Hdr, const void* p_HostReco
             break;
     }
     return sent ? GNM_SEND_OK : GNM_SEND_NOT_QUEUED;
+}
+
+GnmSendResult Gnm07_13EncodeAndSendOrHold(const uint8_t* p_Hdr, const void* p_HostRecord,
+                                          const char* p_Desc) {
+    if (Gnm07_04GetTxType(p_Hdr[0], p_Hdr[1]) != GNM_TX_TYPE_ACK ||
+        (v_HeldFirst == nullptr && QueueHasRoom()))
+        return Gnm07_12EncodeAndSend(p_Hdr, p_HostRecord, p_Desc);
+    uint8_t frame[GNM_ENC_BUF_LEN];
+    uint16_t length = 0;
+    if (!Encode(p_Hdr, p_HostRecord, frame, &length)) return GNM_SEND_NOT_ENCODED;
+    GNM_TRACE(LBS_OSA_SEV_INFO, "GNM-->GNC : zx%c%c(%d) (%s)", p_Hdr[0], p_Hdr[1], int(p_Hdr[2]),
+              p_Desc != nullptr ? p_Desc : "");
+    return Hold(p_Hdr, frame, length) ? GNM_SEND_OK : GNM_SEND_NOT_QUEUED;
+}
+
+uint32_t Gnm07_14HeldCount(void) {
+    return v_HeldCount;
 }
 
 bool Gnm07_01Send(uint8_t msgClass, uint8_t msgId, uint8_t seqNum, const uint8_t* p_Frame,
@@ -208,6 +288,7 @@ void Gnm07_09HandleAckMsg(const uint8_t* p_Hdr) {
         }
     }
     q.u8_Busy = 0;
+    SendHeld();
 }
 
 void Gnm07_08HandleAckMsgTimerExpiry(uint8_t slot) {
@@ -238,6 +319,7 @@ void Gnm07_08HandleAckMsgTimerExpiry(uint8_t slot) {
         q.u8_AckTimer = Gnm04_12StartGeneralTimer(wait, Gnm07_08HandleAckMsgTimerExpiry);
     }
     q.u8_Busy = 0;
+    SendHeld();
 }
 
 void Gnm07_10HandleTransportError(void) {
@@ -247,4 +329,5 @@ void Gnm07_10HandleTransportError(void) {
         if (s.u32_Used) ResendAndForget(s);
     if (q.u8_AckTimer != GNM_TIMER_NONE) Gnm04_13StopGeneralTimer(&q.u8_AckTimer);
     q.u8_Busy = 0;
+    SendHeld();
 }

@@ -41,7 +41,7 @@ extern std::atomic<uint8_t> g_NoAckMsgSeqNum;
 // GNM_TX_TYPE_* of a {class, message} pair.
 uint32_t Gnm07_04GetTxType(uint8_t msgClass, uint8_t msgId);
 
-// Empties the queue (freeing any copies) and forgets the ack timer.
+// Empties the queue and the frames held aside (freeing any copies) and forgets the ack timer.
 void Gnm07_03InitMsgQueue(void);
 
 // The sequence number for header {class, message}: 1 to 127 for acknowledged pairs, 128 to 255
@@ -61,6 +61,14 @@ enum GnmSendResult {
 // Gnm07_06EncodeNSend telling a record the codec refuses from a frame that found no room.
 GnmSendResult Gnm07_12EncodeAndSend(const uint8_t* p_Hdr, const void* p_HostRecord,
                                     const char* p_Desc);
+
+// Gnm07_12EncodeAndSend for frames that must reach the chip however many are sent at once (the
+// stops of sessions): an acknowledged frame that finds the queue full is held aside, in order,
+// and sent as acknowledgements or resends free its slots. Such a frame counts as sent.
+GnmSendResult Gnm07_13EncodeAndSendOrHold(const uint8_t* p_Hdr, const void* p_HostRecord,
+                                          const char* p_Desc);
+// Frames held aside, waiting for a free slot.
+uint32_t Gnm07_14HeldCount(void);
 
 // Writes a ready frame of a known class into ring 1 when it has room; true when written.
 bool Gnm07_01Send(uint8_t msgClass, uint8_t msgId, uint8_t seqNum, const uint8_t* p_Frame,

@@ -61,7 +61,10 @@ bool Gnm07_16SendPStartPosCache(const GnmNafRecord* p_Naf) {
 
 void Gnm07_17SendPStopPosCache(void) {
     const uint8_t rec[4] = {};
-    Send('t', rec, "STOP POS CACHE");
+    uint8_t hdr[3] = {'P', 't', 0};
+    hdr[2] = Gnm07_07GetSequenceNum(hdr);
+    // Every stop reaches the chip, also when many sessions end at once.
+    Gnm07_13EncodeAndSendOrHold(hdr, rec, "STOP POS CACHE");
 }
 
 void Gnm07_18SendPClearPosCache(void) {

@@ -9,6 +9,7 @@
 
 #include "GnmTrace.h"
 #include "PorticoClock.h"
+#include "PorticoDaemonUser.h"
 #include "gnm05UtcDate.h"
 #include "gnm12NvFile.h"
 #include "gnm12NvStore.h"
@@ -246,6 +247,8 @@ bool Gnm12_60BackupPG2MENv(uint32_t offset, const uint8_t* p_Data, uint32_t leng
         GNM_TRACE(LBS_OSA_SEV_ERROR, "Gnm12_60 : Could not open file %s.", path);
         return false;
     }
+    // A file made before the daemon gave up root must stay writable afterwards.
+    portico_HandToDaemon(fd, path);
     const uint32_t written = length == 0 ? 0 : WriteAt(fd, p_Data, length, off_t(offset));
     close(fd);
     if (written != length) {

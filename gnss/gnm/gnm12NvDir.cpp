@@ -9,6 +9,7 @@
 #include <string>
 
 #include "GnmTrace.h"
+#include "PorticoDaemonUser.h"
 
 char g_NVDir[GNM_NV_DIR_LEN] = GNM_DEFAULT_NV_DIR_TEXT;
 char g_CalibDir[GNM_NV_DIR_LEN] = GNM_DEFAULT_CALIB_DIR_TEXT;
@@ -22,25 +23,12 @@ struct DirTexts {
 };
 
 // The daemon gives up root for its own user once its client socket is set up, which may be
-// after this: a directory made as root is handed to the owner of the directory it is made in
-// (on a board, the daemon's user owns "/var/log/gnss" and "/etc/gnss"), so that the daemon can
-// still write into it then.
-void HandToParentOwner(const std::string& dir) {
-    if (geteuid() != 0) return;
-    std::string parent = dir;
-    while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
-    const size_t slash = parent.rfind('/');
-    if (slash == std::string::npos) {
-        parent = ".";
-    } else {
-        parent.resize(slash == 0 ? 1 : slash);
-    }
-    struct stat up;
-    if (stat(parent.c_str(), &up) != 0) return;
+// after this: a directory made as root is handed over (on a board, the daemon's user owns
+// "/var/log/gnss" and "/etc/gnss"), so that the daemon can still write into it then.
+void HandToDaemon(const std::string& dir) {
     const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return;
-    if (fchown(fd, up.st_uid, up.st_gid) != 0) {
-    }
+    portico_HandToDaemon(fd, dir.c_str());
     close(fd);
 }
 
@@ -51,7 +39,7 @@ void SetDir(char* current, const char* path, uint32_t length, const DirTexts& t)
     // would strip it, so the mode is set again once the directory exists.
     if (mkdir(dir.c_str(), 0770) == 0) {
         chmod(dir.c_str(), 0770);
-        HandToParentOwner(dir);
+        HandToDaemon(dir);
         GNM_TRACE(LBS_OSA_SEV_INFO, t.created, dir.c_str());
     } else if (errno == EEXIST) {
         GNM_TRACE(LBS_OSA_SEV_INFO, t.exists, dir.c_str());

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "GnmTrace.h"
+#include "PorticoDaemonUser.h"
 #include "gnm12NvDir.h"
 
 char g_NVFilePath[GNM_NV_FILE_PATH_LEN];
@@ -102,6 +103,8 @@ GnmNvWriteResult Gnm12_91WriteNewFile(const char* path, const void* data, uint32
     const int fd =
         open(p_File->a_TempPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return GNM_NV_WRITE_OPEN_FAILED;
+    // A file made before the daemon gave up root must stay replaceable afterwards.
+    portico_HandToDaemon(fd, p_File->a_TempPath);
     bool ok = WriteAll(fd, static_cast<const uint8_t*>(data), length, &written);
     if (ok && fsync(fd) != 0) ok = false;
     if (close(fd) != 0) ok = false;

@@ -33,7 +33,10 @@ GnmSendResult Gnm14_01SendPStart(const GnmNavStartBody* p_Body) {
 GnmSendResult Gnm14_02SendPStop(uint16_t sessionId) {
     GnmNavStopBody body{};
     body.u16_SessionId = sessionId;
-    return Send('t', &body, "STOP");
+    uint8_t hdr[3] = {'N', 't', 0};
+    hdr[2] = Gnm07_07GetSequenceNum(hdr);
+    // Every stop reaches the chip, also when many sessions end at once.
+    return Gnm07_13EncodeAndSendOrHold(hdr, &body, "STOP");
 }
 
 GnmSendResult Gnm14_03SendPosEstimateReq(void) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "GnmTrace.h"
+#include "PorticoDaemonUser.h"
 #include "gnm31UserCfg.h"
 #include "gnm32PltfmCfg.h"
 #include "gnm33TraceCfg.h"
@@ -89,6 +90,8 @@ void StoreCfgFile(const GnmCfgFile& file, uint8_t* image) {
         GNM_TRACE(LBS_OSA_SEV_WARNING, "%s", file.storeOpenText);
         return;
     }
+    // The missing files are written at start-up, while the daemon is still root.
+    portico_HandToDaemon(fd, tmp.c_str());
     PutU32(image + file.size - 4, Gnm36_01CalcChecksum(image, file.size));
     GNM_TRACE(LBS_OSA_SEV_INFO, "%s File Found for Updating", file.name);
     size_t done = 0;

@@ -135,7 +135,10 @@ bool Gnm40_11SendAddGeofence(const uint8_t* p_AddRecord) {
 void Gnm40_12SendRemoveGeofence(uint16_t sessionId) {
     uint8_t rec[4] = {};
     Put16(rec, 0, sessionId);
-    Send('r', rec, "STOP GEOFENCE");
+    uint8_t hdr[3] = {'F', 'r', 0};
+    hdr[2] = Gnm07_07GetSequenceNum(hdr);
+    // Every stop reaches the chip, also when many sessions end at once.
+    Gnm07_13EncodeAndSendOrHold(hdr, rec, "STOP GEOFENCE");
 }
 
 bool Gnm40_13SendUpdateGeofence(uint16_t sessionId, const GnmGeoFenceUpdate* p_Update) {

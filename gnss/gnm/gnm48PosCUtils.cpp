@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "GnmTrace.h"
+#include "PorticoDaemonUser.h"
 #include "PorticoMem.h"
 #include "gnm32PosCacheFileSz.h"
 #include "gnm43PosCache.h"
@@ -103,6 +104,8 @@ void EncodeHeader(uint8_t* out, uint16_t latest, uint16_t inUse) {
 bool CreateEmptyLut(void) {
     FILE* f = fopen(GNM_POS_CACHE_LUT_FILE, "wb+");
     if (f == nullptr) return false;
+    // Made at start-up, while the daemon is still root.
+    portico_HandToDaemon(fileno(f), GNM_POS_CACHE_LUT_FILE);
     uint8_t hdr[GNM_POS_CACHE_LUT_HDR_SIZE];
     EncodeHeader(hdr, 0, 0);
     bool ok = fwrite(hdr, 1, sizeof hdr, f) == sizeof hdr;
@@ -287,10 +290,12 @@ void Gnm15_00PosCacheinit(void) {
     if (!CreateEmptyLut())
         GNM_TRACE(LBS_OSA_SEV_ERROR, "Gnm15_00PosCacheinit: File open failed for LUT");
     FILE* f = fopen(GNM_POS_CACHE_PAGE_FILE, "wb+");
-    if (f == nullptr)
+    if (f == nullptr) {
         GNM_TRACE(LBS_OSA_SEV_ERROR, "Gnm15_00PosCacheinit: File open failed for PAGE");
-    else
+    } else {
+        portico_HandToDaemon(fileno(f), GNM_POS_CACHE_PAGE_FILE);
         fclose(f);
+    }
 }
 
 uint8_t Gnm15_06WriteRecords(const GnmPosCacheRecordMsg* p_Msg) {

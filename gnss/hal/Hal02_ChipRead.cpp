@@ -224,5 +224,6 @@ void* Hal02_07ChipRead(void*) {
         }
         Hal02_FeedBytes(s_readBuf, uint32_t(n));
     }
+    Hal_CommsItfReaderLeft();
     return nullptr;
 }

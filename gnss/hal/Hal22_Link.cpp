@@ -193,7 +193,6 @@ int32_t Hal22_InitPatches(int32_t* initCode) {
 }
 
 void Hal22_DeInitializeChip(void) {
-    g_ReadContinue.store(false);
     if (s_readerRunning) {
         Hal_CommsItfWakeReader();
         const int rc = pthread_join(g_HalRdrThrd, nullptr);
@@ -202,6 +201,7 @@ void Hal22_DeInitializeChip(void) {
                     rc);
         s_readerRunning = false;
     }
+    g_ReadContinue.store(false);
     Hal_CommsItfDeInitialize();
     DestroyAckSem("Hal22_DeInitializeConn");
     Hal02_DeInitParser();

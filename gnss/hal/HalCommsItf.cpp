@@ -11,6 +11,7 @@
 
 #include <atomic>
 
+#include "Hal02_ChipRead.h"
 #include "Hal06_TtyPort.h"
 #include "Hal10_Platform.h"
 #include "HalSleep.h"
@@ -22,7 +23,16 @@ OSA_LinuxCriticalSection g_HalStatusCS;
 namespace {
 int s_wakerPipe[2] = {-1, -1};
 sem_t s_wakerPipeSem;
+// The semaphore exists for the stop in progress; the reader has posted it for that stop.
+std::atomic<bool> s_wakerSemReady{false};
+std::atomic<bool> s_wakerPosted{false};
 std::atomic<bool> s_linkUp{false};
+
+void PostWaker(const char* fn) {
+    if (!s_wakerSemReady.load() || s_wakerPosted.exchange(true)) return;
+    if (sem_post(&s_wakerPipeSem) != 0)
+        HAL_ERR("%s: OSA_Semaphore_WaitTimeOut failed %d", fn, errno);
+}
 
 void ClosePipe() {
     for (int& fd : s_wakerPipe) {
@@ -70,22 +80,28 @@ bool Hal_CommsItfInitialize(void) {
 }
 
 void Hal_CommsItfWakeReader(void) {
-    if (s_wakerPipe[1] >= 0) {
-        const bool semOk = sem_init(&s_wakerPipeSem, 0, 0) == 0;
-        if (!semOk)
-            HAL_ERR("Hal_CommsItfDeInitialize: Semaphore init s_wakerPipeSem failed %d", errno);
-        const uint8_t byte = 0;
-        if (write(s_wakerPipe[1], &byte, 1) != 1) {
-            HAL_ERR("Hal_CommsItfDeInitialize: Write to s_wakerPipeSem failed %d", errno);
-        } else if (semOk) {
-            const int rc = LinuxSemWaitTimeOut(&s_wakerPipeSem, 2000);
-            if (rc != LINUX_SEM_POSTED)
-                HAL_ERR("Hal_CommsItfDeInitialize: OSA_Semaphore_WaitTimeOut failed %d", rc);
-        }
-        if (semOk && sem_destroy(&s_wakerPipeSem) != 0)
-            HAL_ERR("%s:de-Init Counting Sem for s_wakerPipeSem failed!",
-                    "Hal_CommsItfDeInitialize");
+    if (s_wakerPipe[1] < 0) {
+        g_ReadContinue.store(false);
+        return;
     }
+    const bool semOk = sem_init(&s_wakerPipeSem, 0, 0) == 0;
+    if (!semOk) HAL_ERR("Hal_CommsItfDeInitialize: Semaphore init s_wakerPipeSem failed %d", errno);
+    s_wakerPosted.store(false);
+    s_wakerSemReady.store(semOk);
+    // Cleared only once the semaphore exists: a reader busy with data finds the flag clear and
+    // leaves without reading the waker byte, and posts the semaphore as it goes.
+    g_ReadContinue.store(false);
+    const uint8_t byte = 0;
+    if (write(s_wakerPipe[1], &byte, 1) != 1) {
+        HAL_ERR("Hal_CommsItfDeInitialize: Write to s_wakerPipeSem failed %d", errno);
+    } else if (semOk) {
+        const int rc = LinuxSemWaitTimeOut(&s_wakerPipeSem, 2000);
+        if (rc != LINUX_SEM_POSTED)
+            HAL_ERR("Hal_CommsItfDeInitialize: OSA_Semaphore_WaitTimeOut failed %d", rc);
+    }
+    s_wakerSemReady.store(false);
+    if (semOk && sem_destroy(&s_wakerPipeSem) != 0)
+        HAL_ERR("%s:de-Init Counting Sem for s_wakerPipeSem failed!", "Hal_CommsItfDeInitialize");
 }
 
 void Hal_CommsItfDeInitialize(void) {
@@ -139,11 +155,14 @@ bool Hal_CommsItfIsDataAvailable(void) {
     if (n > 0 && FD_ISSET(waker, &set)) {
         uint8_t byte;
         if (read(waker, &byte, 1) < 0) HAL_DBG("Hal_CommsItfIsDataAvailable: waker read failed");
-        if (sem_post(&s_wakerPipeSem) != 0)
-            HAL_ERR("Hal_CommsItfIsDataAvailable: OSA_Semaphore_WaitTimeOut failed %d", errno);
+        PostWaker("Hal_CommsItfIsDataAvailable");
         return false;
     }
     return n > 0;
+}
+
+void Hal_CommsItfReaderLeft(void) {
+    PostWaker("Hal_CommsItfReaderLeft");
 }
 
 int32_t Hal_CommsItfChangeBaud(uint32_t baud) {

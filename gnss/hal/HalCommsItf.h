@@ -6,8 +6,12 @@
 #include "HalTypes.h"
 
 bool Hal_CommsItfInitialize(void);
-// Ends the reader's wait with the waker byte and waits up to 2 s until the reader has seen it.
+// Clears the reader's run flag, ends its wait with the waker byte and waits up to 2 s until the
+// reader has seen the byte or has left its loop.
 void Hal_CommsItfWakeReader(void);
+// Called by the reader as it leaves its loop: a reader that found the run flag clear while busy
+// never reads the waker byte, and the stop need not wait for it.
+void Hal_CommsItfReaderLeft(void);
 // Stops the wake-up thread, closes the port and the waker pipe and powers the chip off. Called
 // once the reader has been joined, so that it never waits on a closed descriptor.
 void Hal_CommsItfDeInitialize(void);

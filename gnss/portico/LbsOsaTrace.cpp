@@ -1,5 +1,6 @@
 #include "LbsOsaTrace.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <cstring>
 
 #include "PorticoClock.h"
+#include "PorticoDaemonUser.h"
 
 namespace {
 
@@ -56,6 +58,9 @@ struct TraceState {
     LbsOsaTraceHook hook;
     void* hookContext;
 };
+
+// A trace file's path: the directory and "/GNSS_<module name>.log".
+constexpr size_t kTracePathMax = LBS_OSA_TRACE_DIR_MAX + 64;
 
 pthread_mutex_t v_TraceLock = PTHREAD_MUTEX_INITIALIZER;
 TraceState v_Trace;
@@ -104,6 +109,8 @@ bool OpenFile(TraceFile* f, const char* path) {
     // No following of links planted in the trace directory; the files are the daemon's own.
     int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0640);
     if (fd < 0) return false;
+    // Files opened before the daemon gives up root stay its own: it rotates them afterwards.
+    portico_HandToDaemon(fd, path);
     struct stat st;
     f->written = (fstat(fd, &st) == 0 && st.st_size > 0) ? static_cast<uint64_t>(st.st_size) : 0;
     f->fp = fdopen(fd, "a");
@@ -116,29 +123,46 @@ bool OpenFile(TraceFile* f, const char* path) {
     return true;
 }
 
+// Starts a new file in place of the full one, which keeps ".1" appended. When that cannot be
+// done (the daemon may not rename or create files there), the open file is started again from
+// its beginning with one line saying so: tracing goes on, within the size limit.
+void Rotate(TraceFile* f, const char* path, const char* name) {
+    char old[kTracePathMax + 2];
+    snprintf(old, sizeof(old), "%s.1", path);
+    int why = 0;
+    if (rename(path, old) == 0) {
+        TraceFile fresh = {nullptr, 0};
+        if (OpenFile(&fresh, path)) {
+            CloseFile(f);
+            *f = fresh;
+            return;
+        }
+        why = errno;
+        rename(old, path);
+    } else {
+        why = errno;
+    }
+    fflush(f->fp);
+    const bool restarted = ftruncate(fileno(f->fp), 0) == 0;
+    // Also when the file cannot be cut: the next attempt comes a whole file size later.
+    f->written = 0;
+    const int n =
+        fprintf(f->fp, "%10u %-15s %c : Trace file not rotated (%s)%s\n", AgpsLinuxGetClockTicks(),
+                name, 'E', strerror(why), restarted ? ", started again" : "");
+    if (n > 0) f->written += static_cast<uint64_t>(n);
+}
+
 // Appends one line to the file, starting a new file (the old one keeps ".1") when it would
 // pass its size. Caller holds the lock.
 void WriteFile(TraceFile* f, const char* name, uint16_t sizeKb, const char* prefix,
                size_t prefixLen, const char* text, size_t textLen, bool addNewline) {
-    char path[LBS_OSA_TRACE_DIR_MAX + 64];
+    char path[kTracePathMax];
     FilePath(path, sizeof(path), name);
     uint64_t limit = static_cast<uint64_t>(sizeKb ? sizeKb : LBS_OSA_TRACE_DEFAULT_FILE_KB) * 1024u;
     uint64_t lineLen = prefixLen + textLen + (addNewline ? 1 : 0);
-    if (f->fp != nullptr && f->written > 0 && f->written + lineLen > limit) {
-        CloseFile(f);
-        char old[sizeof(path) + 2];
-        snprintf(old, sizeof(old), "%s.1", path);
-        rename(path, old);
-    }
+    // A file found too large when (re)opened is rotated as well.
     if (f->fp == nullptr && !OpenFile(f, path)) return;
-    if (f->written > 0 && f->written + lineLen > limit) {
-        // A file found too large when reopened is rotated as well.
-        CloseFile(f);
-        char old[sizeof(path) + 2];
-        snprintf(old, sizeof(old), "%s.1", path);
-        rename(path, old);
-        if (!OpenFile(f, path)) return;
-    }
+    if (f->written > 0 && f->written + lineLen > limit) Rotate(f, path, name);
     fwrite(prefix, 1, prefixLen, f->fp);
     fwrite(text, 1, textLen, f->fp);
     if (addNewline) fputc('\n', f->fp);

@@ -49,7 +49,9 @@ typedef struct LbsOsaTraceSingleFileCfg {
 // Start-up settings: destination FILE, 1024 KiB, severities error, warning and info for every
 // module; flow traces off; private information kept out ("PVT ONLY"); single file off; trace
 // directory "/var/log/gnss". Files are named "GNSS_<module name>.log" ("GNSS_TRACE.log" in
-// single-file mode); a full file is renamed with ".1" appended and a new one started.
+// single-file mode); a full file is renamed with ".1" appended and a new one started, or, when
+// that cannot be done, started again from its beginning with a line saying so. Files made while
+// the process is root are handed to the daemon's user (PorticoDaemonUser.h).
 #define LBS_OSA_TRACE_DEFAULT_DIR "/var/log/gnss"
 #define LBS_OSA_TRACE_DEFAULT_FILE_KB 1024
 #define LBS_OSA_TRACE_DIR_MAX 256

@@ -5,7 +5,6 @@
 #include <grp.h>
 #include <poll.h>
 #include <pthread.h>
-#include <pwd.h>
 #include <semaphore.h>
 #include <string.h>
 #include <sys/epoll.h>
@@ -52,11 +51,7 @@ int32_t TicksLeft(uint32_t deadline) {
 bool DropPrivileges() {
     static const char* const fn = "gnssServer02_00InitSock";
     const uid_t uid = GNSS_SERVER_UID;
-    gid_t gid = GNSS_SERVER_UID;
-    struct passwd pw;
-    struct passwd* found = nullptr;
-    char buf[1024];
-    if (getpwuid_r(uid, &pw, buf, sizeof buf, &found) == 0 && found != nullptr) gid = pw.pw_gid;
+    const gid_t gid = portico_GetDaemonGid();
     if (setgroups(0, nullptr) != 0) {
         SERVER_TRACE(LBS_OSA_SEV_ERROR, "%s: setgroups failed with error: %d. Exiting...", fn,
                      errno);

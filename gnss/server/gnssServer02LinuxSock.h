@@ -4,8 +4,10 @@
 // long as this thread.
 #include <cstdint>
 
+#include "PorticoDaemonUser.h"
+
 #define GNSS_SERVER_SOCKET_PATH "/tmp/gnss"
-#define GNSS_SERVER_UID 1001u
+#define GNSS_SERVER_UID PORTICO_DAEMON_UID
 #define GNSS_SERVER_LISTEN_BACKLOG 11
 // Largest payload length accepted from a client: above the largest fixed payload a client sends
 // (6284) and the longest raw chip frame (2048).

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -298,6 +299,40 @@ TEST_F(GnmPositioningTest, StartWithoutRoomInTheAckQueueAnswersSix) {
     EXPECT_EQ(n.u32_State, uint32_t(GNM_NAF_STATE_REGISTERED));
     EXPECT_EQ(Deadline(6), 0u);
     EXPECT_EQ(Letters(Chip()), "sssss");
+}
+
+// More stops than the acknowledgement queue has slots, sent by one handler or by one request
+// each before the chip answers any: every one reaches the chip, once.
+TEST_F(GnmPositioningTest, EveryStopReachesTheChipHoweverManyAreSentAtOnce) {
+    struct Case {
+        const char* what;
+        std::function<void()> stop;
+    };
+    const Case cases[] = {
+        {"GNM_DEINIT", [] { Gnm_Deinit(); }},
+        {"service stops",
+         [] {
+             for (uint32_t h = 1; h <= 8; ++h) ASSERT_EQ(Gnm_ServiceStopReq(h), 0u);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Stop();
+        Spawn(a_GnmIdleState);
+        for (uint32_t h = 1; h <= 8; ++h) {
+            ASSERT_EQ(Gnm_ServiceStartReq(h, nullptr), 0u);
+            ASSERT_EQ(Gnm_RegisterPeriodicFix(h, FixCb, 1, 0, 1000), 0u);
+            Chip();
+        }
+        c.stop();
+        std::vector<uint16_t> stopped;
+        for (int round = 0; round < 10; ++round) {
+            for (const SentFrame& f : Chip())
+                if (f.mc == 'N' && f.mid == 't') stopped.push_back(f.u16(0));
+        }
+        EXPECT_EQ(stopped, (std::vector<uint16_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+        RunOnGnm([] { EXPECT_EQ(Gnm07_14HeldCount(), 0u); });
+    }
 }
 
 TEST_F(GnmPositioningTest, DisablingEndsSessionsWithEightAndRefusesBeforeTheLookup) {

@@ -246,5 +246,106 @@ TEST_F(GnmSessionHarnessTest, HostStateFrameCarriesOnlyTheItemsGiven) {
     EXPECT_EQ(frames.back(), (std::vector<uint8_t>{255, 255, 1}));
 }
 
+// A fatal chip status resets the chip, which then runs none of the sessions it ran: each client
+// hears that its session ended, every stop reaches the chip (more than the acknowledgement queue
+// holds), and a new request on the same service gets fixes again.
+TEST_F(GnmSessionHarnessTest, SessionsRunningAcrossAChipResetAreToldTheyEnded) {
+    constexpr uint32_t kSessions = 7;
+    GnssChipSim& chip = StartIdle();
+    for (uint32_t h = 1; h <= kSessions; ++h) {
+        ASSERT_EQ(Gnm_ServiceStartReq(h, nullptr), 0u);
+        // A start finds the acknowledgement queue full (6) until the chip has answered.
+        uint32_t st = 6;
+        for (int i = 0; i < 100 && st == 6; ++i) {
+            st = Gnm_RegisterPeriodicFix(h, FixCb, 1, 0, 500);
+            if (st == 6) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_EQ(st, 0u) << h;
+    }
+    ASSERT_TRUE(WaitFixes(kSessions, 5000));
+    const size_t sentBefore = chip.received().size();
+
+    chip.sendStatus('G');  // hardware failure
+    ASSERT_TRUE(WaitTrace("HAL-->GNM : GNM_HAL_START_CNF", 2, kStartMs));
+    auto ends = [] {
+        std::vector<uint32_t> handles;
+        std::lock_guard<std::mutex> lock(g_FixMutex);
+        for (const Fix& f : g_Fixes)
+            if (f.status != 0) handles.push_back(f.handle);
+        std::sort(handles.begin(), handles.end());
+        return handles;
+    };
+    for (int i = 0; i < 300 && ends().size() < kSessions; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(ends(), (std::vector<uint32_t>{1, 2, 3, 4, 5, 6, 7}));
+    {
+        std::lock_guard<std::mutex> lock(g_FixMutex);
+        for (const Fix& f : g_Fixes) {
+            if (f.status != 0) {
+                EXPECT_EQ(f.status, 7u) << f.handle;
+            }
+        }
+    }
+    auto stopsAfterReset = [&] {
+        std::vector<uint16_t> sessions;
+        const auto frames = chip.received();
+        for (size_t i = sentBefore; i < frames.size(); ++i) {
+            if (frames[i].mc != 'N' || frames[i].mid != 't') continue;
+            const auto rec = GnssChipSim::hostRecord(frames[i]);
+            if (rec.size() >= 2) sessions.push_back(uint16_t(rec[0] | rec[1] << 8));
+        }
+        std::sort(sessions.begin(), sessions.end());
+        return sessions;
+    };
+    for (int i = 0; i < 300 && stopsAfterReset().size() < kSessions; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(stopsAfterReset(), (std::vector<uint16_t>{1, 2, 3, 4, 5, 6, 7}));
+
+    // The services stay open: a new request runs on the restarted chip.
+    size_t before;
+    {
+        std::lock_guard<std::mutex> lock(g_FixMutex);
+        before = g_Fixes.size();
+    }
+    ASSERT_EQ(Gnm_RegisterPeriodicFix(3, FixCb, 1, 0, 500), 0u);
+    ASSERT_TRUE(WaitFixes(before + 1, 5000));
+    std::lock_guard<std::mutex> lock(g_FixMutex);
+    EXPECT_EQ(g_Fixes[before].status, 0u);
+    EXPECT_EQ(g_Fixes[before].handle, 3u);
+}
+
+// An orderly stop with a session open while the chip keeps the line busy: the reader is then
+// inside a read when its run flag is cleared, and the stop must not wait the 2000 ms that the
+// waker semaphore allows for a reader that never comes back to it.
+TEST_F(GnmSessionHarnessTest, DeinitWithASessionOpenReturnsOnceTheLinkHasStopped) {
+    GnssChipSim& chip = StartIdle();
+    ASSERT_EQ(Gnm_ServiceStartReq(5, nullptr), 0u);
+    ASSERT_EQ(Gnm_RegisterPeriodicFix(5, FixCb, 1, 0, 100), 0u);
+    ASSERT_TRUE(WaitFixes(2, 5000));
+    chip.setNoise(true);
+    // The reader is busy with the noise once it reports bytes without a frame.
+    auto noiseSeen = [&] {
+        for (const std::string& t : m_trace->texts(LBS_OSA_TRACE_MOD_HAL))
+            if (t.find("bytes parsed without having valid zx header") != std::string::npos)
+                return true;
+        return false;
+    };
+    for (int i = 0; i < 500 && !noiseSeen(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(noiseSeen());
+    const auto t0 = std::chrono::steady_clock::now();
+    GNS_DeInitialize();
+    const long ms = long(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
+            .count());
+    m_started = false;
+    chip.setNoise(false);
+    printf("GNS_DeInitialize with a session open: %ld ms\n", ms);
+    for (const std::string& t : m_trace->texts(LBS_OSA_TRACE_MOD_HAL))
+        EXPECT_EQ(t.find("OSA_Semaphore_WaitTimeOut failed"), std::string::npos) << t;
+    // Far below the semaphore's 2000 ms, with room for a busy machine; typically a few tens.
+    EXPECT_LT(ms, 1000);
+}
+
 }  // namespace
 }  // namespace gnmtest

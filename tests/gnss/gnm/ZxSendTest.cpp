@@ -15,6 +15,7 @@
 #include "TraceCapture.h"
 #include "gnm05TimeUtils.h"
 #include "gnm07ZxSend.h"
+#include "gnm14NavMsgs.h"
 #include "plc00_Codec.h"
 #include "tmBufMgt.h"
 
@@ -216,6 +217,59 @@ TEST_F(GnmZxSendTest, SixthPendingFrameIsRefusedNotQueued) {
     EXPECT_EQ(before, 5 * Encode('N', 's', 1, NavStart(1).data()).size());
     EXPECT_EQ(Count(Texts(), "Gnm07_05 : Message queue locked, cannot send message"), 1u);
     EXPECT_EQ(Queue().u8_Pending, 5);
+}
+
+// The stops of sessions: the queue keeps its five slots, and a stop it has no room for waits
+// aside, in order, until an acknowledgement or a resend frees a slot.
+TEST_F(GnmZxSendTest, StopsTheFullQueueRefusesAreHeldAndSentAsSlotsFree) {
+    for (uint16_t s = 1; s <= 5; ++s) ASSERT_TRUE(SendNavStart(s));  // sequences 1 to 5
+    DrainRing1();
+    GnmSendResult results[3];
+    m_gnm->run([&] {
+        for (uint16_t s = 0; s < 3; ++s) results[s] = Gnm14_02SendPStop(uint16_t(11 + s));
+    });
+    for (GnmSendResult r : results) EXPECT_EQ(r, GNM_SEND_OK);
+    EXPECT_TRUE(DrainRing1().empty());
+    EXPECT_EQ(Queue().u8_Pending, 5);
+    EXPECT_EQ(Count(Texts(), "Gnm07_05 : Message queue locked, cannot send message"), 0u);
+    EXPECT_EQ(Count(Texts(), "Gnm07_13 : Message queue full, zxNt(6) held until a slot frees"), 1u);
+    // A start finds the queue full as before, and does not pass the stops held.
+    EXPECT_FALSE(SendNavStart(20));
+    EXPECT_TRUE(DrainRing1().empty());
+
+    const std::array<uint8_t, 4> stop11{11, 0, 0, 0}, stop12{12, 0, 0, 0}, stop13{13, 0, 0, 0};
+    // A release by acknowledgement sends the oldest held stop into the slot.
+    Ack('N', 'S', 1);
+    EXPECT_EQ(DrainRing1(), Encode('N', 't', 6, stop11.data()));
+    EXPECT_EQ(Queue().u8_Pending, 5);
+    // The ack timer's expiry resends and forgets every frame of 5000 (slot order: the first stop
+    // took the first slot), and the two stops left take the slots freed.
+    g_Now.store(5000 + GNM_ACK_RESEND_AGE_MS);
+    m_gnm->run([] { Gnm07_08HandleAckMsgTimerExpiry(g_MsgQueue.u8_AckTimer); });
+    Bytes want = Encode('N', 't', 6, stop11.data());
+    for (uint8_t s = 2; s <= 5; ++s) {
+        const Bytes start = Encode('N', 's', s, NavStart(s).data());
+        want.insert(want.end(), start.begin(), start.end());
+    }
+    for (const Bytes& f : {Encode('N', 't', 7, stop12.data()), Encode('N', 't', 8, stop13.data())})
+        want.insert(want.end(), f.begin(), f.end());
+    EXPECT_EQ(DrainRing1(), want);
+    EXPECT_EQ(Queue().u8_Pending, 2);
+    EXPECT_EQ(Count(Texts(), "Gnm07_13 : Sending held message GNM-->GNC : zxNt(8)"), 1u);
+    m_gnm->run([] { EXPECT_EQ(Gnm07_14HeldCount(), 0u); });
+}
+
+TEST_F(GnmZxSendTest, HeldStopsAreForgottenWithTheQueue) {
+    for (uint16_t s = 1; s <= 5; ++s) ASSERT_TRUE(SendNavStart(s));
+    m_gnm->run([] {
+        Gnm14_02SendPStop(11);
+        EXPECT_EQ(Gnm07_14HeldCount(), 1u);
+        Gnm07_03InitMsgQueue();
+        EXPECT_EQ(Gnm07_14HeldCount(), 0u);
+    });
+    DrainRing1();
+    Ack('N', 'S', 1);
+    EXPECT_TRUE(DrainRing1().empty());
 }
 
 TEST_F(GnmZxSendTest, FrameThatDoesNotGoOutIsReportedAsNotSent) {

@@ -2,6 +2,7 @@
 // per-module files; module 23; concurrent use.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -176,6 +177,28 @@ TEST_F(LbsOsaTraceTest, AFullFileIsKeptAsDotOneAndANewOneStarted) {
     EXPECT_LE(previous.size(), 1024u);
     EXPECT_FALSE(previous.empty());
     EXPECT_NE(std::string::npos, current.find("24 hhh"));
+}
+
+// A full file that cannot take ".1" (here a directory holds that name) is started again with one
+// line saying so, and later lines keep coming within the size limit.
+TEST_F(LbsOsaTraceTest, AFileThatCannotBeRotatedIsStartedAgainWithOneLineSayingSo) {
+    ASSERT_TRUE(std::filesystem::create_directories(File("GNSS_HAL.log.1") + "/kept"));
+    SetModule(LBS_OSA_TRACE_MOD_HAL, LBS_OSA_DEST_FILE, LBS_OSA_SEV_INFO, 1);  // 1 KiB
+    std::string chunk(100, 'h');
+    for (int i = 0; i < 25; ++i) {
+        LbsOsaTrace_Print(LBS_OSA_TRACE_MOD_HAL, LBS_OSA_SEV_INFO, 0, "%02d %s", i, chunk.c_str());
+        LbsOsaTrace_FlushLogFiles();
+        EXPECT_LE(ReadFile(File("GNSS_HAL.log")).size(), 1024u) << i;
+    }
+    const std::string current = ReadFile(File("GNSS_HAL.log"));
+    const std::string note = "Trace file not rotated (";
+    const size_t at = current.find(note);
+    ASSERT_NE(std::string::npos, at) << current;
+    EXPECT_EQ(current.find('\n'), current.find(", started again\n") + 15) << "the first line";
+    EXPECT_EQ(std::string::npos, current.find(note, at + 1)) << "said once";
+    EXPECT_NE(std::string::npos, current.find("24 hhh"));
+    EXPECT_EQ(std::string::npos, current.find("00 hhh")) << "the earlier lines are gone";
+    EXPECT_TRUE(std::filesystem::is_directory(File("GNSS_HAL.log.1")));
 }
 
 TEST_F(LbsOsaTraceTest, StopsTracingAfterDeInit) {

@@ -1,9 +1,12 @@
-// Memory, semaphores, critical sections, clocks, bounded copies, file length, platform settings
-// and thread creation.
+// Memory, semaphores, critical sections, clocks, bounded copies, file length, platform settings,
+// the hand-over of files to the daemon's user and thread creation.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <semaphore.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -11,9 +14,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <string>
 #include <thread>
 
 #include "PorticoClock.h"
+#include "PorticoDaemonUser.h"
 #include "PorticoMem.h"
 #include "PorticoPlatform.h"
 #include "PorticoString.h"
@@ -227,6 +233,49 @@ TEST(PorticoPlatform, SettingsComeFromTheEnvironmentWithDefaults) {
     unsetenv(PORTICO_ENV_HW_CLK_TYPE);
     unsetenv(PORTICO_ENV_PROD_BOOT_MODE);
     unsetenv(PORTICO_ENV_FW_PROD_KEY);
+}
+
+// What the daemon makes while still root goes to the owner of the directory it lies in, or to
+// the daemon's user when that is root; never what is reached through a link or has a second name.
+TEST(PorticoHandToDaemon, HandsOverOnlyTheFileAtThePath) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to hand a file over";
+    char tmpl[] = "/tmp/qxhand.XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string root = tmpl;  // root's own directory
+    const std::string owned = root + "/owned";
+    ASSERT_EQ(mkdir(owned.c_str(), 0770), 0);
+    ASSERT_EQ(chown(owned.c_str(), 1005, 1006), 0);
+    const std::string elsewhere = root + "/elsewhere";
+    ASSERT_EQ(close(open(elsewhere.c_str(), O_CREAT | O_WRONLY, 0600)), 0);
+    ASSERT_EQ(symlink(elsewhere.c_str(), (owned + "/link").c_str()), 0);
+    ASSERT_EQ(close(open((owned + "/twice").c_str(), O_CREAT | O_WRONLY, 0600)), 0);
+    ASSERT_EQ(link((owned + "/twice").c_str(), (owned + "/twice2").c_str()), 0);
+
+    struct Case {
+        const char* what;
+        std::string path;
+        uid_t uid;
+        gid_t gid;
+        std::string checked;  // the file whose owner is looked at
+    } cases[] = {
+        {"a file in a directory of another user", owned + "/file", 1005, 1006, owned + "/file"},
+        {"a file in root's directory", root + "/file", PORTICO_DAEMON_UID, portico_GetDaemonGid(),
+         root + "/file"},
+        {"a link to a file elsewhere", owned + "/link", 0, 0, elsewhere},
+        {"a file with a second name", owned + "/twice", 0, 0, owned + "/twice"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int fd = open(c.path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        portico_HandToDaemon(fd, c.path.c_str());
+        close(fd);
+        struct stat st;
+        ASSERT_EQ(stat(c.checked.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, c.uid);
+        EXPECT_EQ(st.st_gid, c.gid);
+    }
+    std::filesystem::remove_all(root);
 }
 
 TEST(PorticoCreateThread, StartsAJoinableThreadAlsoWhenRealTimeIsRefused) {

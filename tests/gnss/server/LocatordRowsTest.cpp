@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -284,6 +285,52 @@ TEST_F(LocatordRowsTest, TenClientsGetEveryEpoch) {
     while (stalled->read(100)) ++kept;
     EXPECT_GT(kept, 0u);
     EXPECT_FALSE(stalled->garbage());
+}
+
+// The sessions of the chip, from the frames of (mc, mid) it has received.
+std::set<uint16_t> SessionsOf(const gnsssim::GnssChipSim& chip, uint8_t mc, uint8_t mid) {
+    std::set<uint16_t> out;
+    for (const auto& f : chip.received()) {
+        if (f.mc != mc || f.mid != mid) continue;
+        const Bytes rec = gnsssim::GnssChipSim::hostRecord(f);
+        if (rec.size() >= 2) out.insert(uint16_t(rec[0] | rec[1] << 8));
+    }
+    return out;
+}
+
+// Thirty sessions are six times the chip's acknowledgement queue: a client that hangs up with
+// them still has every one stopped on the chip.
+TEST_F(LocatordRowsTest, AClientThatHangsUpWithThirtySessionsHasEveryOneStopped) {
+    constexpr uint32_t kSessions = 30;
+    auto c = Client(0x0, 0x0);
+    const Bytes periodic = Le({{1, 1}, {0, 1}, {0, 2}, {5000, 4}}, 8);  // records every 5 s
+    for (uint32_t id = 1; id <= kSessions; ++id) {
+        ASSERT_EQ(Ask(*c, 0, id), 0u) << id;
+        // A start finds the queue full (6) while the chip has not yet answered earlier ones.
+        uint32_t st = 6;
+        for (int i = 0; i < 100 && st == 6; ++i) {
+            st = Ask(*c, 3, id, periodic);
+            if (st == 6) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_EQ(st, 0u) << id;
+    }
+    std::set<uint16_t> started;
+    for (int i = 0; i < 250 && started.size() < kSessions; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        started = SessionsOf(*m_chip, 'N', 's');
+    }
+    ASSERT_EQ(started.size(), kSessions);
+    EXPECT_TRUE(SessionsOf(*m_chip, 'N', 't').empty());
+
+    c->closeNow();
+    std::set<uint16_t> stopped;
+    for (int i = 0; i < 500 && stopped != started; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        stopped = SessionsOf(*m_chip, 'N', 't');
+    }
+    EXPECT_EQ(stopped, started);
+    EXPECT_EQ(m_chip->activeSessions(), 0u);
+    EXPECT_TRUE(m_harness.alive());
 }
 
 TEST_F(LocatordRowsTest, RawFramesGoBothWaysForTheTestClientOnly) {

@@ -33,6 +33,15 @@ target_include_directories(gnss_locatord_rows_test PRIVATE
   ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/../hal)
 target_compile_definitions(gnss_locatord_rows_test PRIVATE LOCATORD_PATH="$<TARGET_FILE:locatord>")
 add_dependencies(gnss_locatord_rows_test locatord)
+# Files the real locatord keeps after giving up root: the position cache and rotating traces.
+qx_add_gtest(gnss_locatord_files_test LABELS ns
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/LocatordFilesTest.cpp
+  LIBS gnsshal gnss_chip_sim qxtest_support
+  PROPERTIES TIMEOUT 120)
+target_include_directories(gnss_locatord_files_test PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/../hal)
+target_compile_definitions(gnss_locatord_files_test PRIVATE LOCATORD_PATH="$<TARGET_FILE:locatord>")
+add_dependencies(gnss_locatord_files_test locatord)
 # Test-only demo: the chip simulator and the real locatord in a private mount namespace, and a
 # client printing the fixes and NMEA sentences it receives.
 add_executable(locatord-demo ${CMAKE_CURRENT_LIST_DIR}/LocatordDemo.cpp)

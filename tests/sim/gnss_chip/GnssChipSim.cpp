@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -179,7 +180,8 @@ std::vector<uint8_t> GnssChipSim::revisionReply(uint8_t cpu) const {
 }
 
 GnssChipSim::GnssChipSim(const ChipModel& model) : m_model(model) {
-    m_master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    // Non-blocking: a chip's line does not wait for a host that has stopped reading.
+    m_master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (m_master < 0) return;
     char name[128];
     if (grantpt(m_master) != 0 || unlockpt(m_master) != 0 ||
@@ -203,6 +205,8 @@ GnssChipSim::GnssChipSim(const ChipModel& model) : m_model(model) {
 }
 
 GnssChipSim::~GnssChipSim() {
+    m_closing.store(true);
+    setNoise(false);
     if (m_reporter.joinable()) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -242,11 +246,42 @@ void GnssChipSim::writeAll(const uint8_t* p, size_t n) {
         const ssize_t w = write(m_master, p, n);
         if (w < 0) {
             if (errno == EINTR) continue;
+            // The line is full until the host reads; once the simulator goes away, what is left
+            // is lost, as a host that stopped reading loses it.
+            if (errno == EAGAIN && !m_closing.load()) {
+                struct pollfd out = {m_master, POLLOUT, 0};
+                poll(&out, 1, 10);
+                continue;
+            }
             return;
         }
         p += w;
         n -= size_t(w);
     }
+}
+
+void GnssChipSim::setNoise(bool on) {
+    if (!on) {
+        m_noise.store(false);
+        if (m_noiser.joinable()) m_noiser.join();
+        return;
+    }
+    if (m_noise.exchange(true) || m_master < 0) return;
+    m_noiser = std::thread([this] {
+        const std::vector<uint8_t> noise(256, 0x55);
+        while (m_noise.load()) {
+            // Never waits for a frame's writer, which may itself wait for room on the line.
+            ssize_t w = -1;
+            {
+                std::unique_lock<std::mutex> lock(m_writeMutex, std::try_to_lock);
+                if (lock.owns_lock()) w = write(m_master, noise.data(), noise.size());
+            }
+            if (w < 0) {
+                struct pollfd out = {m_master, POLLOUT, 0};
+                poll(&out, 1, 5);
+            }
+        }
+    });
 }
 
 void GnssChipSim::sendRaw(const std::vector<uint8_t>& bytes) {
@@ -759,9 +794,63 @@ void GnssChipSim::handleNvRestore(const HostFrame& f) {
     answer(f.mid, frame, -1, 0, -1, 'X');
 }
 
+void GnssChipSim::setCachedPositions(const std::vector<std::vector<uint8_t>>& records) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_cached = records;
+}
+
+size_t GnssChipSim::cachedPositions() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_cached.size();
+}
+
+void GnssChipSim::handlePosCache(const HostFrame& f) {
+    constexpr size_t kPerMessage = 69, kRecordSize = 32, kMessageSize = 2216;
+    switch (f.mid) {
+        case 's':
+        case 't': {
+            const uint8_t status[4] = {0, 0, 0, 0};
+            sendRecord('P', uint8_t(f.mid - 'a' + 'A'), f.midex, status);
+            break;
+        }
+        case 'l': {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_cached.clear();
+            break;
+        }
+        case 'r': {
+            std::vector<std::vector<uint8_t>> records;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                records.swap(m_cached);
+            }
+            size_t at = 0;
+            do {
+                const size_t n = std::min(kPerMessage, records.size() - at);
+                std::vector<uint8_t> msg(kMessageSize, 0);
+                msg[3] = at + n == records.size() ? 1 : 0;  // final
+                msg[7] = uint8_t(n);
+                for (size_t i = 0; i < n; ++i) {
+                    const std::vector<uint8_t>& r = records[at + i];
+                    memcpy(&msg[8 + kRecordSize * i], r.data(), std::min(r.size(), kRecordSize));
+                }
+                sendRecord('P', 'R', f.midex, msg.data());
+                at += n;
+            } while (at < records.size());
+            break;
+        }
+        default:
+            break;
+    }
+}
+
 void GnssChipSim::handle(const HostFrame& f) {
     if (f.mc == 'N') {
         handleNavigation(f);
+        return;
+    }
+    if (f.mc == 'P') {
+        handlePosCache(f);
         return;
     }
     if (f.mc == 'X') {
@@ -802,6 +891,11 @@ void GnssChipSim::handle(const HostFrame& f) {
             answer('u', buildFrame('B', 'U', ' ', pl, false));
             if (rate != 0) m_baud.store(rate);
             m_calibrated = false;  // every start changes the rate before its bring-up
+            {
+                // A start follows a power cycle: the chip has forgotten its sessions.
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_reporting.clear();
+            }
             break;
         }
         case 'r': {

@@ -11,10 +11,12 @@
 // the response's result byte (0 is accepted). After an accepted start the chip reports one
 // epoch per interval for the session: navigation data, satellite status and assistance status
 // ('N' 'N', 'N' 'V', 'N' 'A') of one time tag, from the fix the test sets, with status 0 until
-// the stop; a single fix sends one epoch with status 1 and ends. Epochs can be scripted to go
-// wrong. Restores of non-volatile data and XO calibration ('X' 'c', 'v', 't', 'm') are answered
-// with status ' ' and the restore's sequence ('X' 'C', 'V', 'T', 'M'); a script of kind Refuse
-// answers its status ('C', 'G') instead, Silent nothing.
+// the stop or the next start of the chip (its baud change), which forgets every session; a
+// single fix sends one epoch with status 1 and ends. Epochs can be scripted to go wrong.
+// Restores of non-volatile data and XO calibration ('X' 'c', 'v', 't', 'm') are answered with
+// status ' ' and the restore's sequence ('X' 'C', 'V', 'T', 'M'); a script of kind Refuse answers
+// its status ('C', 'G') instead, Silent nothing. The position cache's frames ('P' 's', 't', 'l',
+// 'r') are answered from the positions the test puts into the chip's cache.
 #include <pthread.h>
 
 #include <atomic>
@@ -170,6 +172,9 @@ public:
     void setBuffers(uint8_t buffers) { m_buffers.store(buffers); }
     // Takes host bytes no faster than a line at the current baud rate would carry them.
     void setThrottle(bool on) { m_throttle.store(on); }
+    // Keeps the line busy with bytes that are no frame, from a thread of its own, until switched
+    // off; they are written whenever the line has room and never wait for the host to read.
+    void setNoise(bool on);
     // Time a serial line at the rate in effect would take for every byte exchanged in either
     // direction (ten bits a byte), since the start or the last reset.
     double lineSeconds() const { return double(m_lineNs.load()) / 1e9; }
@@ -197,6 +202,13 @@ public:
     // Sessions reporting now.
     size_t activeSessions() const;
 
+    // Positions the chip holds in its position cache, as 32-byte records of its 'P' 'R' messages.
+    // A retrieval ('P' 'r') sends them, at most 69 a message and the last one marked final (an
+    // empty final message when it holds none), and empties the cache, as does a clear ('P' 'l').
+    // Starts and stops of the cache ('P' 's', 't') are answered 'P' 'S', 'T' with status 0.
+    void setCachedPositions(const std::vector<std::vector<uint8_t>>& records);
+    size_t cachedPositions() const;
+
     // The reply frame the simulator would send for a revision request of this CPU.
     std::vector<uint8_t> revisionReply(uint8_t cpu) const;
 
@@ -209,6 +221,7 @@ private:
                        uint8_t cpu = 0, int32_t arg = -1, uint8_t mc = 'B');
     void handleNavigation(const HostFrame& f);
     void handleNvRestore(const HostFrame& f);
+    void handlePosCache(const HostFrame& f);
     bool calibratesAfterReset(uint8_t cpu, uint8_t letter) const;
     void handlePatch(const HostFrame& f);
     void writeAll(const uint8_t* p, size_t n);
@@ -227,6 +240,7 @@ private:
     std::atomic<uint32_t> m_baud{115200};
     std::atomic<uint8_t> m_buffers{9};
     std::atomic<bool> m_throttle{false};
+    std::atomic<bool> m_closing{false};  // set when the simulator is taken down
     std::atomic<unsigned> m_failStarts{0};
     std::atomic<uint64_t> m_lineNs{0};
     bool m_calibrated = false;  // reader thread only; cleared by each baud change
@@ -247,13 +261,16 @@ private:
         bool single;
         std::chrono::steady_clock::time_point due;
     };
-    std::map<uint16_t, Reporting> m_reporting;  // by session, under m_mutex
-    std::vector<EpochFault> m_faults;           // under m_mutex
-    std::vector<SentEpoch> m_epochs;            // under m_mutex
-    SimFix m_fix;                               // under m_mutex
-    uint32_t m_timeTag = 100000;                // reporting thread only
-    bool m_stopReporting = false;               // under m_mutex
+    std::map<uint16_t, Reporting> m_reporting;   // by session, under m_mutex
+    std::vector<std::vector<uint8_t>> m_cached;  // positions in the chip's cache, under m_mutex
+    std::vector<EpochFault> m_faults;            // under m_mutex
+    std::vector<SentEpoch> m_epochs;             // under m_mutex
+    SimFix m_fix;                                // under m_mutex
+    uint32_t m_timeTag = 100000;                 // reporting thread only
+    bool m_stopReporting = false;                // under m_mutex
     std::thread m_reporter;
+    std::atomic<bool> m_noise{false};
+    std::thread m_noiser;
 };
 
 }  // namespace gnsssim

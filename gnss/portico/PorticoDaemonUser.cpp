@@ -1,0 +1,42 @@
+#include "PorticoDaemonUser.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+gid_t portico_GetDaemonGid(void) {
+    gid_t gid = PORTICO_DAEMON_UID;
+    struct passwd pw;
+    struct passwd* found = nullptr;
+    char buf[1024];
+    if (getpwuid_r(PORTICO_DAEMON_UID, &pw, buf, sizeof buf, &found) == 0 && found != nullptr)
+        gid = pw.pw_gid;
+    return gid;
+}
+
+void portico_HandToDaemon(int fd, const char* path) {
+    if (geteuid() != 0 || fd < 0 || path == nullptr) return;
+    struct stat opened, named;
+    if (fstat(fd, &opened) != 0 || lstat(path, &named) != 0) return;
+    if (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) return;
+    if (!S_ISDIR(opened.st_mode) && !(S_ISREG(opened.st_mode) && opened.st_nlink == 1)) return;
+    std::string parent = path;
+    while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
+    const size_t slash = parent.rfind('/');
+    if (slash == std::string::npos)
+        parent = ".";
+    else
+        parent.resize(slash == 0 ? 1 : slash);
+    struct stat up;
+    if (stat(parent.c_str(), &up) != 0) return;
+    uid_t uid = up.st_uid;
+    gid_t gid = up.st_gid;
+    if (uid == 0) {
+        uid = PORTICO_DAEMON_UID;
+        gid = portico_GetDaemonGid();
+    }
+    if (fchown(fd, uid, gid) != 0) {
+    }
+}
