@@ -242,13 +242,12 @@ bool Gnm12_60BackupPG2MENv(uint32_t offset, const uint8_t* p_Data, uint32_t leng
         return false;
     }
     const char* path = Gnm12_03GetNVFilePath(GNM_NV_FILE_MNV);
-    const int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    // A file made before the daemon gave up root must stay writable afterwards.
+    const int fd = portico_OpenForDaemon(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
         GNM_TRACE(LBS_OSA_SEV_ERROR, "Gnm12_60 : Could not open file %s.", path);
         return false;
     }
-    // A file made before the daemon gave up root must stay writable afterwards.
-    portico_HandToDaemon(fd, path);
     const uint32_t written = length == 0 ? 0 : WriteAt(fd, p_Data, length, off_t(offset));
     close(fd);
     if (written != length) {

@@ -37,9 +37,16 @@ void SetDir(char* current, const char* path, uint32_t length, const DirTexts& t)
     const std::string dir(path, strnlen(path, length));
     // The owner and group need the search bit to reach the files; the daemon's umask (0117)
     // would strip it, so the mode is set again once the directory exists.
-    if (mkdir(dir.c_str(), 0770) == 0) {
+    portico_HandOverLock();
+    const bool made = mkdir(dir.c_str(), 0770) == 0;
+    const int why = errno;
+    if (made) {
         chmod(dir.c_str(), 0770);
         HandToDaemon(dir);
+    }
+    portico_HandOverUnlock();
+    errno = why;
+    if (made) {
         GNM_TRACE(LBS_OSA_SEV_INFO, t.created, dir.c_str());
     } else if (errno == EEXIST) {
         GNM_TRACE(LBS_OSA_SEV_INFO, t.exists, dir.c_str());

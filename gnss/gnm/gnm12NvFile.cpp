@@ -100,11 +100,10 @@ GnmNvWriteResult Gnm12_91WriteNewFile(const char* path, const void* data, uint32
     snprintf(p_File->a_TempPath, sizeof p_File->a_TempPath, "%s.tmp", p_File->a_Path);
     // A new file left by a write that was cut short is of no use.
     unlink(p_File->a_TempPath);
-    const int fd =
-        open(p_File->a_TempPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return GNM_NV_WRITE_OPEN_FAILED;
     // A file made before the daemon gave up root must stay replaceable afterwards.
-    portico_HandToDaemon(fd, p_File->a_TempPath);
+    const int fd = portico_OpenForDaemon(p_File->a_TempPath,
+                                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return GNM_NV_WRITE_OPEN_FAILED;
     bool ok = WriteAll(fd, static_cast<const uint8_t*>(data), length, &written);
     if (ok && fsync(fd) != 0) ok = false;
     if (close(fd) != 0) ok = false;

@@ -85,13 +85,13 @@ GnmCfgRead ReadCfgFile(const GnmCfgFile& file, void* out) {
 // a temporary file beside it, flushed to the disk, then renamed over it.
 void StoreCfgFile(const GnmCfgFile& file, uint8_t* image) {
     const std::string tmp = std::string(file.path) + ".tmp";
-    const int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    // The missing files are written at start-up, while the daemon is still root.
+    const int fd = portico_OpenForDaemon(tmp.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) {
         GNM_TRACE(LBS_OSA_SEV_WARNING, "%s", file.storeOpenText);
         return;
     }
-    // The missing files are written at start-up, while the daemon is still root.
-    portico_HandToDaemon(fd, tmp.c_str());
     PutU32(image + file.size - 4, Gnm36_01CalcChecksum(image, file.size));
     GNM_TRACE(LBS_OSA_SEV_INFO, "%s File Found for Updating", file.name);
     size_t done = 0;

@@ -1,5 +1,8 @@
 #include "gnm48PosCUtils.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -100,12 +103,20 @@ void EncodeHeader(uint8_t* out, uint16_t latest, uint16_t inUse) {
     St32(out + 8, GNM_POS_CACHE_MAGIC);
 }
 
+// fopen(path, "wb+") for a cache file, which is made at start-up while the daemon may still be
+// root: handed to the daemon's user.
+FILE* CreateCacheFile(const char* path) {
+    const int fd = portico_OpenForDaemon(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    FILE* f = fdopen(fd, "wb+");
+    if (f == nullptr) close(fd);
+    return f;
+}
+
 // Creates the look-up table anew with the empty header.
 bool CreateEmptyLut(void) {
-    FILE* f = fopen(GNM_POS_CACHE_LUT_FILE, "wb+");
+    FILE* f = CreateCacheFile(GNM_POS_CACHE_LUT_FILE);
     if (f == nullptr) return false;
-    // Made at start-up, while the daemon is still root.
-    portico_HandToDaemon(fileno(f), GNM_POS_CACHE_LUT_FILE);
     uint8_t hdr[GNM_POS_CACHE_LUT_HDR_SIZE];
     EncodeHeader(hdr, 0, 0);
     bool ok = fwrite(hdr, 1, sizeof hdr, f) == sizeof hdr;
@@ -289,11 +300,10 @@ void Gnm15_00PosCacheinit(void) {
     ClearPageInfo();
     if (!CreateEmptyLut())
         GNM_TRACE(LBS_OSA_SEV_ERROR, "Gnm15_00PosCacheinit: File open failed for LUT");
-    FILE* f = fopen(GNM_POS_CACHE_PAGE_FILE, "wb+");
+    FILE* f = CreateCacheFile(GNM_POS_CACHE_PAGE_FILE);
     if (f == nullptr) {
         GNM_TRACE(LBS_OSA_SEV_ERROR, "Gnm15_00PosCacheinit: File open failed for PAGE");
     } else {
-        portico_HandToDaemon(fileno(f), GNM_POS_CACHE_PAGE_FILE);
         fclose(f);
     }
 }

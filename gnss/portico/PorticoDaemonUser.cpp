@@ -1,5 +1,7 @@
 #include "PorticoDaemonUser.h"
 
+#include <fcntl.h>
+#include <pthread.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,4 +41,20 @@ void portico_HandToDaemon(int fd, const char* path) {
     }
     if (fchown(fd, uid, gid) != 0) {
     }
+}
+
+namespace {
+pthread_mutex_t v_HandOver = PTHREAD_MUTEX_INITIALIZER;
+}
+
+void portico_HandOverLock(void) { pthread_mutex_lock(&v_HandOver); }
+
+void portico_HandOverUnlock(void) { pthread_mutex_unlock(&v_HandOver); }
+
+int portico_OpenForDaemon(const char* path, int flags, mode_t mode) {
+    portico_HandOverLock();
+    const int fd = open(path, flags, mode);
+    if (fd >= 0) portico_HandToDaemon(fd, path);
+    portico_HandOverUnlock();
+    return fd;
 }

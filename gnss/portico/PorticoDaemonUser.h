@@ -14,3 +14,12 @@ gid_t portico_GetDaemonGid(void);
 // root. Only the object at path itself is handed over (not one reached through a link or with a
 // second name); otherwise, and when not root, nothing changes.
 void portico_HandToDaemon(int fd, const char* path);
+
+// The switch of user and every make-and-hand-over hold this lock, so that nothing made as root is
+// left root's because the process switched users between its creation and its hand-over. Trace
+// nothing while holding it: the trace service makes its files under its own lock.
+void portico_HandOverLock(void);
+void portico_HandOverUnlock(void);
+
+// open(2), then portico_HandToDaemon on what it opened, under the hand-over lock.
+int portico_OpenForDaemon(const char* path, int flags, mode_t mode);

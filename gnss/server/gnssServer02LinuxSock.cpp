@@ -52,19 +52,30 @@ bool DropPrivileges() {
     static const char* const fn = "gnssServer02_00InitSock";
     const uid_t uid = GNSS_SERVER_UID;
     const gid_t gid = portico_GetDaemonGid();
-    if (setgroups(0, nullptr) != 0) {
+    // No file is being made and handed over meanwhile (nothing is traced under the lock).
+    portico_HandOverLock();
+    int step = 0;
+    if (setgroups(0, nullptr) != 0)
+        step = 1;
+    else if (setgid(gid) != 0)
+        step = 2;
+    else if (setuid(uid) != 0)
+        step = 3;
+    const int why = errno;
+    portico_HandOverUnlock();
+    if (step == 1) {
         SERVER_TRACE(LBS_OSA_SEV_ERROR, "%s: setgroups failed with error: %d. Exiting...", fn,
-                     errno);
+                     why);
         return false;
     }
-    if (setgid(gid) != 0) {
+    if (step == 2) {
         SERVER_TRACE(LBS_OSA_SEV_ERROR, "%s: setgid(%u) failed with error: %d. Exiting...", fn,
-                     unsigned(gid), errno);
+                     unsigned(gid), why);
         return false;
     }
-    if (setuid(uid) != 0) {
+    if (step == 3) {
         SERVER_TRACE(LBS_OSA_SEV_ERROR, "%s: setuid(%u) failed with error: %d. Exiting...", fn,
-                     unsigned(uid), errno);
+                     unsigned(uid), why);
         return false;
     }
     uid_t ruid, euid, suid;
