@@ -165,8 +165,8 @@ public:
     bool waitFrames(size_t count, uint32_t timeoutMs) const;
     uint32_t baud() const { return m_baud.load(); }
 
-    // Sends every reply to a class 'B' command that goes out at once twice, both in one write,
-    // as a chip that repeats itself would.
+    // Sends every reply to a class 'B' command that goes out at once a second time, right after
+    // the first, as a chip that repeats itself would.
     void setRepeatReplies(bool on) { m_repeatReplies.store(on); }
     // Receive buffers reported to the chip-buffers query.
     void setBuffers(uint8_t buffers) { m_buffers.store(buffers); }
