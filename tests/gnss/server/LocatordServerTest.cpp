@@ -337,11 +337,11 @@ TEST_F(LocatordServerTest, NoClientHoldsTheOthers) {
             // Every frame of the abuser is answered as well, in the order sent.
             const bool abuserServed = sent > 0 && AnsweredInOrder(*abuser, 1, sent);
             const bool answered = ms.back() >= 0;
-            const long worst = answered ? *std::max_element(ms.begin(), ms.end()) : -1;
+            const long worst = *std::max_element(ms.begin(), ms.end());
             printf(
-                "[ measured ] %s, attempt %d: %zu answers to the other client, worst %ld ms "
-                "(-1: one missing); abuser: %u frames, %s\n",
-                c.what, attempt, ms.size(), worst, sent,
+                "[ measured ] %s, attempt %d: %zu answers to the other client, %s %ld ms; "
+                "abuser: %u frames, %s\n",
+                c.what, attempt, ms.size(), answered ? "worst" : "one missing after", worst, sent,
                 abuserServed ? "all answered in order" : "not all answered in order");
             passed = answered && worst <= bound && abuserServed;
         }
