@@ -91,6 +91,12 @@ int Hal02_SendToDestBuf(const uint8_t* frame, uint16_t length, uint8_t ring) {
 
 void Hal02_HandleResp(const uint8_t* frame, uint16_t length) {
     Hal22_LockResp();
+    if (Hal22_IsReplyTaken()) {
+        HAL_DBG("Hal02_HandleResp : reply already taken, MSG ID %c  , MSG ID EXT %c", frame[3],
+                frame[4]);
+        Hal22_UnlockResp();
+        return;
+    }
     const uint32_t state = Hal22_GetHalState();
     Hal02_RespHandler handler = RespHandlerOf(state);
     if (handler != nullptr) {

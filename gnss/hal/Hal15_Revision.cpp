@@ -366,9 +366,9 @@ int32_t Hal15_ReadHwRevision(uint8_t cpu) {
         HAL_ERR("Hal_zxReadRevi : Read Revision Default error");
         return HAL_ERR_GENERAL;
     }
-    Hal22_LockResp();
+    // The marker and the revision decoded with it stay as they are from here on.
+    Hal22_TakeReply();
     const uint8_t marker = g_RawRevRespCntxt.u8_Marker;
-    Hal22_UnlockResp();
     if (marker == ' ') {
         HAL_INFO("Hal_zxReadRevi : Read Revision Response Recieved");
         return HAL_SUCCESS;

@@ -29,6 +29,7 @@ int32_t Hal17_SoftReset(uint8_t cpu, uint8_t resetType) {
         if (rc == LINUX_SEM_TIMEOUT) HAL_ERR("Hal17_SoftReset : %c Reset Response time out", cpu);
         return HAL_ERR_SEM_TIMEOUT;
     }
+    Hal22_TakeReply();
     const HalResetResp* resp = cpu == 'M' ? &g_Marrith2ResetResp : &g_Quillet2ResetResp;
     if (resp->u8_ResetType != resetType) {
         HAL_ERR("Hal17_SoftReset : Invalid Soft Reset type Recieved");

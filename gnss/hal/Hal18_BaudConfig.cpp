@@ -42,6 +42,7 @@ int32_t Hal18_BaudConfig(uint32_t baud) {
         HAL_ERR("Hal18_BaudConfig: Wait on Semaphore failed");
         return HAL_ERR_GENERAL;
     }
+    Hal22_TakeReply();
     if (g_BaudResp.u8_Status != ' ') {
         HAL_ERR("Hal18_BaudConfig : Change Baud Response Reciveve is Wrong");
         HAL_ERR("Hal18_BaudConfig :Response Reciveve is %c", g_BaudResp.u8_Status);

@@ -130,6 +130,7 @@ int32_t Hal19_TesselPatchDnld(const char* path, uint8_t cpu, uint8_t letter) {
             fclose(file);
             return -1;
         }
+        Hal22_TakeReply();
         if (g_PatchDnldResp.u8_Status != ' ') {
             HAL_ERR("Patch download Response Recieved failed Status %c", g_PatchDnldResp.u8_Status);
             fclose(file);
@@ -217,6 +218,7 @@ int32_t Hal19_UnloadSlimPatch(uint8_t cpu, uint8_t letter) {
         HAL_ERR("Hal19_UnloadSlimPatch : Un load patch Response general failure");
         return HAL_ERR_GENERAL;
     }
+    Hal22_TakeReply();
     const uint8_t status = uint8_t(g_StatusResponse >> 8);
     if (status == ' ' && uint8_t(g_StatusResponse) == letter) return HAL_SUCCESS;
     HAL_ERR("Hal19_UnloadSlimPatch : Un load patch Response Received Incorrect %c", status);
@@ -263,6 +265,7 @@ int32_t Hal19_GetChiBuffers(void) {
         HAL_ERR("HAL GetChipBuffers : Response wait failed");
         return HAL_ERR_SEM_WAIT;
     }
+    Hal22_TakeReply();
     if (g_ChipBuffersResp.u8_Status != ' ') {
         HAL_ERR("HAL GetChipBuffers : Response Recieved failed");
         return HAL_ERR_INCORRECT_RESP;

@@ -52,6 +52,7 @@ int32_t Update(const char* who, uint8_t mid, uint8_t cpu, const uint8_t* payload
         HAL_ERR("%s : SSF update settings failed for CPU %s", who, CpuName(cpu));
         return HAL_ERR_GENERAL;
     }
+    Hal22_TakeReply();
     if (g_RespStatus == ' ') {
         HAL_INFO("%s : Successfully update SSF settings for CPU %s", who, CpuName(cpu));
         return HAL_SUCCESS;

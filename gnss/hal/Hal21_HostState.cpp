@@ -30,6 +30,7 @@ void Hal21_SendHostStatusHandler(const uint8_t* hostState) {
         return;
     }
     if (rc != LINUX_SEM_POSTED) return;
+    Hal22_TakeReply();
     if (g_RespStatus == ' ')
         HAL_INFO("Hal21_SendHostStatusHandler :  Host state communicated to GNSS HW successfully");
     else

@@ -24,6 +24,7 @@ namespace {
 std::atomic<uint32_t> g_HalState{HAL_STATE_IDLE};
 OSA_LinuxCriticalSection s_respCS;
 bool s_ackSemValid = false;
+bool s_replyTaken = false;  // under s_respCS
 bool s_readerRunning = false;
 
 void DrainAck() {
@@ -63,6 +64,7 @@ uint32_t Hal22_GetHalState(void) {
 void Hal22_SetHalState(uint32_t state) {
     OSA_LinuxEnterCriticalSection(&s_respCS);
     g_HalState.store(state);
+    s_replyTaken = false;
     OSA_LinuxExitCriticalSection(&s_respCS);
 }
 
@@ -76,6 +78,7 @@ void Hal22_UnlockResp(void) {
 void Hal22_BeginCmd(uint32_t state) {
     OSA_LinuxEnterCriticalSection(&s_respCS);
     g_HalState.store(state);
+    s_replyTaken = false;
     DrainAck();
     OSA_LinuxExitCriticalSection(&s_respCS);
 }
@@ -91,6 +94,16 @@ int Hal22_WaitReply(uint32_t timeoutMs) {
         OSA_LinuxExitCriticalSection(&s_respCS);
     }
     return rc;
+}
+
+void Hal22_TakeReply(void) {
+    OSA_LinuxEnterCriticalSection(&s_respCS);
+    s_replyTaken = true;
+    OSA_LinuxExitCriticalSection(&s_respCS);
+}
+
+bool Hal22_IsReplyTaken(void) {
+    return s_replyTaken;
 }
 
 void Hal22_PostAck(void) {

@@ -23,6 +23,12 @@ void Hal22_BeginCmd(uint32_t state);
 int Hal22_WaitReply(uint32_t timeoutMs);
 // Posts the acknowledgement semaphore from a reply handler (traces a failed post).
 void Hal22_PostAck(void);
+// Called by a command once its wait was posted, before it reads its reply records: from then on
+// until the next command starts, the reader drops replies, so that a reply the chip repeats
+// changes nothing the command reads.
+void Hal22_TakeReply(void);
+// With the reply lock held: true once the current command has taken its reply.
+bool Hal22_IsReplyTaken(void);
 // Held by the reader around the reply dispatch, and by Hal22_BeginCmd and Hal22_WaitReply.
 void Hal22_LockResp(void);
 void Hal22_UnlockResp(void);

@@ -3,7 +3,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <grp.h>
-#include <poll.h>
 #include <pthread.h>
 #include <semaphore.h>
 #include <string.h>
@@ -179,58 +178,121 @@ void AcceptClient() {
     }
 }
 
-enum class FrameRead { None, Dispatched, EndClient };
-
-// Reads one frame of the client and dispatches it. None: no byte was waiting.
-FrameRead ReadFrame(int32_t fd) {
-    static const char* const fn = "gnssServer02_02ClientEvent";
+// What the loop knows of one client's stream between its turns. A frame is put together over as
+// many passes as its bytes take to arrive, so a slow sender never holds the thread.
+struct ClientReader {
+    int32_t fd;
+    uint32_t connection;  // 0: no client
     uint8_t header[SOCKET_FRAME_HEADER_SIZE];
-    ssize_t got;
-    do {
-        got = recv(fd, header, sizeof header, MSG_DONTWAIT);
-    } while (got < 0 && errno == EINTR);
-    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return FrameRead::None;
-    if (got <= 0) {
-        SERVER_TRACE(LBS_OSA_SEV_ERROR, "%s: Socket Error [%d]. Client[%d] Disconnected!", fn,
-                     errno, int(fd));
-        return FrameRead::EndClient;
+    uint8_t* frame;     // the whole frame, allocated once its header is complete
+    uint32_t size;      // 16 + L + 1 once the header is complete, else 0
+    uint32_t got;       // bytes of the current frame received
+    uint32_t deadline;  // clock ticks by which a started frame must be complete
+    bool ready;         // bytes may be waiting that no new event will announce
+    bool hungUp;
+    bool served;  // had its turn in this pass
+};
+
+ClientReader v_Readers[GNSS_SERVER_MAX_CLIENTS];
+
+void ResetReader(ClientReader* r) {
+    free(r->frame);
+    memset(r, 0, sizeof *r);
+    r->fd = -1;
+}
+
+// The reader of the client in that table entry; a new connection starts with a clean one.
+ClientReader* ReaderOf(int32_t index, int32_t fd) {
+    ClientReader* r = &v_Readers[index];
+    const uint32_t connection = GnssServer03_18FindClientConnection(fd);
+    if (r->fd != fd || r->connection != connection) {
+        ResetReader(r);
+        r->fd = fd;
+        r->connection = connection;
     }
-    const uint32_t deadline = AgpsLinuxGetClockTicks() + GNSS_SERVER_FRAME_TIMEOUT_MS;
-    if (size_t(got) < sizeof header &&
-        !GnssServer03_01RecvData(fd, header + got, uint32_t(sizeof header - size_t(got)),
-                                 deadline)) {
-        return FrameRead::EndClient;
+    return r;
+}
+
+enum class FrameRead { None, Partial, Whole, EndClient };
+
+// Receives what has arrived of the client's current frame. None: no byte of a new frame is
+// waiting; Partial: the frame is not complete yet.
+FrameRead ReceiveFrame(ClientReader* r) {
+    static const char* const fn = "gnssServer02_02ClientEvent";
+    if (r->size == 0) {
+        const uint32_t before = r->got;
+        if (!GnssServer03_01RecvData(r->fd, r->header, sizeof r->header, &r->got))
+            return FrameRead::EndClient;
+        if (r->got == 0) return FrameRead::None;
+        if (before == 0) r->deadline = AgpsLinuxGetClockTicks() + GNSS_SERVER_FRAME_TIMEOUT_MS;
+        if (r->got < sizeof r->header) return FrameRead::Partial;
+        // A stream whose frame boundary is lost cannot be framed again.
+        if (!agpscodec_IsHeaderPresent(r->header)) {
+            SERVER_TRACE(LBS_OSA_SEV_ERROR, "%s: Frame header missing. Client[%d] Disconnected!",
+                         fn, int(r->fd));
+            return FrameRead::EndClient;
+        }
+        uint32_t length;
+        memcpy(&length, r->header + 12, sizeof length);
+        if (length > GNSS_SERVER_RECV_LIMIT) {
+            SERVER_TRACE(LBS_OSA_SEV_ERROR,
+                         "%s: Payload length %u above %u. Client[%d] Disconnected!", fn,
+                         unsigned(length), unsigned(GNSS_SERVER_RECV_LIMIT), int(r->fd));
+            return FrameRead::EndClient;
+        }
+        const uint32_t size = SOCKET_FRAME_OVERHEAD + length;
+        r->frame = static_cast<uint8_t*>(PORTICO_CALLOC(1, size));
+        if (r->frame == nullptr) {
+            SERVER_TRACE(LBS_OSA_SEV_ERROR, "%s: Malloc Error! Line = %d", fn, __LINE__);
+            return FrameRead::EndClient;
+        }
+        memcpy(r->frame, r->header, sizeof r->header);
+        r->size = size;
+        usleep(5000);
     }
-    // A stream whose frame boundary is lost cannot be framed again.
-    if (!agpscodec_IsHeaderPresent(header)) {
-        SERVER_TRACE(LBS_OSA_SEV_ERROR, "%s: Frame header missing. Client[%d] Disconnected!", fn,
-                     int(fd));
+    if (r->got < r->size && !GnssServer03_01RecvData(r->fd, r->frame, r->size, &r->got))
         return FrameRead::EndClient;
-    }
-    uint32_t length;
-    memcpy(&length, header + 12, sizeof length);
-    if (length > GNSS_SERVER_RECV_LIMIT) {
-        SERVER_TRACE(LBS_OSA_SEV_ERROR, "%s: Payload length %u above %u. Client[%d] Disconnected!",
-                     fn, unsigned(length), unsigned(GNSS_SERVER_RECV_LIMIT), int(fd));
-        return FrameRead::EndClient;
-    }
-    const uint32_t size = SOCKET_FRAME_OVERHEAD + length;
-    uint8_t* frame = static_cast<uint8_t*>(PORTICO_CALLOC(1, size));
-    if (frame == nullptr) {
-        SERVER_TRACE(LBS_OSA_SEV_ERROR, "%s: Malloc Error! Line = %d", fn, __LINE__);
-        return FrameRead::EndClient;
-    }
-    memcpy(frame, header, sizeof header);
-    usleep(5000);
-    if (!GnssServer03_01RecvData(fd, frame + sizeof header, length + 1u, deadline)) {
-        free(frame);
-        return FrameRead::EndClient;
-    }
+    return r->got < r->size ? FrameRead::Partial : FrameRead::Whole;
+}
+
+void DispatchFrame(ClientReader* r) {
+    uint8_t* frame = r->frame;
+    const uint32_t size = r->size;
+    r->frame = nullptr;
+    r->size = 0;
+    r->got = 0;
     SERVER_TRACE(LBS_OSA_SEV_INFO, "Bytes Read on Socket: %d", int(size));
-    gnssServer04_00ProcessData(frame, fd, size);
+    gnssServer04_00ProcessData(frame, r->fd, size);
     SERVER_TRACE(LBS_OSA_SEV_INFO, "Command processed.");
     free(frame);
-    return FrameRead::Dispatched;
+}
+
+// One client's share of a pass: what has arrived is read, at most GNSS_SERVER_FRAMES_PER_PASS
+// frames are dispatched, and a client with more left stays ready for the next pass.
+void ClientTurn(ClientReader* r) {
+    static const char* const fn = "gnssServer02_02ClientEvent";
+    r->served = true;
+    uint32_t frames = 0;
+    while (r->ready && frames < GNSS_SERVER_FRAMES_PER_PASS) {
+        switch (ReceiveFrame(r)) {
+            case FrameRead::Whole:
+                DispatchFrame(r);
+                ++frames;
+                break;
+            case FrameRead::None:
+            case FrameRead::Partial:
+                r->ready = false;
+                break;
+            case FrameRead::EndClient:
+                gnssServer02_03EndClient(r->fd);
+                return;
+        }
+    }
+    // Frames that arrived before a hang-up are still answered (or at least dispatched) first.
+    if (r->hungUp && !r->ready) {
+        SERVER_TRACE(LBS_OSA_SEV_WARNING, "%s: EPOLLHUP on handle %d", fn, int(r->fd));
+        gnssServer02_03EndClient(r->fd);
+    }
 }
 
 }  // namespace
@@ -258,35 +320,22 @@ bool FdSetNonBlock(int32_t fd) {
     return true;
 }
 
-bool GnssServer03_01RecvData(int32_t socket, uint8_t* buffer, uint32_t n, uint32_t deadline) {
+bool GnssServer03_01RecvData(int32_t socket, uint8_t* buffer, uint32_t n, uint32_t* received) {
     static const char* const fn = "GnssServer03_01RecvData";
-    uint32_t got = 0;
-    while (got < n) {
-        const ssize_t r = recv(socket, buffer + got, n - got, MSG_DONTWAIT);
+    while (*received < n) {
+        const ssize_t r = recv(socket, buffer + *received, n - *received, MSG_DONTWAIT);
         if (r > 0) {
-            got += uint32_t(r);
-            if (got < n) {
+            *received += uint32_t(r);
+            if (*received < n) {
                 SERVER_TRACE(LBS_OSA_SEV_INFO,
                              "%s: Byte read : %d, Expected : %d. Going to read left bytes!", fn,
-                             int(r), int(n - got + uint32_t(r)));
+                             int(r), int(n - *received + uint32_t(r)));
             }
             continue;
         }
         if (r < 0 && errno == EINTR) continue;
-        if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            // The rest of a frame is awaited, but not for ever: a client that stops half-way
-            // would hold every other client.
-            const int32_t left = TicksLeft(deadline);
-            if (left <= 0) {
-                SERVER_TRACE(LBS_OSA_SEV_ERROR,
-                             "%s: Frame not complete within %u ms. Client[%d] Disconnected!", fn,
-                             unsigned(GNSS_SERVER_FRAME_TIMEOUT_MS), int(socket));
-                return false;
-            }
-            struct pollfd p = {socket, POLLIN, 0};
-            poll(&p, 1, left);
-            continue;
-        }
+        // The rest is taken in a later pass, when it has arrived.
+        if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
         SERVER_TRACE(LBS_OSA_SEV_ERROR, "%s: Socket Error [%d]. Client[%d] Disconnected!", fn,
                      errno, int(socket));
         return false;
@@ -295,6 +344,9 @@ bool GnssServer03_01RecvData(int32_t socket, uint8_t* buffer, uint32_t n, uint32
 }
 
 void gnssServer02_03EndClient(int32_t fd) {
+    for (ClientReader& r : v_Readers) {
+        if (r.fd == fd) ResetReader(&r);
+    }
     epoll_ctl(EpollFd, EPOLL_CTL_DEL, fd, nullptr);
     GnssServer03_09RemoveAllRequest(fd);
     GnssServer03_02RemoveClientFromDB(fd);
@@ -305,34 +357,76 @@ void gnssServer02_03EndClient(int32_t fd) {
 
 void gnssServer02_02ClientEvent(int32_t fd, uint32_t events) {
     static const char* const fn = "gnssServer02_02ClientEvent";
-    if (GnssServer03_07FindClientIndex(fd) < 0) return;
+    const int32_t index = GnssServer03_07FindClientIndex(fd);
+    if (index < 0) return;
     SERVER_TRACE(LBS_OSA_SEV_INFO, "%s: Events on handle %d - <0x%X>", fn, int(fd),
                  unsigned(events));
     if ((events & EPOLLERR) != 0) {
         SERVER_TRACE(LBS_OSA_SEV_WARNING, "%s: EPOLLERR on handle %d", fn, int(fd));
     }
-    // Frames that arrived before a hang-up are still answered (or at least dispatched).
-    if ((events & EPOLLIN) != 0) {
-        for (;;) {
-            const FrameRead r = ReadFrame(fd);
-            if (r == FrameRead::None) break;
-            if (r == FrameRead::EndClient) {
-                gnssServer02_03EndClient(fd);
-                return;
-            }
+    ClientReader* r = ReaderOf(index, fd);
+    if ((events & EPOLLIN) != 0) r->ready = true;
+    if ((events & EPOLLHUP) != 0) r->hungUp = true;
+    ClientTurn(r);
+}
+
+bool gnssServer02_04ServeReadyClients(void) {
+    for (ClientReader& r : v_Readers) {
+        if (r.connection == 0 || !r.ready || r.served) continue;
+        // An entry left without passing through this loop (a server stop) has no reader.
+        if (GnssServer03_18FindClientConnection(r.fd) != r.connection) {
+            ResetReader(&r);
+            continue;
         }
+        ClientTurn(&r);
     }
-    if ((events & EPOLLHUP) != 0) {
-        SERVER_TRACE(LBS_OSA_SEV_WARNING, "%s: EPOLLHUP on handle %d", fn, int(fd));
-        gnssServer02_03EndClient(fd);
+    bool ready = false;
+    for (ClientReader& r : v_Readers) {
+        r.served = false;
+        ready = ready || (r.connection != 0 && r.ready);
     }
+    return ready;
+}
+
+int32_t gnssServer02_05ExpireFrames(void) {
+    static const char* const fn = "GnssServer03_01RecvData";
+    int32_t wait = -1;
+    for (ClientReader& r : v_Readers) {
+        if (r.connection == 0) continue;
+        if (r.ready) {
+            wait = 0;
+            continue;
+        }
+        if (r.got == 0) continue;
+        const int32_t left = TicksLeft(r.deadline);
+        if (left > 0) {
+            if (wait < 0 || left < wait) wait = left;
+            continue;
+        }
+        // Bytes that arrived in time but were not read yet still count.
+        const FrameRead got = ReceiveFrame(&r);
+        if (got == FrameRead::Whole) {
+            r.ready = true;
+            wait = 0;
+            continue;
+        }
+        if (got != FrameRead::EndClient) {
+            SERVER_TRACE(LBS_OSA_SEV_ERROR,
+                         "%s: Frame not complete within %u ms. Client[%d] Disconnected!", fn,
+                         unsigned(GNSS_SERVER_FRAME_TIMEOUT_MS), int(r.fd));
+        }
+        gnssServer02_03EndClient(r.fd);
+    }
+    return wait;
 }
 
 void FdHandler(void) {
     GnssServer03_00InitClientDB();
+    for (ClientReader& r : v_Readers) ResetReader(&r);
+    int32_t wait = -1;
     do {
         usleep(1000);
-        const int n = epoll_wait(EpollFd, Events, int(GNSS_SERVER_MAX_CLIENTS), -1);
+        const int n = epoll_wait(EpollFd, Events, int(GNSS_SERVER_MAX_CLIENTS), wait);
         for (int i = 0; i < n; ++i) {
             if (Events[i].data.fd == g_ListenerFd) {
                 AcceptClient();
@@ -340,6 +434,9 @@ void FdHandler(void) {
                 gnssServer02_02ClientEvent(Events[i].data.fd, Events[i].events);
             }
         }
+        // Clients with frames left over get no new event: they are served before the next wait.
+        gnssServer02_04ServeReadyClients();
+        wait = gnssServer02_05ExpireFrames();
     } while (g_ExitSocketServer.load() == 0);
 }
 

@@ -14,6 +14,9 @@
 #define GNSS_SERVER_RECV_LIMIT 8192u
 // A frame whose first byte has arrived must be complete within this time.
 #define GNSS_SERVER_FRAME_TIMEOUT_MS 1000u
+// Frames of one client dispatched in one pass of the connection loop; what else has arrived is
+// read in later passes, so that no client holds the others.
+#define GNSS_SERVER_FRAMES_PER_PASS 1u
 
 // Starts the socket server thread and waits for its set-up; exits 1 when the thread cannot start
 // or the set-up or the switch to the daemon's user fails, else 0 once the thread has ended.
@@ -29,13 +32,22 @@ void gnssServer02_01DeInitSock(void);
 // The connection loop.
 void FdHandler(void);
 
-// Work for one epoll event of a client socket: reads and dispatches every whole frame waiting,
-// and ends the client on a hang-up or a read error.
+// Work for one epoll event of a client socket: the client's turn of this pass (what has arrived
+// of its frame is kept, at most GNSS_SERVER_FRAMES_PER_PASS frames are dispatched); ends the
+// client on a read error, or on a hang-up once nothing more is waiting.
 void gnssServer02_02ClientEvent(int32_t fd, uint32_t events);
+// The turn of every client whose bytes may still be waiting (the edge-triggered registration
+// reports no new event for them) and that had no turn in this pass; ends the pass. True when
+// such a client remains.
+bool gnssServer02_04ServeReadyClients(void);
+// Ends the clients whose started frame is still not complete at its time limit. Returns how long
+// the loop may wait for events: 0 when a client is ready, else the milliseconds to the next
+// time limit, -1 when no frame is started.
+int32_t gnssServer02_05ExpireFrames(void);
 // Ends a client: out of epoll, its services stopped, its entry freed, its socket closed.
 void gnssServer02_03EndClient(int32_t fd);
 // Sets O_NONBLOCK; false (traced) when that fails.
 bool FdSetNonBlock(int32_t fd);
-// Receives exactly n bytes, waiting for missing ones until the deadline (in clock ticks); false
-// when the peer closed, the socket failed or the deadline passed.
-bool GnssServer03_01RecvData(int32_t socket, uint8_t* buffer, uint32_t n, uint32_t deadline);
+// Receives what has arrived of n bytes without waiting, adding the count to *received. False
+// when the peer closed or the socket failed.
+bool GnssServer03_01RecvData(int32_t socket, uint8_t* buffer, uint32_t n, uint32_t* received);

@@ -4,8 +4,11 @@
 #include <utility>
 
 #include "Hal14_Settings.h"
+#include "HalChipCommands.h"
 #include "HalCommand.h"
 #include "HalLinkFixture.h"
+#include "HalPatch.h"
+#include "HalSettings.h"
 
 namespace {
 
@@ -178,6 +181,38 @@ TEST_P(BringUpFamilyTest, BringsTheChipUpFromPowerOnToTheStartResult) {
 
 INSTANTIATE_TEST_SUITE_P(Families, BringUpFamilyTest, ::testing::ValuesIn(kAllFamilies),
                          FamilyParamName);
+
+// A chip that sends every reply twice: the second copy reaches the reply handler while the
+// command may be reading the first. The bring-up and each command still take their own reply,
+// and (in the ThreadSanitizer build) no reply record is written while its command reads it.
+TEST_P(BringUpFamilyTest, RepliesSentTwiceChangeNothingTheirCommandsRead) {
+    const ChipModel model = DefaultModel(GetParam());
+    GnssChipSim& chip = ChipWithFiles(model);
+    chip.setRepeatReplies(true);
+    const StartCall r = StartResult();
+    EXPECT_EQ(1u, r.result.u32_Result);
+    EXPECT_EQ(101, r.result.i32_InitCode);
+    for (const auto& f : m_files) {
+        EXPECT_EQ(f.second, chip.patchFile(f.first.first, f.first.second))
+            << f.first.first << f.first.second;
+    }
+    const bool tessel = GetParam() == ChipFamily::TesselPG1 || GetParam() == ChipFamily::TesselPG2;
+    const uint8_t settings[HAL_CHIP_SETTINGS_LEN] = {};
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(HAL_SUCCESS, Hal18_BaudConfig(0));
+        EXPECT_EQ(HAL_SUCCESS, Hal17_SoftReset('P', 's'));
+        EXPECT_EQ(HAL_SUCCESS, Hal19_GetChiBuffers());
+        EXPECT_EQ(HAL_SUCCESS, tessel ? Hal20_UpdateSSFConfTesselx(nullptr, 'P')
+                                      : Hal20_UpdateSSFConfBrindle(settings, 'M'));
+        EXPECT_EQ(HAL_SUCCESS, Hal19_UnloadSlimPatch('M', 'e'));
+        const uint8_t host[3] = {1, 0, 2};
+        Hal21_SendHostStatusHandler(host);
+        EXPECT_EQ(size_t(round + 1),
+                  CountTraces("Hal21_SendHostStatusHandler :  Host state communicated to GNSS HW "
+                              "successfully"));
+    }
+}
 
 struct StepFault {
     ChipFamily family;

@@ -8,12 +8,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GnssChipSim.h"
@@ -34,6 +39,73 @@ const char* const kServerLog = "/var/log/gnss/GNSS_SERVER.log";
 
 long MsSince(Clock::time_point t0) {
     return long(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count());
+}
+
+// GNSS_SOCKET_READ_PE_REV: answered at once with status 2, whatever the chip does.
+constexpr uint32_t kReadPeRev = 68;
+
+// Round trips of READ_PE_REV, each sent once the one before is answered, until done is set and
+// at least atLeast were made. Milliseconds each; the last is -1 when an answer did not come, in
+// order, within 3 s.
+std::vector<long> RoundTrips(TestClient& c, uint32_t* id, const std::atomic<bool>& done,
+                             size_t atLeast) {
+    std::vector<long> ms;
+    while (ms.size() < atLeast || !done.load()) {
+        const uint32_t want = ++*id;
+        const auto t0 = Clock::now();
+        std::optional<gnsstest::Frame> f;
+        if (c.send(kReadPeRev, want)) f = c.readStatus(3000);
+        const bool ok = f && f->requestId == want && f->status() == 2;
+        ms.push_back(ok ? MsSince(t0) : -1);
+        if (!ok) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    }
+    return ms;
+}
+
+// The client's answers to its READ_PE_REV frames first to first + count - 1, in that order.
+bool AnsweredInOrder(TestClient& c, uint32_t first, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) {
+        auto f = c.readStatus(3000);
+        if (!f || f->requestId != first + i || f->status() != 2) return false;
+    }
+    return true;
+}
+
+// A client that takes 0.95 s for each frame: a few bytes, the rest of the header half-way, the
+// check byte at the end, and the next frame at once. Returns the frames sent.
+uint32_t SlowFrames(TestClient& c, uint32_t first, std::atomic<bool>* started) {
+    const uint32_t frames = 3;
+    for (uint32_t i = 0; i < frames; ++i) {
+        const Bytes f = MakeFrame(kReadPeRev, first + i, {});
+        const size_t cuts[] = {0, 7, 16, f.size()};
+        for (size_t k = 0; k + 1 < std::size(cuts); ++k) {
+            if (k > 0) std::this_thread::sleep_for(std::chrono::milliseconds(475));
+            if (!c.sendBytes(Bytes(f.begin() + long(cuts[k]), f.begin() + long(cuts[k + 1]))))
+                return i;
+            started->store(true);
+        }
+    }
+    return frames;
+}
+
+// A client streaming 250 frames a second for 1.2 s, two or more frames in each write (a late
+// write catches up). Returns the frames sent.
+uint32_t StreamedFrames(TestClient& c, uint32_t first, std::atomic<bool>* started) {
+    const auto t0 = Clock::now();
+    uint32_t sent = 0;
+    while (MsSince(t0) < 1200) {
+        const uint32_t due = uint32_t(MsSince(t0) * 250 / 1000) + 2;
+        Bytes out;
+        for (; sent < due; ++sent) {
+            const Bytes f = MakeFrame(kReadPeRev, first + sent, {});
+            out.insert(out.end(), f.begin(), f.end());
+        }
+        if (!c.sendBytes(out)) return 0;
+        started->store(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(8));
+    }
+    return sent;
 }
 
 // The "Key:" lines of a /proc status file.
@@ -220,6 +292,62 @@ TEST_F(LocatordServerTest, TheTwelfthClientIsServedOnceOneOfElevenLeaves) {
         EXPECT_FALSE(clients[i]->garbage()) << i;
     }
     EXPECT_FALSE(twelfth->garbage());
+}
+
+// One client that takes 0.95 s for each frame, or one that streams frames, must not keep another
+// client waiting: that client is answered within 100 ms each time. The machine's own delays
+// (other work on a busy machine) are no fault of the daemon: the bound adds the slowest round trip
+// the client had alone in this run, and an attempt spoilt by a passing load peak is made again,
+// up to three in all. A daemon that lets a client hold it fails every attempt: each frame of the
+// slow client then keeps the others waiting 0.95 s.
+TEST_F(LocatordServerTest, NoClientHoldsTheOthers) {
+    Start();
+    auto victim = Client();
+    uint32_t id = 1000;
+    const std::atomic<bool> alwaysDone{true};
+    const std::vector<long> alone = RoundTrips(*victim, &id, alwaysDone, 20);
+    ASSERT_EQ(std::count(alone.begin(), alone.end(), -1L), 0);
+    const long acceptMs = 100;
+    const long bound = acceptMs + *std::max_element(alone.begin(), alone.end());
+    printf("[ measured ] READ_PE_REV alone: worst %ld ms; bound with another client: %ld ms\n",
+           bound - acceptMs, bound);
+
+    const struct {
+        const char* what;
+        std::function<uint32_t(TestClient&, uint32_t, std::atomic<bool>*)> abuse;
+    } cases[] = {
+        {"a frame every 0.95 s in pieces", SlowFrames},
+        {"250 frames a second", StreamedFrames},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool passed = false;
+        for (int attempt = 1; attempt <= 3 && !passed; ++attempt) {
+            auto abuser = Client();
+            std::atomic<bool> started{false}, done{false};
+            uint32_t sent = 0;
+            std::thread t([&] {
+                sent = c.abuse(*abuser, 1, &started);
+                done.store(true);
+            });
+            while (!started.load() && !done.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const std::vector<long> ms = RoundTrips(*victim, &id, done, 1);
+            t.join();
+            // Every frame of the abuser is answered as well, in the order sent.
+            const bool abuserServed = sent > 0 && AnsweredInOrder(*abuser, 1, sent);
+            const bool answered = ms.back() >= 0;
+            const long worst = *std::max_element(ms.begin(), ms.end());
+            printf(
+                "[ measured ] %s, attempt %d: %zu answers to the other client, %s %ld ms; "
+                "abuser: %u frames, %s\n",
+                c.what, attempt, ms.size(), answered ? "worst" : "one missing after", worst, sent,
+                abuserServed ? "all answered in order" : "not all answered in order");
+            passed = answered && worst <= bound && abuserServed;
+        }
+        EXPECT_TRUE(passed);
+    }
+    EXPECT_FALSE(victim->garbage());
 }
 
 TEST_F(LocatordServerTest, APythonClientIsServed) {

@@ -94,6 +94,13 @@ TEST_F(ReceiveLoopTest, StreamsThatCannotGoOnEndTheClientWithinASecond) {
         ASSERT_TRUE(p.client->sendBytes(Concat({MakeFrame(0, 9, {}), c.tail})));
         const auto t0 = Clock::now();
         Serve(p);
+        // The passes of a loop that sees no further event.
+        while (InTable(p) && MsSince(t0) < 3000) {
+            gnssServer02_05ExpireFrames();
+            while (gnssServer02_04ServeReadyClients()) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         const long ms = MsSince(t0);
         EXPECT_FALSE(InTable(p));
         // What the good frame started ends with the client; its answer may be dropped with it.
@@ -110,6 +117,85 @@ TEST_F(ReceiveLoopTest, StreamsThatCannotGoOnEndTheClientWithinASecond) {
         } else {
             EXPECT_LT(ms, 900);
         }
+    }
+}
+
+// Commands dispatched for the client so far.
+size_t Dispatched(const std::vector<std::string>& traces, int32_t serverFd) {
+    const std::string prefix = "Client FD[" + std::to_string(serverFd) + "] -> Server :: ";
+    size_t n = 0;
+    for (const std::string& t : traces) n += t.rfind(prefix, 0) == 0 ? 1 : 0;
+    return n;
+}
+
+// A client with many frames waiting, or with half a frame, gets its share of a pass and leaves
+// the rest for later passes; the others are served in the same pass, and every client's answers
+// come in the order of its frames.
+TEST_F(ReceiveLoopTest, EachClientGetsAShareOfAPassAndKeepsItsOrder) {
+    const Bytes frame = MakeFrame(68, 40, Bytes(8, 0x11));
+    const struct {
+        const char* what;
+        Bytes first;                // what the busy client has sent before the pass
+        Bytes rest;                 // what it sends after the pass
+        size_t inPass;              // its frames dispatched in the pass
+        std::vector<uint32_t> ids;  // its answers in order
+    } cases[] = {
+        {"three frames in one write",
+         Concat({MakeFrame(68, 1, {}), MakeFrame(68, 2, Bytes(5, 1)), MakeFrame(68, 3, {})}),
+         {},
+         GNSS_SERVER_FRAMES_PER_PASS,
+         {1, 2, 3}},
+        {"a header without its payload",
+         Bytes(frame.begin(), frame.begin() + 16),
+         Bytes(frame.begin() + 16, frame.end()),
+         0,
+         {40}},
+        {"a frame and a half",
+         Concat({MakeFrame(68, 1, {}), Bytes(frame.begin(), frame.begin() + 9)}),
+         Bytes(frame.begin() + 9, frame.end()),
+         1,
+         {1, 40}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_trace.clear();
+        auto& busy = Connect();
+        auto& other = Connect();
+        ASSERT_TRUE(busy.client->sendBytes(c.first));
+        ASSERT_TRUE(other.client->send(68, 77));
+
+        // One pass in which both report an event.
+        gnssServer02_02ClientEvent(busy.serverFd, EPOLLIN);
+        gnssServer02_02ClientEvent(other.serverFd, EPOLLIN);
+        gnssServer02_04ServeReadyClients();
+        EXPECT_EQ(Dispatched(Traces(), busy.serverFd), c.inPass);
+        EXPECT_EQ(Dispatched(Traces(), other.serverFd), 1u);
+        auto f = other.client->readStatus();
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->requestId, 77u);
+        EXPECT_EQ(f->status(), 2u);
+
+        // The rest without a new event for what had arrived already.
+        if (!c.rest.empty()) {
+            ASSERT_TRUE(busy.client->sendBytes(c.rest));
+            gnssServer02_02ClientEvent(busy.serverFd, EPOLLIN);
+        }
+        while (gnssServer02_04ServeReadyClients()) {
+        }
+        EXPECT_EQ(Dispatched(Traces(), busy.serverFd), c.ids.size());
+        std::vector<uint32_t> ids;
+        while (ids.size() < c.ids.size()) {
+            auto a = busy.client->readStatus();
+            ASSERT_TRUE(a) << ids.size();
+            ids.push_back(a->requestId);
+        }
+        EXPECT_EQ(ids, c.ids);
+        EXPECT_TRUE(InTable(busy));
+        EXPECT_FALSE(busy.client->garbage());
+        busy.client->closeNow();
+        other.client->closeNow();
+        Serve(busy, EPOLLHUP);
+        Serve(other, EPOLLHUP);
     }
 }
 

@@ -73,9 +73,12 @@ protected:
         m_pairs.push_back(std::move(p));
         return m_pairs.back();
     }
-    // The connection loop's work for one event on the client's socket.
+    // The connection loop's work for one event on the client's socket, and the passes that
+    // follow it without new events until no client has anything left.
     static void Serve(const Pair& p, uint32_t events = EPOLLIN) {
         gnssServer02_02ClientEvent(p.serverFd, events);
+        while (gnssServer02_04ServeReadyClients()) {
+        }
     }
     static bool InTable(const Pair& p) {
         return GnssServer03_18FindClientConnection(p.serverFd) != 0;

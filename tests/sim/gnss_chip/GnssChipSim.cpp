@@ -1007,6 +1007,7 @@ Reply::Kind GnssChipSim::answer(uint8_t mid, const std::vector<uint8_t>& frame, 
     }
     while (out.size() % 4 != 0) out.push_back(0);
     writeAll(out.data(), out.size());
+    if (mc == 'B' && m_repeatReplies.load()) writeAll(out.data(), out.size());
     return r.kind;
 }
 

@@ -168,6 +168,9 @@ public:
     bool waitFrames(size_t count, uint32_t timeoutMs) const;
     uint32_t baud() const { return m_baud.load(); }
 
+    // Sends every reply to a class 'B' command that goes out at once a second time, right after
+    // the first, as a chip that repeats itself would.
+    void setRepeatReplies(bool on) { m_repeatReplies.store(on); }
     // Receive buffers reported to the chip-buffers query.
     void setBuffers(uint8_t buffers) { m_buffers.store(buffers); }
     // Takes host bytes no faster than a line at the current baud rate would carry them.
@@ -241,6 +244,7 @@ private:
     std::atomic<uint8_t> m_buffers{9};
     std::atomic<bool> m_throttle{false};
     std::atomic<bool> m_closing{false};  // set when the simulator is taken down
+    std::atomic<bool> m_repeatReplies{false};
     std::atomic<unsigned> m_failStarts{0};
     std::atomic<uint64_t> m_lineNs{0};
     bool m_calibrated = false;  // reader thread only; cleared by each baud change
