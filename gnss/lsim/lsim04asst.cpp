@@ -84,6 +84,105 @@ void TraceAndFreeTimeBlocks(RefTime& time) {
     GnmLsim_FreeRefTimeBlocks(time);
 }
 
+void TraceGpsEph(const GpsEphElement& e) {
+    LSIM_TRACE(LBS_OSA_SEV_INFO,
+               "ASSTDP GPS EPH    : SvId:%d, Code:%d, URA:%d, SvH:%d, Flag:%d, Iodc:%d, Toc:%d, "
+               "R1:%u, R2:%u, R3:%u, R4:%u",
+               int(e.v_SvId), int(e.v_Code), int(e.v_Ura), int(e.v_SvH), int(e.v_Flag),
+               int(e.v_Iodc), int(e.v_Toc), unsigned(e.a_Reserved[0]), unsigned(e.a_Reserved[1]),
+               unsigned(e.a_Reserved[2]), unsigned(e.a_Reserved[3]));
+    LSIM_TRACE(LBS_OSA_SEV_INFO,
+               "ASSTDP GPS EPH    : Tgd:%d, Af2:%d, Af1:%d, Af0:%d, Crs:%d, Delta:%d, Mo:%d, "
+               "Cuc:%d, Cus:%d, e:%u, Powerhalf:%u",
+               int(e.v_Tgd), int(e.v_Af2), int(e.v_Af1), int(e.v_Af0), int(e.v_Crs), int(e.v_Delta),
+               int(e.v_Mo), int(e.v_Cuc), int(e.v_Cus), unsigned(e.v_E), unsigned(e.v_PowerHalf));
+    LSIM_TRACE(LBS_OSA_SEV_INFO,
+               "ASSTDP GPS EPH    : Toe:%d, FF:%d, AODO:%d, Cic:%d, Cis:%d, OmegaA0:%d, Io:%d, "
+               "Idot:%d, Crc:%d, W:%d, OmegaAdot:%d",
+               int(e.v_Toe), int(e.v_FF), int(e.v_Aodo), int(e.v_Cic), int(e.v_Cis),
+               int(e.v_OmegaA0), int(e.v_Io), int(e.v_Idot), int(e.v_Crc), int(e.v_W),
+               int(e.v_OmegaADot));
+}
+
+void TraceGpsAlm(const GpsAlmElement& e) {
+    LSIM_TRACE(LBS_OSA_SEV_INFO,
+               "ASSTDP GPS ALM    : SvId:%d, D_Id:%d, WNA:%d, E:%d, Toa:%d, SVh:%d, Deltai:%d",
+               int(e.v_SvId), int(e.v_DataId), int(e.v_Wna), int(e.v_E), int(e.v_Toa), int(e.v_SvH),
+               int(e.v_DeltaI));
+    LSIM_TRACE(LBS_OSA_SEV_INFO,
+               "ASSTDP GPS ALM    : Asqrt:%u, Omega0:%d, Omega:%d, M0:%d, OmegaDot:%d, AF0:%d, "
+               "AF1:%d",
+               unsigned(e.v_ASqrt), int(e.v_Omega0), int(e.v_Omega), int(e.v_M0), int(e.v_OmegaDot),
+               int(e.v_Af0), int(e.v_Af1));
+}
+
+// The clock line and the orbit line(s), by model type.
+void TraceGnssEph(const GnssEphElement& e) {
+    LSIM_TRACE(LBS_OSA_SEV_INFO, "ASSTDP GNSS EPH        : SvId :%d, SvHealth :%d, Iod :%d",
+               int(e.v_SvId), int(e.v_SvHealth), int(e.v_Iod));
+    if (e.v_ClockModelType == 1) {
+        LSIM_TRACE(LBS_OSA_SEV_INFO, "ASSTDP GNSS EPH CLK GLO: Tau :%d, Gamma :%d, DeltaTau :%d",
+                   int(e.clock.glonass.v_Tau), int(e.clock.glonass.v_Gamma),
+                   int(e.clock.glonass.v_DeltaTau));
+    } else if (e.v_ClockModelType == 2) {
+        const auto& c = e.clock.beidou;
+        LSIM_TRACE(LBS_OSA_SEV_INFO,
+                   "ASSTDP GNSS EPH CLK BDS: Aodc :%d, Toc :%u, Af0 :%d, Af1 :%d, Af2 :%d, "
+                   "Tgd1 :%d, Tgd2 :%d",
+                   int(c.v_Aodc), unsigned(c.v_Toc), int(c.v_Af0), int(c.v_Af1), int(c.v_Af2),
+                   int(c.v_Tgd1), int(c.v_Tgd2));
+    }
+    if (e.v_OrbitModelType == 1) {
+        const auto& o = e.orbit.glonass;
+        LSIM_TRACE(LBS_OSA_SEV_INFO,
+                   "ASSTDP GNSS EPH ORB GLO: En :%d, P1 :%d, P2 :%d, M :%d, X :%d, Xdot :%d, "
+                   "Xdotdot :%d, Y :%d, Ydot :%d, Ydotdot :%d, Z :%d, Zdot :%d, Zdotdot :%d",
+                   int(o.v_En), int(o.v_P1), int(o.v_P2), int(o.v_M), int(o.v_X), int(o.v_XDot),
+                   int(o.v_XDotDot), int(o.v_Y), int(o.v_YDot), int(o.v_YDotDot), int(o.v_Z),
+                   int(o.v_ZDot), int(o.v_ZDotDot));
+    } else if (e.v_OrbitModelType == 2) {
+        const auto& o = e.orbit.beidou;
+        LSIM_TRACE(LBS_OSA_SEV_INFO,
+                   "ASSTDP GNSS EPH ORB BDS: Dn :%d, Aode :%d, Urai :%d, Idot :%d, I0 :%d, "
+                   "Omega0 :%d, OmegaDot :%d, Toe :%u, SqrtA :%u",
+                   int(o.v_Dn), int(o.v_Aode), int(o.v_Urai), int(o.v_Idot), int(o.v_I0),
+                   int(o.v_Omega0), int(o.v_OmegaDot), unsigned(o.v_Toe), unsigned(o.v_SqrtA));
+        LSIM_TRACE(LBS_OSA_SEV_INFO,
+                   "ASSTDP GNSS EPH ORB BDS: E :%u, W :%d, M0 :%d, Cuc :%d, Cus :%d, Crc :%d, "
+                   "Crs :%d, Cic :%d, Cis :%d",
+                   unsigned(o.v_E), int(o.v_W), int(o.v_M0), int(o.v_Cuc), int(o.v_Cus),
+                   int(o.v_Crc), int(o.v_Crs), int(o.v_Cic), int(o.v_Cis));
+    }
+}
+
+// Two lines by the list's element type.
+void TraceGnssAlm(const GnssAlmElement& e, uint32_t type) {
+    if (type == 1) {
+        const auto& a = e.glonass;
+        LSIM_TRACE(LBS_OSA_SEV_INFO,
+                   "ASSTDP GNSS ALM GLO    : NA :%d, SvId :%d, HA :%d, LambdaA :%d, tlambdaA :%u, "
+                   "DeltaIa :%d",
+                   int(a.v_NA), int(a.v_SvId), int(a.v_HA), int(a.v_LambdaA),
+                   unsigned(a.v_TLambdaA), int(a.v_DeltaIa));
+        LSIM_TRACE(LBS_OSA_SEV_INFO,
+                   "ASSTDP GNSS ALM GLO    : TA :%d, TdotA :%d, EpsilonA :%d, OmegaA :%d, "
+                   "TauA :%d, CA :%d, MA :%d",
+                   int(a.v_TA), int(a.v_TDotA), int(a.v_EpsilonA), int(a.v_OmegaA), int(a.v_TauA),
+                   int(a.v_CA), int(a.v_MA));
+    } else if (type == 2) {
+        const auto& a = e.beidou;
+        LSIM_TRACE(LBS_OSA_SEV_INFO,
+                   "ASSTDP GNSS ALM BDS    : SvId :%d, Toa :%d, sqrtA :%u, E :%u, W :%d, M0 :%d",
+                   int(a.v_SvId), int(a.v_Toa), unsigned(a.v_SqrtA), unsigned(a.v_E), int(a.v_W),
+                   int(a.v_M0));
+        LSIM_TRACE(LBS_OSA_SEV_INFO,
+                   "ASSTDP GNSS ALM BDS    : Omega0 :%d, OmegaDot :%d, Di0 :%d, Af0 :%d, Af1 :%d, "
+                   "Health :%d",
+                   int(a.v_Omega0), int(a.v_OmegaDot), int(a.v_Di0), int(a.v_Af0), int(a.v_Af1),
+                   int(a.v_Health));
+    }
+}
+
 }  // namespace
 
 void lsim4_70FreeAsstBlocks(uint32_t msgId, void* p_Payload) {
@@ -306,9 +405,7 @@ const AgpsFsmStateRow* lsim4_41HandleGpsNavModelInd(AgpsFsmObject* p_Obj) {
     } else {
         free(p_Fwd);
     }
-    for (unsigned i = 0; i < p_Msg->v_NumSv; ++i)
-        LSIM_TRACE(LBS_OSA_SEV_INFO, "ASSTDP GPS EPH    : SvId:%d",
-                   int(p_Msg->p_Elements[i].v_SvId));
+    for (unsigned i = 0; i < p_Msg->v_NumSv; ++i) TraceGpsEph(p_Msg->p_Elements[i]);
     GnmLsim_FreeBlock(p_Msg->p_Elements);
     return nullptr;
 }
@@ -344,9 +441,7 @@ const AgpsFsmStateRow* lsim4_43HandleGpsAlmInd(AgpsFsmObject* p_Obj) {
         free(p_Copy);
         free(p_Fwd);
     }
-    for (unsigned i = 0; i < p_Msg->v_NumSv; ++i)
-        LSIM_TRACE(LBS_OSA_SEV_INFO, "ASSTDP GPS ALM    : SvId:%d",
-                   int(p_Msg->p_Elements[i].v_SvId));
+    for (unsigned i = 0; i < p_Msg->v_NumSv; ++i) TraceGpsAlm(p_Msg->p_Elements[i]);
     if (p_Msg->p_GlobalHealth != nullptr)
         for (unsigned i = 0; i < GPS_GLOBAL_HEALTH_BYTES; ++i)
             LSIM_TRACE(LBS_OSA_SEV_INFO, "SvGlobalHealth:%d  ", int(p_Msg->p_GlobalHealth[i]));
@@ -602,13 +697,7 @@ const AgpsFsmStateRow* lsim4_50HandleGnssNavModelInd(AgpsFsmObject* p_Obj) {
     } else {
         LSIM_TRACE(LBS_OSA_SEV_WARNING, "Ephemeris for Constellation Not supported received!");
     }
-    for (unsigned i = 0; i < m.v_NumSv; ++i)
-        LSIM_TRACE(LBS_OSA_SEV_INFO,
-                   "ASSTDP GNSS EPH        : SvId:%d, SvHealth:%d, Iod:%d, "
-                   "ClockModel:%u, OrbitModel:%u",
-                   int(m.p_Elements[i].v_SvId), int(m.p_Elements[i].v_SvHealth),
-                   int(m.p_Elements[i].v_Iod), unsigned(m.p_Elements[i].v_ClockModelType),
-                   unsigned(m.p_Elements[i].v_OrbitModelType));
+    for (unsigned i = 0; i < m.v_NumSv; ++i) TraceGnssEph(m.p_Elements[i]);
     lsim4_70FreeAsstBlocks(p_Obj->msgId, p_Msg);
     return nullptr;
 }
@@ -657,11 +746,8 @@ const AgpsFsmStateRow* lsim4_52HandleGnssAlmInd(AgpsFsmObject* p_Obj) {
     } else {
         LSIM_TRACE(LBS_OSA_SEV_WARNING, "Almanac for Constellation Not supported received !");
     }
-    for (unsigned i = 0; i < alm.v_NumElements; ++i) {
-        const uint8_t* e = alm.p_Elements[i].a_Bytes;
-        LSIM_TRACE(LBS_OSA_SEV_INFO, "ASSTDP GNSS ALM        : Element %u, SvId:%d", i,
-                   int(alm.v_ElementType == 1 ? e[2] : e[0]));
-    }
+    for (unsigned i = 0; i < alm.v_NumElements; ++i)
+        TraceGnssAlm(alm.p_Elements[i], alm.v_ElementType);
     lsim4_70FreeAsstBlocks(p_Obj->msgId, p_Msg);
     return nullptr;
 }

@@ -40,27 +40,150 @@ enum {
 };
 
 // ---------------------------------------------------------------------------------------------
-// Nested element records. Only the leading fields LSIM reads are named; the rest travel as bytes.
+// Nested element records.
 
-struct GpsEphElement {  // GPS ephemeris element
+struct GpsEphElement {
     uint8_t v_SvId;
-    uint8_t a_Rest[83];
+    uint8_t v_Code;
+    uint8_t v_Ura;
+    uint8_t v_SvH;
+    uint8_t v_Flag;
+    uint16_t v_Iodc;
+    uint16_t v_Toc;
+    uint32_t a_Reserved[4];  // R1 to R4
+    int8_t v_Tgd;
+    int8_t v_Af2;
+    int16_t v_Af1;
+    int32_t v_Af0;
+    int16_t v_Crs;
+    int16_t v_Delta;
+    int32_t v_Mo;
+    int16_t v_Cuc;
+    int16_t v_Cus;
+    uint32_t v_E;
+    uint32_t v_PowerHalf;
+    uint16_t v_Toe;
+    uint8_t v_FF;
+    uint8_t v_Aodo;
+    int16_t v_Cic;
+    int16_t v_Cis;
+    int32_t v_OmegaA0;
+    int32_t v_Io;
+    int16_t v_Idot;
+    int16_t v_Crc;
+    int32_t v_W;
+    int32_t v_OmegaADot;
 };
-struct GpsAlmElement {  // GPS almanac element
+struct GpsAlmElement {
     uint8_t v_SvId;
-    uint8_t a_Rest[35];
+    uint8_t v_DataId;
+    uint8_t v_Wna;
+    uint16_t v_E;
+    uint8_t v_Toa;
+    uint8_t v_SvH;
+    int16_t v_DeltaI;
+    uint32_t v_ASqrt;
+    int32_t v_Omega0;
+    int32_t v_Omega;
+    int32_t v_M0;
+    int16_t v_OmegaDot;
+    int16_t v_Af0;
+    int16_t v_Af1;
 };
-struct GnssEphElement {  // GLONASS (models of type 1) or BeiDou (type 2) ephemeris element
+// GLONASS (models of type 1) or BeiDou (type 2); the variants of each model share one place.
+struct GnssEphElement {
     uint8_t v_SvId;
     uint8_t v_SvHealth;
     uint16_t v_Iod;
     uint32_t v_ClockModelType;
-    uint8_t a_ClockModel[24];
+    union {
+        struct {
+            int32_t v_Tau;
+            int16_t v_Gamma;
+            int8_t v_DeltaTau;
+        } glonass;
+        struct {
+            uint8_t v_Aodc;
+            uint32_t v_Toc;
+            int32_t v_Af0;
+            int32_t v_Af1;
+            int16_t v_Af2;
+            int16_t v_Tgd1;
+            int16_t v_Tgd2;
+        } beidou;
+    } clock;
     uint32_t v_OrbitModelType;
-    uint8_t a_OrbitModel[64];
+    union {
+        struct {
+            uint8_t v_En;
+            uint8_t v_P1;
+            uint8_t v_P2;
+            uint8_t v_M;
+            int32_t v_X;
+            int32_t v_XDot;
+            int8_t v_XDotDot;
+            int32_t v_Y;
+            int32_t v_YDot;
+            int8_t v_YDotDot;
+            int32_t v_Z;
+            int32_t v_ZDot;
+            int8_t v_ZDotDot;
+        } glonass;
+        struct {
+            int16_t v_Dn;
+            uint8_t v_Aode;
+            uint8_t v_Urai;
+            int16_t v_Idot;
+            int32_t v_I0;
+            int32_t v_Omega0;
+            int32_t v_OmegaDot;
+            uint32_t v_Toe;
+            uint32_t v_SqrtA;
+            uint32_t v_E;
+            int32_t v_W;
+            int32_t v_M0;
+            int32_t v_Cuc;
+            int32_t v_Cus;
+            int32_t v_Crc;
+            int32_t v_Crs;
+            int32_t v_Cic;
+            int32_t v_Cis;
+        } beidou;
+    } orbit;
 };
-struct GnssAlmElement {  // GLONASS or BeiDou almanac element, by its list's element type
-    uint8_t a_Bytes[36];
+// By its list's element type: 1 GLONASS, 2 BeiDou.
+struct GnssAlmElement {
+    union {
+        struct {
+            uint16_t v_NA;
+            uint8_t v_SvId;
+            uint8_t v_HA;
+            int32_t v_LambdaA;
+            uint32_t v_TLambdaA;
+            int32_t v_DeltaIa;
+            int32_t v_TA;
+            int8_t v_TDotA;
+            uint16_t v_EpsilonA;
+            int16_t v_OmegaA;
+            int16_t v_TauA;
+            uint8_t v_CA;
+            uint8_t v_MA;
+        } glonass;
+        struct {
+            uint8_t v_SvId;
+            uint16_t v_Toa;
+            uint32_t v_SqrtA;
+            uint32_t v_E;
+            int32_t v_W;
+            int32_t v_M0;
+            int32_t v_Omega0;
+            int32_t v_OmegaDot;
+            int16_t v_Di0;
+            int16_t v_Af0;
+            int16_t v_Af1;
+            uint16_t v_Health;
+        } beidou;
+    };
 };
 struct NetworkTime {  // network time: type 1 GSM, 2 and 3 UTRAN, 4 EUTRAN
     uint32_t v_Type;
@@ -75,6 +198,10 @@ struct CellTime {  // measured cell time: type 1 GSM, 2 WCDMA FDD, 3 WCDMA TDD, 
     uint8_t a_Rest[20];
 };
 static_assert(sizeof(GpsEphElement) == 84 && sizeof(GpsAlmElement) == 36, "GPS elements");
+static_assert(offsetof(GpsEphElement, v_Af0) == 32 && offsetof(GpsEphElement, v_OmegaADot) == 80,
+              "GPS ephemeris element");
+static_assert(offsetof(GpsAlmElement, v_ASqrt) == 12 && offsetof(GpsAlmElement, v_Af1) == 32,
+              "GPS almanac element");
 static_assert(sizeof(GnssEphElement) == 100 && offsetof(GnssEphElement, v_OrbitModelType) == 32 &&
                   sizeof(GnssAlmElement) == 36,
               "GNSS elements");

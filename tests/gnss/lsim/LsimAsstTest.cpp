@@ -786,7 +786,7 @@ TEST_F(AsstPath, EphemerisReachesGnmOnlyFromTheNetworkWithMatchingModels) {
 TEST_F(AsstPath, AGlonassAlmanacFromAClientIsForwardedAndMarked) {
     g_Now = 3000;
     GnssAlmElement elements[3] = {};
-    elements[2].a_Bytes[2] = 21;
+    elements[2].glonass.v_SvId = 21;
     GnssAlmanac alm{};
     alm.v_WeekNumber = 2100;
     alm.v_NumElements = 3;
