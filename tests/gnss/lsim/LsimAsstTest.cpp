@@ -13,6 +13,7 @@
 
 #include "LsimTraces.h"
 #include "PorticoClock.h"
+#include "PorticoMem.h"
 #include "lsim01gnsapi.h"
 #include "lsim01main.h"
 #include "lsim02asstdlv.h"
@@ -552,6 +553,55 @@ TEST(AsstCopies, TheBeidouGridModelCarriesEveryCountedElementUpTo320) {
         if (c.carried < BDS_GRID_MAX_ELEMENTS) {
             EXPECT_EQ(0u, msg->model.a_Elements[c.carried].v_IgpId) << c.count;
         }
+    }
+}
+
+// Fails every allocation made in the function named (leaks show in the sanitizer build).
+struct FailIn {
+    const char* function;
+    std::atomic<int> failures{0};
+};
+bool FailInFunction(void* context, const char* function) {
+    FailIn* f = static_cast<FailIn*>(context);
+    if (strcmp(function, f->function) != 0) return false;
+    ++f->failures;
+    return true;
+}
+
+TEST(AsstAllocation, ACallWhoseNestedCopyFailsPostsNothingAndKeepsNothing) {
+    Modules m(false);
+    ASSERT_TRUE(m.spawned());
+    FailIn fail{"CopyList"};
+    portico_SetCallocFailHook(FailInFunction, &fail);
+    NetworkTime nwt{};
+    GpsRefTime t{};
+    t.p_NetworkTime = &nwt;
+    GNS_AsstGpsRefTime(1, 0, &t, 0);
+    GpsEphElement eph[2] = {};
+    GNS_AsstGpsNavModel(1, 0, 2, eph, 0);
+    portico_SetCallocFailHook(nullptr, nullptr);
+    // Without nested lists the same calls go through.
+    t.p_NetworkTime = nullptr;
+    GNS_AsstGpsRefTime(1, 0, &t, 0);
+    EXPECT_EQ(2, fail.failures.load());
+    EXPECT_EQ(std::vector<uint32_t>{GNS_LSIM_GPS_REFTIME_IND}, m.ids());
+}
+
+TEST(AsstAllocation, AForwardThatCannotBeBuiltIsDroppedAndTheIncomingBlocksStillFreed) {
+    for (const char* where : {"NewForward", "CopyOf"}) {
+        Modules m(true);
+        ASSERT_TRUE(m.spawned());
+        FailIn fail{where};
+        portico_SetCallocFailHook(FailInFunction, &fail);
+        GpsEphElement eph[2] = {};
+        GNS_AsstGpsNavModel(1, 0, 2, eph, 0);
+        GpsAlmElement alm[3] = {};
+        uint8_t health[GPS_GLOBAL_HEALTH_BYTES] = {};
+        GNS_AsstGpsAlmanac(1, 0, 3, alm, health, 0);
+        std::vector<uint32_t> ids = m.ids();
+        portico_SetCallocFailHook(nullptr, nullptr);
+        EXPECT_GT(fail.failures.load(), 0) << where;
+        EXPECT_TRUE(ids.empty()) << where;
     }
 }
 
