@@ -8,6 +8,7 @@
 
 #include "PorticoMem.h"
 #include "lsim01main.h"
+#include "lsim04asst.h"
 
 // ---------------------------------------------------------------------------------------------
 // Building and posting one call's message

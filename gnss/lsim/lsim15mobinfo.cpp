@@ -7,6 +7,9 @@ void lsim15_01ClearSimInfo(void) {}
 void lsim15_02ClearMobileInfo(void) {}
 void lsim15_03ClearInfoCallbacks(void) {}
 void lsim15_04ClearSimInfoCallback(void) {}
+bool lsim15_04IsSimulatedNetwork(void) {
+    return false;
+}
 
 LSIM_PLACEHOLDER(lsim15_11HandleRegMobileInfo)
 LSIM_PLACEHOLDER(lsim15_12HandleMobileInfo)

@@ -18,4 +18,11 @@ void lsim16_02CbrpDeInit(void) {
     g_LsimCbrpInit = 0;
 }
 
+void lsim16_05CbrpUpdateGnssRefPos(uint32_t source, const GnssRefPosition* p_Pos) {
+    (void)source;
+    (void)p_Pos;
+}
+
+void lsim16_06GetCbrpRefPos(void) {}
+
 LSIM_PLACEHOLDER(lsim16_07HandleCbrpPosUpdt)
