@@ -7,3 +7,6 @@ qx_add_fuzzer(gnss_server_recv SOURCES ${CMAKE_CURRENT_LIST_DIR}/ServerRecvFuzz.
 # Configuration wire records to GNM's requests and GNM's replies back.
 qx_add_fuzzer(gnss_server_config_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/ServerConfigFuzz.cpp
   LIBS gnssserver)
+# Client reference time and location through their rows into location services' entry points.
+qx_add_fuzzer(gnss_server_ref_assist_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/ServerRefAssistFuzz.cpp
+  LIBS gnssserver)
