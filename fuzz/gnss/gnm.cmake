@@ -15,3 +15,6 @@ qx_add_fuzzer(gnss_gnm_nvfile_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GnmNvFileFu
 qx_add_fuzzer(gnss_gnm_xmsg_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GnmXMsgFuzz.cpp LIBS gnm)
 # Class 'N' report sequences through the receive path, the data store and the fix delivery.
 qx_add_fuzzer(gnss_gnm_delivery_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GnmDeliveryFuzz.cpp LIBS gnm)
+# The chip's assistance status with LSIM and sessions waiting, as frames and as records.
+qx_add_fuzzer(gnss_gnm_assist_status_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GnmAssistStatusFuzz.cpp
+  LIBS gnm)

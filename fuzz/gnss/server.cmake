@@ -10,3 +10,6 @@ target_link_options(gnss_server_recv PRIVATE
 # Configuration wire records to GNM's requests and GNM's replies back.
 qx_add_fuzzer(gnss_server_config_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/ServerConfigFuzz.cpp
   LIBS gnssserver)
+# Client reference time and location through their rows into location services' entry points.
+qx_add_fuzzer(gnss_server_ref_assist_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/ServerRefAssistFuzz.cpp
+  LIBS gnssserver)

@@ -145,6 +145,27 @@ typedef struct GnmAsstGnss {
     GnmAsstSv a_Stored[GNM_MAX_ASST_SV];
 } GnmAsstGnss;
 
+// Bytes of a constellation's needed list.
+enum {
+    GNM_ASST_NEED_UTC = 0,
+    GNM_ASST_NEED_ALM = 1,
+    GNM_ASST_NEED_NAV = 2,
+    GNM_ASST_NEED_REF_MEAS = 3,
+    GNM_ASST_NEED_AUX_INFO = 4,
+    GNM_ASST_NEED_GRID = 5,
+    GNM_ASST_NEED_TIME_MODEL = 6,
+};
+
+// Bytes of the receiver-wide flags: (needed, held) of each common item.
+enum {
+    GNM_ASST_TIME_NEEDED = 0,
+    GNM_ASST_TIME_HELD = 1,
+    GNM_ASST_POS_NEEDED = 2,
+    GNM_ASST_POS_HELD = 3,
+    GNM_ASST_IONO_NEEDED = 4,
+    GNM_ASST_IONO_HELD = 5,
+};
+
 typedef struct GnmAsstStatus {
     uint32_t v_TimeTag;
     uint8_t a_Flags[7];

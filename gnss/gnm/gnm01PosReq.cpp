@@ -191,7 +191,7 @@ const AgpsFsmStateRow* Gnm01_04PositioningReq(AgpsFsmObject* p_Obj) {
     const uint64_t deadline = uint64_t(Gnm02_55DetermineNafUpdateEvent(naf)) + k_RecoveryMarginMs;
     Gnm04_22StartRecoveryTimer(instn->u16_InstanceId,
                                deadline > UINT32_MAX ? UINT32_MAX : uint32_t(deadline));
-    if (naf->u64_StartTimeMs == 0) Gnm05_53HandleIntlAssistStatusReq();
+    if (naf->u64_StartTimeMs == 0) Gnm05_53HandleIntlAssistStatusReq(instn);
     Gnm19_13CheckStartNarInstance(naf);
     Gnm00_ReleaseCaller(req->p_Status, GNM_STATUS_SUCCESS);
     return a_GnmActiveState;

@@ -91,7 +91,9 @@ typedef struct GnmNafRecord {
     uint32_t u32_MoReqType;
     uint32_t u32_TrigState;  // 0 none, 1 and 2 an MO request is open, 3 and 4 a triggered service
     uint8_t u8_PosStarted;
-    void* p_GeofenceArea;  // geofence sessions: their own copy of the target area
+    uint8_t u8_MoAllowed;        // 1 while the session may still start an MO request
+    uint8_t u8_MoRepeatAllowed;  // 1 when a periodic or area-event session may start one
+    void* p_GeofenceArea;        // geofence sessions: their own copy of the target area
     // Geofence sessions only.
     GnmGeoEventCb p_GeoEventCb;
     GnmGeoStatusCb p_GeoStatusCb;
@@ -165,6 +167,7 @@ typedef struct GnmInstance {
     uint16_t u16_InstanceId;  // 1 to 16263
     uint8_t u8_TimerHandle;   // general timer, 255 none
     uint8_t u8_Emergency;
+    uint8_t u8_TriggerMark;  // a trigger fired; the next assistance answer is for it
     uint32_t u32_Kind;
     void* p_Record;  // owned by the instance
 } GnmInstance;

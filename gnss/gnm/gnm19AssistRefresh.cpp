@@ -26,3 +26,7 @@ void Gnm19_15CheckStopNarInstance(const GnmNafRecord*) {
 void Gnm19_18HandleNarNavUpdate(const GnmNafRecord*, const GnmNavSolution*) {
     Gnm01_PlaceholderCall("Gnm19_18HandleNarNavUpdate");
 }
+
+void Gnm19_16NarHandleAssistStatus(GnmInstance*, const GnmAsstStatus*) {
+    Gnm01_PlaceholderCall("Gnm19_16NarHandleAssistStatus");
+}

@@ -12,3 +12,6 @@ void Gnm19_15CheckStopNarInstance(const GnmNafRecord* p_Naf);
 // A fix was delivered to a client session.
 struct GnmNavSolution;
 void Gnm19_18HandleNarNavUpdate(const GnmNafRecord* p_Naf, const GnmNavSolution* p_Soln);
+// The chip's assistance status reached the refresh session.
+struct GnmAsstStatus;
+void Gnm19_16NarHandleAssistStatus(GnmInstance* p_Instn, const GnmAsstStatus* p_Status);

@@ -42,3 +42,8 @@ uint8_t Gnm19_02SendMOStopInd(uint32_t, uint32_t*) {
     Gnm01_PlaceholderCall("Gnm19_02SendMOStopInd");
     return 0;
 }
+
+uint8_t Gnm19_01SendMOStartReq(GnmNafRecord*, const GnmAsstStatus*) {
+    Gnm01_PlaceholderCall("Gnm19_01SendMOStartReq");
+    return 0;
+}

@@ -24,3 +24,8 @@ typedef struct GnmLocRetReq {
 
 // Closes an open MO request (state 1 or 2) towards LSIM; 1 when posted.
 uint8_t Gnm19_02SendMOStopInd(uint32_t moSessionId, uint32_t* p_MoState);
+
+struct GnmAsstStatus;
+// The MO request of a client session, with the chip's status (or null: by default); 1 when
+// posted.
+uint8_t Gnm19_01SendMOStartReq(struct GnmNafRecord* p_Naf, const GnmAsstStatus* p_Status);

@@ -11,3 +11,6 @@ uint8_t Gnm20_26SendMoPtStartReq(const GnmNafRecord* p_Naf);
 void Gnm20_24SendTriggeredStopReq(uint32_t sessionId, uint32_t sessionType, uint32_t cause);
 // Stops a triggered session whose reports or duration are used up; 1 when it was stopped.
 uint8_t Gnm20_14CheckForStopTrigger(GnmInstance* p_Instn);
+// The chip's assistance status (or null) for a session whose trigger fired: GNM_LSIM_TRIGGER_IND.
+struct GnmAsstStatus;
+void Gnm20_28SendTriggerInd(GnmInstance* p_Instn, const GnmAsstStatus* p_Status);

@@ -14,3 +14,11 @@ const AgpsFsmStateRow* Gnm22_11HandleCCLsimResp(AgpsFsmObject* p_Obj) {
 void Gnm22_13HandleCCTimerExpiry(void) {
     Gnm01_PlaceholderCall("Gnm22_13HandleCCTimerExpiry");
 }
+
+void Gnm22_10ActivateClockCalib(void) {
+    Gnm01_PlaceholderCall("Gnm22_10ActivateClockCalib");
+}
+
+void Gnm22_12HandleCCHwResp(const void*) {
+    Gnm01_PlaceholderCall("Gnm22_12HandleCCHwResp");
+}

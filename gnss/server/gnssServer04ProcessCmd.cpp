@@ -45,8 +45,8 @@ const gnssServer04CmdRow v_CmdTable[] = {
     // Location-service indications: unsupported until location services take them.
     {GNSS_SOCKET_WIRELESS_NETWORK_INFO_IND, gnssServer04_03Refused},
     {GNSS_SOCKET_ACTIVE_SIM_INFO, gnssServer04_03Refused},
-    {GNSS_SOCKET_SET_REFERENCE_TIME_IND, gnssServer04_03Refused},
-    {GNSS_SOCKET_SET_REFERENCE_LOCATION_IND, gnssServer04_03Refused},
+    {GNSS_SOCKET_SET_REFERENCE_TIME_IND, gnssServer08_27SetRefTime},
+    {GNSS_SOCKET_SET_REFERENCE_LOCATION_IND, gnssServer08_28SetRefPosition},
     {GNSS_SOCKET_DELETE_AIDING_DATA, gnssServer04_30DeleteAidingData},
     {GNSS_SOCKET_REGISTER_CLIENT, gnssServer04_13RegisterClient},
     {GNSS_SOCKET_DISABLE_GNSS, gnssServer04_31DisableGnss},

@@ -39,6 +39,10 @@ uint32_t gnssServer04_17PeriodicUpdate(const SocketCommand* command, int32_t soc
 
 // Host-side commands (gnssServer04HostCmds).
 uint32_t gnssServer08_21CellInfoInd(const SocketCommand* command, int32_t socket);
+// Reference time (16-byte payload) and reference location (24 bytes) for location services: 0
+// when posted, 1 when refused.
+uint32_t gnssServer08_27SetRefTime(const SocketCommand* command, int32_t socket);
+uint32_t gnssServer08_28SetRefPosition(const SocketCommand* command, int32_t socket);
 uint32_t gnssServer04_30DeleteAidingData(const SocketCommand* command, int32_t socket);
 uint32_t gnssServer04_31DisableGnss(const SocketCommand* command, int32_t socket);
 uint32_t gnssServer04_32EnableGnss(const SocketCommand* command, int32_t socket);

@@ -23,6 +23,7 @@
 #include "gnm04Timers.h"
 #include "gnm07ZxSend.h"
 #include "gnm08RxData.h"
+#include "gnm12AidStatus.h"
 #include "gnm31UserCfg.h"
 #include "plc00_Codec.h"
 #include "tmBufMgt.h"
@@ -79,6 +80,7 @@ protected:
         g_AcKMsgSeqNum = 0;
         memset(&g_GnmInstances, 0, sizeof g_GnmInstances);
         memset(&g_RecoveryTimer, 0, sizeof g_RecoveryTimer);
+        memset(&g_GnmAidPending, 0, sizeof g_GnmAidPending);
         Gnm31_01SetDefaultUserCfg(&g_UsrConfig);
         Gnm00_01CreateSem2();
         tmBufMgt_RegCb(TMBUF_CHIP_TO_GNM, Gnm_ReceiveData);

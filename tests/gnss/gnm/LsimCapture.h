@@ -1,7 +1,8 @@
 #pragma once
-// A stand-in LSIM module (0x83) that keeps a copy of every configuration record GNM sends it
-// and frees the records, as LSIM does. Spawn it before GNM, so that GNM, stopped first, has
-// posted everything before this module stops.
+// A stand-in LSIM module (0x83) that keeps a copy of every configuration record and every
+// assistance answer or aid request GNM sends it, and frees their blocks, as LSIM does. Spawn it
+// before GNM, so that GNM, stopped first, has posted everything before this module stops.
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -11,6 +12,20 @@
 #include "GnmLsimInterface.h"
 
 namespace gnmtest {
+
+// An assistance answer or aid request as LSIM received it, its blocks copied.
+struct AidMsg {
+    uint32_t msgId = 0;
+    uint32_t sessionId = 0;   // GNM_LSIM_POSN_GNSS_AID_REQ_IND
+    uint8_t required = 0;     // LSIM_GNM_AID_STATUS_CNF
+    int32_t requestId = 0;    // LSIM_GNM_AID_STATUS_CNF
+    uint8_t posIncluded = 0;  // LSIM_GNM_AID_STATUS_CNF
+    bool hasFlags = false;
+    std::array<uint8_t, AID_REQ_NUM_FLAGS> flags{};
+    // GPS, GLONASS, QZSS, SBAS, BeiDou, as the request orders them; present[i] when given.
+    std::array<bool, 5> present{};
+    std::array<GnssAidRequest, 5> blocks{};
+};
 
 class LsimCapture {
 public:
@@ -41,6 +56,10 @@ public:
         std::lock_guard<std::mutex> lock(Mutex());
         return Store().malformed;
     }
+    static std::vector<AidMsg> Aids() {
+        std::lock_guard<std::mutex> lock(Mutex());
+        return Store().aids;
+    }
     static void Clear() {
         std::lock_guard<std::mutex> lock(Mutex());
         Store() = Records();
@@ -50,6 +69,7 @@ private:
     struct Records {
         std::vector<GnmLsimUserCfg> users;
         std::vector<GnmLsimPltfmCfg> platforms;
+        std::vector<AidMsg> aids;
         int malformed = 0;
     };
     static Records& Store() {
@@ -60,10 +80,46 @@ private:
         static std::mutex m;
         return m;
     }
+    static void Copy(const AidRequest& r, AidMsg& m) {
+        if (r.p_Flags != nullptr) {
+            m.hasFlags = true;
+            memcpy(m.flags.data(), r.p_Flags, AID_REQ_NUM_FLAGS);
+        }
+        const GnssAidRequest* b[5] = {r.p_Gps, r.p_Glonass, r.p_Qzss, r.p_Sbas, r.p_Beidou};
+        for (size_t i = 0; i < 5; ++i) {
+            m.present[i] = b[i] != nullptr;
+            if (b[i] != nullptr) m.blocks[i] = *b[i];
+        }
+    }
+    static bool TakeAid(uint32_t msgId, void* p_Payload) {
+        AidMsg m;
+        m.msgId = msgId;
+        if (msgId == LSIM_GNM_AID_STATUS_CNF) {
+            const LsimGnmAidStatusCnf* c = static_cast<const LsimGnmAidStatusCnf*>(p_Payload);
+            Copy(c->aidReq, m);
+            m.required = c->v_AsstRequired;
+            m.requestId = c->v_RequestId;
+            m.posIncluded = c->v_PosIncluded;
+        } else if (msgId == GNM_LSIM_POSN_GNSS_AID_REQ_IND) {
+            const GnmLsimGnssAidReqInd* c = static_cast<const GnmLsimGnssAidReqInd*>(p_Payload);
+            Copy(c->aidReq, m);
+            m.sessionId = c->v_SessionId;
+        } else if (msgId == GNM_LSIM_EXT_AID_REQ_IND) {
+            Copy(static_cast<const GnmLsimExtAidReqInd*>(p_Payload)->aidReq, m);
+        } else {
+            return false;
+        }
+        {
+            std::lock_guard<std::mutex> lock(Mutex());
+            Store().aids.push_back(m);
+        }
+        GnmLsim_FreeNestedBlocks(msgId, p_Payload);
+        return true;
+    }
     static const AgpsFsmStateRow* Take(AgpsFsmObject* p_Obj) {
-        if (p_Obj == nullptr || p_Obj->msgId != GNM_LSIM_LSIM_CONFIG_IND ||
-            p_Obj->p_MsgData == nullptr)
-            return nullptr;
+        if (p_Obj == nullptr || p_Obj->p_MsgData == nullptr) return nullptr;
+        if (TakeAid(p_Obj->msgId, p_Obj->p_MsgData)) return nullptr;
+        if (p_Obj->msgId != GNM_LSIM_LSIM_CONFIG_IND) return nullptr;
         GnmLsimConfigInd* msg = static_cast<GnmLsimConfigInd*>(p_Obj->p_MsgData);
         {
             std::lock_guard<std::mutex> lock(Mutex());

@@ -89,6 +89,15 @@ protected:
         GnmSessionTest::TearDown();
         g_GnmClockTicks.store(AgpsLinuxGetClockTicks);
     }
+    // The fixture's frames without the assistance-status polls, which are counted apart.
+    std::vector<SentFrame> Chip(uint8_t startResult = 0) {
+        std::vector<SentFrame> frames = GnmSessionTest::Chip(startResult);
+        const auto poll = [](const SentFrame& f) { return f.mc == 'A' && f.mid == 's'; };
+        m_polls += size_t(std::count_if(frames.begin(), frames.end(), poll));
+        frames.erase(std::remove_if(frames.begin(), frames.end(), poll), frames.end());
+        return frames;
+    }
+    size_t m_polls = 0;
     GnmNafRecord Naf(uint32_t handle) {
         GnmNafRecord copy{};
         RunOnGnm([&] {
@@ -178,7 +187,8 @@ TEST_F(GnmPositioningTest, PeriodicRequestStartsTheChipArmsItsDeadlineAndEntersA
     EXPECT_EQ(n.u32_RequestTick, 100000u);
     EXPECT_EQ(Deadline(1), 100000u + 1000u + 300u);
     // Without a start time the chip is asked for its assistance status.
-    EXPECT_EQ(Count("Gnm05_53HandleIntlAssistStatusReq : not served yet"), 1u);
+    EXPECT_EQ(n.u8_AssistNeeded, 1u);
+    EXPECT_EQ(m_polls, 1u);
     EXPECT_EQ(Count("Gnm19_13CheckStartNarInstance : not served yet"), 1u);
     EXPECT_EQ(Count("Gnm05_54: Pos request Response for Session 1"), 1u);
     EXPECT_EQ(Count("Gnm05_54: Pos request Accepted"), 1u);
@@ -203,7 +213,9 @@ TEST_F(GnmPositioningTest, DeadlineFollowsTheNextExpectedResultOfEachKind) {
     EXPECT_EQ(Deadline(2), 200000u + 5000u + 300u) << "delayed periodic: its start";
     EXPECT_EQ(Deadline(3), 200000u + 250u + 300u) << "periodic: its interval";
     // Only the requests without a start time ask for the assistance status.
-    EXPECT_EQ(Count("Gnm05_53HandleIntlAssistStatusReq : not served yet"), 2u);
+    EXPECT_EQ(Naf(1).u8_AssistNeeded, 1u);
+    EXPECT_EQ(Naf(2).u8_AssistNeeded, 0u);
+    EXPECT_EQ(Naf(3).u8_AssistNeeded, 1u);
 }
 
 TEST_F(GnmPositioningTest, SecondRequestStopsTheFirstOnTheChipBeforeTheNewStart) {

@@ -114,7 +114,7 @@ TEST_F(GnmRxDataTest, EachFrameReachesTheHandlerOfItsClass) {
     const Case cases[] = {
         {"class A",
          ChipFrame('A', 'F', 5, {'H', 1}),
-         {"GNC-->GNM : zxAF(5)", "Gnm19_30HandleAMessages : not served yet"}},
+         {"GNC-->GNM : zxAF(5)", "Gnm22_12HandleCCHwResp : not served yet"}},
         // Configuration replies are taken without further action.
         {"class C", ChipFrame('C', 'S', 130, {1}), {"GNC-->GNM : zxCS(130)"}},
         {"class D", ChipFrame('D', 'D', 131, {' '}), {"GNC-->GNM : zxDD(131)"}},

@@ -2,11 +2,13 @@
 // simulated chip, the Gnm_* functions called as the socket server calls them, and the chip's view
 // of what they send.
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "GnmBringUpFixture.h"
+#include "GnmChipNavRecords.h"
 #include "gnm00ApiHandler.h"
 #include "gnm00PosApi.h"
 
@@ -345,6 +347,52 @@ TEST_F(GnmSessionHarnessTest, DeinitWithASessionOpenReturnsOnceTheLinkHasStopped
         EXPECT_EQ(t.find("OSA_Semaphore_WaitTimeOut failed"), std::string::npos) << t;
     // Far below the semaphore's 2000 ms, with room for a busy machine; typically a few tens.
     EXPECT_LT(ms, 1000);
+}
+
+}  // namespace
+}  // namespace gnmtest
+
+namespace gnmtest {
+namespace {
+
+// The chip's assistance status record: GPS with seven satellites of navigation data, which
+// needs its navigation model.
+std::vector<uint8_t> GpsNeedsNavigation() {
+    GnmAsstStatus s{};
+    s.v_NumGnss = 1;
+    GnmAsstGnss& gps = s.a_Gnss[0];
+    gps.v_GnssId = 'G';
+    gps.v_NumNav = 7;
+    gps.a_Needed[GNM_ASST_NEED_NAV] = 1;
+    gps.v_AlmModel = gps.v_NavModel = gps.v_ClockModel = 1;
+    std::vector<uint8_t> record(sizeof s);
+    memcpy(record.data(), &s, sizeof s);
+    return record;
+}
+
+TEST_F(GnmSessionHarnessTest, SessionsPollTheChipAndItsAnswerServesTheSession) {
+    GnssChipSim& chip = StartIdle();
+    chip.setAssistStatus(GpsNeedsNavigation());
+    ASSERT_EQ(Gnm_ServiceStartReq(1, nullptr), 0u);
+    ASSERT_EQ(Gnm_RegisterPeriodicFix(1, FixCb, 1, 0, 1000), 0u);
+    EXPECT_TRUE(
+        WaitTrace("Gnm05_52 : AssistStatus: v_ExternalRequest=0,v_InternalRequest=1", 1, kStartMs));
+    // The external request asks LSIM for the GPS navigation model.
+    EXPECT_TRUE(
+        WaitTrace("Gnm05_25 RefTimeReq=0, RefPosReq=0, IonoReq=0, AgpsReq=1, AglonReq=0, "
+                  "AqzssReq=0, AsbasReq=0, AbdsReq=0",
+                  1, kStartMs));
+    EXPECT_EQ(chip.assistPolls(), 1u);
+}
+
+TEST_F(GnmSessionHarnessTest, SilentChipLeavesTheSessionWaitingUntilTheTimeOut) {
+    GnssChipSim& chip = StartIdle();
+    ASSERT_EQ(Gnm_ServiceStartReq(1, nullptr), 0u);
+    ASSERT_EQ(Gnm_RegisterPeriodicFix(1, FixCb, 1, 0, 1000), 0u);
+    // The time-out clears the session's request without serving it.
+    EXPECT_TRUE(WaitTrace("Gnm12_18 v_InternalRequest=1,v_ExternalRequest=0", 1, 4 * kStartMs));
+    EXPECT_EQ(Count("Gnm05_52 : AssistStatus: v_ExternalRequest=0,v_InternalRequest=1"), 0u);
+    EXPECT_EQ(chip.assistPolls(), 1u);
 }
 
 }  // namespace

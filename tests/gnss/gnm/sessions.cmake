@@ -27,3 +27,11 @@ qx_add_gtest(gnss_gnm_fix_delivery_harness_test LABELS ns sim
   LIBS gnsdaemon gnss_chip_sim qxtest_support
   PROPERTIES TIMEOUT 60)
 target_include_directories(gnss_gnm_fix_delivery_harness_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../hal)
+# The chip's assistance status and the aid requests, with a scripted LSIM module.
+qx_add_gtest(gnss_gnm_aidstatus_test LABELS unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/AidStatusTest.cpp
+  LIBS gnm qxtest_support)
+# Reference position and times from LSIM to the chip.
+qx_add_gtest(gnss_gnm_assist_inject_test LABELS unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/AssistInjectTest.cpp
+  LIBS gnm qxtest_support)

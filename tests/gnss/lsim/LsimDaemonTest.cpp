@@ -1,12 +1,15 @@
 // The real locatord on the simulated chip, with LSIM tracing every severity to its file: LSIM
 // starts, then takes GNM's user and platform records, and a client's SLP address reaches it as a
-// new user record.
+// new user record; a client's reference time and location reach the chip through LSIM and GNM.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "ChipFirmware.h"
 #include "GnssChipSim.h"
@@ -144,6 +147,90 @@ TEST_F(LsimDaemonTest, AClientsPlatformConfigurationReachesLsimAsANewPlatformRec
     EXPECT_EQ("Y", LineAfter(log, " PLTCFG : IONO Req Allowed     : ", msb));
     EXPECT_EQ("N", LineAfter(log, " PLTCFG : Ref Pos Req Allowed  : ", msb));
     EXPECT_EQ("N", LineAfter(log, " PLTCFG : Ref Time Req Allowed : ", msb));
+}
+
+// The class A frames of this letter the chip has received so far, as it decodes them.
+std::vector<Bytes> ChipFrames(const gnsssim::GnssChipSim& chip, uint8_t mid) {
+    std::vector<Bytes> out;
+    for (const auto& f : chip.received())
+        if (f.mc == 'A' && f.mid == mid) out.push_back(gnsssim::GnssChipSim::hostRecord(f));
+    return out;
+}
+
+// Waits, within a bound that only keeps a broken daemon from hanging the test, for n frames.
+std::vector<Bytes> WaitChipFrames(const gnsssim::GnssChipSim& chip, uint8_t mid, size_t n) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (;;) {
+        auto frames = ChipFrames(chip, mid);
+        if (frames.size() >= n ||
+            std::chrono::steady_clock::now() - t0 > std::chrono::milliseconds(kLongWaitMs))
+            return frames;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+void Put(Bytes& b, size_t at, uint64_t v, size_t width) {
+    for (size_t i = 0; i < width; ++i) b[at + i] = uint8_t(v >> (8 * i));
+}
+
+TEST_F(LsimDaemonTest, AClientsReferenceTimeReachesTheChipAndARefusedOneDoesNot) {
+    StartDaemon();
+    TestClient c(LocatordHarness::connectClient(kLongWaitMs));
+    ASSERT_TRUE(c.ok());
+    Bytes refused(16, 0);
+    Put(refused, 0, 1456833600000ull, 8);
+    Put(refused, 8, 86400001, 4);
+    EXPECT_EQ(1u, Ask(c, 56, refused));
+    Bytes time(16, 0);
+    Put(time, 0, 1456833600000ull, 8);
+    Put(time, 8, 2000, 4);
+    EXPECT_EQ(0u, Ask(c, 56, time));
+    // Items travel in order: a frame of the refused time would come before this one.
+    const auto frames = WaitChipFrames(*m_chip, 't', 1);
+    ASSERT_EQ(frames.size(), 1u);
+    Bytes want(24, 0);
+    want[7] = 'U';
+    Put(want, 8, 1456833600000ull, 8);
+    Put(want, 16, 2000, 4);
+    EXPECT_EQ(Bytes(frames[0].begin(), frames[0].begin() + 24), want);
+}
+
+TEST_F(LsimDaemonTest, AClientsReferenceLocationReachesTheChipAndARefusedOneDoesNot) {
+    StartDaemon();
+    TestClient c(LocatordHarness::connectClient(kLongWaitMs));
+    ASSERT_TRUE(c.ok());
+    Bytes location(24, 0);
+    Put(location, 0, 0, 4);        // latitude sign
+    Put(location, 4, 1970935, 4);  // latitude
+    Put(location, 8, 3685775, 4);  // longitude
+    Put(location, 12, 2, 4);       // altitude direction: none
+    Put(location, 16, 0, 2);       // altitude
+    location[18] = 20;             // semi-major code
+    location[19] = 20;             // semi-minor code
+    location[20] = 0;              // altitude uncertainty code
+    Bytes refused = location;
+    refused[21] = 0;  // confidence
+    EXPECT_EQ(1u, Ask(c, 58, refused));
+    location[21] = 67;
+    EXPECT_EQ(0u, Ask(c, 58, location));
+    const auto frames = WaitChipFrames(*m_chip, 'p', 1);
+    ASSERT_EQ(frames.size(), 1u);
+    const Bytes& p = frames[0];
+    EXPECT_EQ(p[3], 'G');
+    Bytes want(36, 0);
+    want[3] = 'G';
+    Put(want, 8, 1970935, 4);
+    Put(want, 12, 3685775, 4);
+    want[16] = 255;  // no altitude
+    want[20] = 20;
+    want[21] = 20;
+    want[22] = 0;  // orientation 0 degrees
+    want[24] = 67;
+    want[25] = 255;
+    Put(want, 26, 0xFFFF, 2);  // bearing
+    Put(want, 28, 0xFFFF, 2);
+    want[30] = want[31] = want[32] = 255;
+    EXPECT_EQ(Bytes(p.begin(), p.begin() + 36), want);
 }
 
 }  // namespace

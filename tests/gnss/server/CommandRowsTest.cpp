@@ -1,6 +1,7 @@
 // Dispatcher rows that call GNM: fix and update registrations read their payload layouts and
 // need a started service, host and test-mode commands pass their values on, registration stores
 // the client's masks, and GNM's results reach the client.
+#include <algorithm>
 #include <cstring>
 
 #include "RowTestSupport.h"
@@ -16,6 +17,7 @@ namespace {
 
 using gnsstest::Bytes;
 using gnsstest::FakeGnm;
+using gnsstest::Field;
 using gnsstest::Layout;
 
 class CommandRowsTest : public gnsstest::RowTest {};
@@ -155,10 +157,55 @@ TEST_F(CommandRowsTest, CellInfoAndLocationIndicationsAreUnsupported) {
     const struct {
         uint32_t command;
         size_t length;
-    } later[] = {{51, 312}, {53, 7}, {56, 16}, {58, 24}};
+    } later[] = {{51, 312}, {53, 7}};
     for (const auto& c : later) EXPECT_EQ(Ask(p, c.command, 3, Bytes(c.length, 1)), 2u);
     EXPECT_TRUE(FakeGnm::Get().calls().empty());
     EXPECT_FALSE(TracedStartingWith("***** NOT Handled Command"));
+}
+
+TEST_F(CommandRowsTest, ReferenceTimeGoesToLocationServicesInAZeroedRecord) {
+    auto& p = Connect();
+    const uint64_t ms = 1456833600000ull;
+    const Bytes payload =
+        Layout(16, {{0, 4, uint32_t(ms)}, {4, 4, uint32_t(ms >> 32)}, {8, 4, 2000}});
+    Bytes record = payload;
+    std::fill(record.begin() + 12, record.end(), 0);  // only 12 bytes are copied
+    for (const uint32_t posted : {1u, 0u}) {
+        FakeGnm::Get().reset();
+        FakeGnm::Get().script("GNS_AsstUtcRefTime", posted);
+        EXPECT_EQ(Ask(p, 56, 4, payload), posted ? 0u : 1u) << posted;
+        const auto calls = FakeGnm::Get().callsOf("GNS_AsstUtcRefTime");
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].args, (std::vector<uint32_t>{3}));
+        EXPECT_EQ(calls[0].bytes, record);
+    }
+}
+
+TEST_F(CommandRowsTest, ReferenceLocationIsMappedIntoAZeroedPositionRecord) {
+    auto& p = Connect();
+    const Bytes payload = Layout(24, {{0, 4, 1},
+                                      {4, 4, 1970935},
+                                      {8, 4, 3685775},
+                                      {12, 4, 2},
+                                      {16, 2, 1234},
+                                      {18, 1, 20},
+                                      {19, 1, 21},
+                                      {20, 1, 22},
+                                      {21, 1, 67}});
+    Bytes record(44, 0);
+    for (const Field& f : {Field{12, 4, 1}, Field{16, 4, 1970935}, Field{20, 4, 3685775},
+                           Field{32, 4, 2}, Field{24, 2, 1234}, Field{26, 1, 20}, Field{27, 1, 21},
+                           Field{36, 1, 22}, Field{37, 1, 67}})
+        for (size_t i = 0; i < f.width; ++i) record[f.offset + i] = uint8_t(f.value >> (8 * i));
+    for (const uint32_t posted : {1u, 0u}) {
+        FakeGnm::Get().reset();
+        FakeGnm::Get().script("GNS_AsstRefPos", posted);
+        EXPECT_EQ(Ask(p, 58, 5, payload), posted ? 0u : 1u) << posted;
+        const auto calls = FakeGnm::Get().callsOf("GNS_AsstRefPos");
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].args, (std::vector<uint32_t>{0xFFFFFFFFu, 3, 255}));
+        EXPECT_EQ(calls[0].bytes, record);
+    }
 }
 
 TEST_F(CommandRowsTest, RegistrationStoresTheMasksAndAsksForTheHostCapability) {

@@ -7,6 +7,7 @@
 #include "gnm00ApiHandler.h"
 #include "gnm00PosApi.h"
 #include "gnssServer03ClientDB.h"
+#include "lsim04asst.h"
 
 namespace gnsstest {
 
@@ -197,4 +198,19 @@ void Gnm_DisableGnssPositioning(void) {
 
 void Gnm_ClearGNSSCache(uint32_t fieldMask) {
     FakeGnm::Get().onCall("Gnm_ClearGNSSCache", 0, {fieldMask});
+}
+
+// The two assistance entry points of location services that the server calls: the record is
+// kept byte for byte; the scripted result says whether it was posted (0: refused).
+uint8_t GNS_AsstUtcRefTime(uint32_t source, const GnssUtcTime* p_Time) {
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(p_Time);
+    return uint8_t(FakeGnm::Get().onCall("GNS_AsstUtcRefTime", 0, {source}, nullptr,
+                                         std::vector<uint8_t>(b, b + sizeof *p_Time)));
+}
+
+uint8_t GNS_AsstRefPos(int32_t session, uint32_t source, const GnssRefPosition* p_Pos,
+                       uint8_t flag) {
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(p_Pos);
+    return uint8_t(FakeGnm::Get().onCall("GNS_AsstRefPos", 0, {uint32_t(session), source, flag},
+                                         nullptr, std::vector<uint8_t>(b, b + sizeof *p_Pos)));
 }

@@ -1,7 +1,8 @@
 #pragma once
-// Stand-in for the GNM service calls the client server makes: records each call and answers
-// with a scripted result. While it handles a stop it looks the handle up in the client table
-// from another thread, as GNM's callbacks do, and notes whether that lookup was kept waiting.
+// Stand-in for the GNM service calls (and the two assistance entry points of location services)
+// that the client server makes: records each call and answers with a scripted result. While it
+// handles a stop it looks the handle up in the client table from another thread, as GNM's
+// callbacks do, and notes whether that lookup was kept waiting.
 #include <cstdint>
 #include <deque>
 #include <map>

@@ -844,7 +844,28 @@ void GnssChipSim::handlePosCache(const HostFrame& f) {
     }
 }
 
+void GnssChipSim::setAssistStatus(const std::vector<uint8_t>& record) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_assistStatus = record;
+    if (!m_assistStatus.empty()) m_assistStatus.resize(PLC_HOST_REC_MAX, 0);
+}
+
+size_t GnssChipSim::assistPolls() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_assistPolls;
+}
+
 void GnssChipSim::handle(const HostFrame& f) {
+    if (f.mc == 'A' && f.mid == 's') {
+        std::vector<uint8_t> status;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_assistPolls;
+            status = m_assistStatus;
+        }
+        if (!status.empty()) sendRecord('A', 'A', 0, status.data());
+        return;
+    }
     if (f.mc == 'N') {
         handleNavigation(f);
         return;

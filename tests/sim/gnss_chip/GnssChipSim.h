@@ -16,7 +16,9 @@
 // Restores of non-volatile data and XO calibration ('X' 'c', 'v', 't', 'm') are answered with
 // status ' ' and the restore's sequence ('X' 'C', 'V', 'T', 'M'); a script of kind Refuse answers
 // its status ('C', 'G') instead, Silent nothing. The position cache's frames ('P' 's', 't', 'l',
-// 'r') are answered from the positions the test puts into the chip's cache.
+// 'r') are answered from the positions the test puts into the chip's cache. An
+// assistance-status poll ('A' 's') is answered with the scripted assistance status ('A' 'A'), or
+// not at all while none is scripted.
 #include <pthread.h>
 
 #include <atomic>
@@ -194,6 +196,12 @@ public:
     // A chip status event ('B' 'T' with this status letter: 'G', 'W', 'T', 'M', ' ' ...).
     void sendStatus(uint8_t letter) { sendFrame('B', 'T', ' ', {letter, 0}); }
 
+    // The assistance status (its 1872-byte host record) that answers every later poll; an empty
+    // record makes the chip silent again.
+    void setAssistStatus(const std::vector<uint8_t>& record);
+    // Assistance-status polls received so far.
+    size_t assistPolls() const;
+
     // The fix of the following epochs.
     void setFix(const SimFix& fix);
     // The next epochs (of any session) go wrong in this order; later ones are fine again.
@@ -272,6 +280,8 @@ private:
     SimFix m_fix;                                // under m_mutex
     uint32_t m_timeTag = 100000;                 // reporting thread only
     bool m_stopReporting = false;                // under m_mutex
+    std::vector<uint8_t> m_assistStatus;         // under m_mutex; empty: silent
+    size_t m_assistPolls = 0;                    // under m_mutex
     std::thread m_reporter;
     std::atomic<bool> m_noise{false};
     std::thread m_noiser;
