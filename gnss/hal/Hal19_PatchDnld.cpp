@@ -1,6 +1,8 @@
 #include <errno.h>
 #include <string.h>
 
+#include <atomic>
+
 #include "Hal04_PatchFile.h"
 #include "Hal15_Revision.h"
 #include "HalCommand.h"
@@ -22,6 +24,11 @@ const char kStars[] = "*********************************************************
 bool IsReplyLetter(uint8_t c) {
     return strchr("EFGHIMOPS", c) != nullptr && c != '\0';
 }
+
+// The block a stop-and-wait download waits for, -1 when none. A chip that answers a block twice
+// may have its second answer read only after the next block went out: that answer is not the
+// next block's.
+std::atomic<int> v_AwaitedBlock{-1};
 
 }  // namespace
 
@@ -111,14 +118,17 @@ int32_t Hal19_TesselPatchDnld(const char* path, uint8_t cpu, uint8_t letter) {
             fclose(file);
             return -1;
         }
+        v_AwaitedBlock.store(blockId);
         Hal22_BeginCmd(uint32_t(state));
         last = Hal22_ZxSendToChip(frame, uint16_t(n + 12));
         if (last <= 0) {
+            v_AwaitedBlock.store(-1);
             HAL_ERR(" Error writing patch to gnss hardware\n");
             fclose(file);
             return last;
         }
         const int rc = Hal22_WaitReply(HAL_CMD_TIMEOUT_MS);
+        v_AwaitedBlock.store(-1);
         if (rc == LINUX_SEM_TIMEOUT) {
             HAL_ERR("Patch upload Response time out for block id %d", blockId);
             fclose(file);
@@ -181,6 +191,12 @@ void Hal19_HandlePatchResp(const uint8_t* frame, uint16_t length) {
     // A fast-download reply carries its block id in bytes 10 and 11.
     if (fast && length < 12) {
         HAL_ERR(" Hal19_HandlePatchResp , Incorrect length %d", int(length));
+        return;
+    }
+    const int awaited = v_AwaitedBlock.load();
+    if (!fast && awaited >= 0 && frame[9] != awaited) {
+        HAL_DBG(" Hal19_HandlePatchResp : answer for block id %d while %d is awaited, dropped",
+                int(frame[9]), awaited);
         return;
     }
     g_PatchDnldResp.u8_MsgId = frame[3];
