@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -157,21 +158,23 @@ TEST_F(HubCameraTest, CaptureThreadIsNamedAndCountsFramesOnItsEventfd) {
     auto camera = streaming();
     EXPECT_EQ(sim.Requests()[0], "S_INPUT 1");
     EXPECT_EQ(sim.QueuedBuffers(), 16u);
-    bool named = false;
-    for (int i = 0; i < 100 && !named; ++i) {
+    // Polls until the condition holds; the bound only ends a test that has already failed.
+    auto eventually = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 6000; ++i) {
+            if (done()) return true;
+            std::this_thread::sleep_for(5ms);
+        }
+        return false;
+    };
+    EXPECT_TRUE(eventually([] {
         const auto names = threadNames();
-        named = std::find(names.begin(), names.end(), "v4l2-stream") != names.end();
-        if (!named) std::this_thread::sleep_for(5ms);
-    }
-    EXPECT_TRUE(named);
-    std::this_thread::sleep_for(150ms);
-    // Let the model fall silent and the thread take every frame it delivered.
-    sim.SetFrameRate(0.5);
-    for (int i = 0; i < 200; ++i) {
-        const unsigned before = sim.FramesDelivered();
-        std::this_thread::sleep_for(20ms);
-        if (sim.QueuedBuffers() == 16 && sim.FramesDelivered() == before) break;
-    }
+        return std::find(names.begin(), names.end(), "v4l2-stream") != names.end();
+    }));
+    ASSERT_TRUE(eventually([&] { return sim.FramesDelivered() > 5; }));
+    // The model falls silent; once every buffer is back with the driver, the thread has taken
+    // every frame it delivered.
+    sim.SetFrameRate(0);
+    ASSERT_TRUE(eventually([&] { return sim.QueuedBuffers() == 16; }));
     EXPECT_EQ(camera->streamDisable(), 0);
     EXPECT_TRUE(camera->stopped());
     eventfd_t frames = 0;

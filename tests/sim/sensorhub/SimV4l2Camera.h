@@ -38,7 +38,8 @@ public:
     void SkipFrames(const std::set<unsigned>& frames);
     // The driver answers the next STREAMOFF requests with EIO.
     void FailStreamOff(unsigned times);
-    // Frames per second of the model (30 unless a test wants it faster or slower).
+    // Frames per second of the model (30 unless a test wants it faster or slower); 0 stops the
+    // frames: none comes after the call returns, until a rate is set again.
     void SetFrameRate(double fps);
     // Bytes from one line to the next that the driver answers formats with; lines shorter than
     // that end in padding of 0xFF. 0: two bytes per pixel, no padding.
