@@ -292,7 +292,9 @@ TEST_F(LocatordRowsTest, TenClientsGetEveryEpoch) {
            double(all) / kClients / seconds, double(all) / seconds, rssBefore, rssAfter);
     // A sanitizer's runtime keeps shadow memory and freed blocks of its own: the bound holds
     // only for the daemon as it is shipped.
-    if (!kSanitized) EXPECT_LT(rssAfter - rssBefore, 2048) << "daemon memory grew";
+    if (!kSanitized) {
+        EXPECT_LT(rssAfter - rssBefore, 2048) << "daemon memory grew";
+    }
     // What reached the client that did not read is whole frames.
     size_t kept = 0;
     while (stalled->read(100)) ++kept;

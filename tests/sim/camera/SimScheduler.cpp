@@ -46,6 +46,10 @@ SimScheduler::Hold SimScheduler::KeepBusy() {
 
 void SimScheduler::WatchThreadLocked() {
     auto& list = t_threadEnd.schedulers;
+    // Schedulers of buses that are gone (earlier tests on this thread) are dropped.
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [](const std::weak_ptr<SimScheduler>& w) { return w.expired(); }),
+               list.end());
     for (const auto& weak : list) {
         if (weak.lock().get() == this) return;
     }
