@@ -64,6 +64,12 @@ void SimV4l2Camera::SkipFrames(const std::set<unsigned>& frames) {
     skips = frames;
 }
 
+void SimV4l2Camera::SetFrameCount(unsigned count) {
+    std::lock_guard<std::mutex> lock(mutex);
+    frameCount = count;
+    cv.notify_all();
+}
+
 void SimV4l2Camera::FailStreamOff(unsigned times) {
     std::lock_guard<std::mutex> lock(mutex);
     streamOffFailures = times;
@@ -265,7 +271,7 @@ int SimV4l2Camera::Ioctl(unsigned long request, void* arg) {
 void SimV4l2Camera::Producer() {
     std::unique_lock<std::mutex> lock(mutex);
     auto next = std::chrono::steady_clock::now();
-    const auto silent = [&] { return !streaming || !(frameRate > 0); };
+    const auto silent = [&] { return !streaming || !(frameRate > 0) || sequence >= frameCount; };
     while (!closing) {
         if (silent()) {
             cv.wait_for(lock, std::chrono::milliseconds(20));
