@@ -11,6 +11,8 @@ function(qx_add_gtest name)
   endif()
   set(env "")
   if(SANITIZE)
+    # For the bounds (memory, speed) that hold only for code built without a sanitizer.
+    target_compile_definitions(${name} PRIVATE QX_SANITIZED=1)
     # liblog4cxx 1.0 deletes its rolling policy through the wrong type; that is inside the
     # library, not in code of ours.
     set(env ENVIRONMENT "ASAN_OPTIONS=new_delete_type_mismatch=0:detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")

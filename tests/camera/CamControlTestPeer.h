@@ -9,6 +9,8 @@
 // and the tear-down can be exercised without capture buffers.
 struct CamControlTestPeer {
     static void SignalFirstFrame(CCamControl& node) { node.SignalFirstFrame(); }
+    // What a stop asks of the reader first.
+    static void RequestStop(CCamControl& node) { node.RequestStop(); }
 
     // Runs body(ring) on a thread installed as the node's reader until the node tells it to stop.
     static void StartFakeReader(CCamControl& node, std::function<void(CDataBuffer&)> body) {

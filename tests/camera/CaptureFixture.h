@@ -117,13 +117,14 @@ private:
     CQXUVC m_inner;
 };
 
-// A device on a recording transport over the simulated K520, whose clocks run fast so that the
-// reader threads' waits take little real time.
+// A device on a recording transport over the simulated K520, whose clocks are event driven: the
+// reader threads' selects and the start's wait for first frames pass as soon as the camera has
+// nothing left to send, and never before, however busy the machine is.
 class CaptureTest : public QXDeviceTest {
 protected:
     using CapturePeer = QXDeviceCaptureTestPeer;
 
-    CaptureTest() { sim.Clock().SetScale(200); }
+    CaptureTest() { sim.Clock().SetEventDriven(); }
     ~CaptureTest() override {
         // The device closes its file system through the transport.
         try {

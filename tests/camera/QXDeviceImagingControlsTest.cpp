@@ -336,7 +336,7 @@ TEST_F(QXDeviceTest, ExtensionUnitImagingTransfersThatFailThrowTheirOwnText) {
 
 TEST_F(QXDeviceTest, ImagingControlsWorkWhileCapturing) {
     QXDevice& d = Open();
-    sim.Clock().SetScale(200);
+    sim.Clock().SetEventDriven();
     d.enableLR(true);
     sim.Stream(kLR).Deliver(1);
     ASSERT_TRUE(d.startCapture());

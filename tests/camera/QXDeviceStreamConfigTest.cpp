@@ -136,8 +136,8 @@ TEST_F(QXDeviceTest, GuardedOperationsRefuseWhileCapturing) {
     d.setLRPixelFormat(2);
     d.setThirdPixelFormat(21);
     d.enableZ(true);
-    // A real capture of the Z stream; the fast clock keeps the stop short.
-    sim.Clock().SetScale(200);
+    // A real capture of the Z stream; the event-driven clock keeps the stop short.
+    sim.Clock().SetEventDriven();
     sim.Stream(kZ).Deliver(1);
     ASSERT_TRUE(d.startCapture());
     Mark();

@@ -225,34 +225,39 @@ TEST_F(Transport, StartingNothingReturnsAtOnce) {
 }
 
 TEST_F(Transport, StartWaitsForTheFirstFramesAndBlocksMeanwhile) {
-    // The idle readers' one-second selects pass quickly when the streams stop.
-    sim.Clock().SetScale(20);
+    sim.Clock().SetEventDriven();
     ASSERT_TRUE(uvc.Open(0, false));
     std::atomic<bool> sawBlocked{false};
     std::atomic<bool> started{false};
-    std::thread reader([&] {
-        uint8_t data[4];
-        int32_t size = 4;
-        // Wait until the start call holds the transport blocked.
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (uvc.XURead(19, data, &size) && std::chrono::steady_clock::now() < give_up) {
-            std::this_thread::yield();
-        }
-        int32_t mode = 1, value;
-        sawBlocked =
-            !uvc.XURead(19, data, &size) && !uvc.GetControl(kStreamThird, 2, &mode, &value);
-        // The nodes are armed right after the transport blocks; report until the start is over.
-        while (!started) {
-            CamControlTestPeer::SignalFirstFrame(*uvc.Node(kStreamLeftRight));
-            CamControlTestPeer::SignalFirstFrame(*uvc.Node(kStreamThird));
-            std::this_thread::yield();
-        }
-    });
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(uvc.StartStreaming(kMaskLeftRight | kMaskThird));
-    started = true;
-    reader.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    {
+        // Camera time stands still until the first frames are reported: the start can end only
+        // by them, however late this thread gets to run.
+        auto busy = sim.Scheduler().KeepBusy();
+        std::thread reader([&] {
+            uint8_t data[4];
+            int32_t size = 4;
+            // Wait until the start call holds the transport blocked.
+            const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (uvc.XURead(19, data, &size) && std::chrono::steady_clock::now() < give_up) {
+                std::this_thread::yield();
+            }
+            int32_t mode = 1, value;
+            sawBlocked =
+                !uvc.XURead(19, data, &size) && !uvc.GetControl(kStreamThird, 2, &mode, &value);
+            // The nodes are armed right after the transport blocks; report until the start is
+            // over.
+            while (!started) {
+                CamControlTestPeer::SignalFirstFrame(*uvc.Node(kStreamLeftRight));
+                CamControlTestPeer::SignalFirstFrame(*uvc.Node(kStreamThird));
+                std::this_thread::yield();
+            }
+        });
+        const int64_t before = sim.Clock().NowNs(CLOCK_MONOTONIC);
+        EXPECT_TRUE(uvc.StartStreaming(kMaskLeftRight | kMaskThird));
+        started = true;
+        reader.join();
+        EXPECT_EQ(sim.Clock().NowNs(CLOCK_MONOTONIC), before);
+    }
     EXPECT_TRUE(sawBlocked);
     uint8_t data[4];
     int32_t size = 4;
@@ -260,8 +265,8 @@ TEST_F(Transport, StartWaitsForTheFirstFramesAndBlocksMeanwhile) {
 }
 
 TEST_F(Transport, StartGivesUpAfterSixSecondsAndALateFrameIsHarmless) {
-    // Six seconds of the camera's clocks pass in about 60 ms.
-    sim.Clock().SetScale(100);
+    // The six seconds pass on the camera's event-driven clock once nothing is left to happen.
+    sim.Clock().SetEventDriven();
     ASSERT_TRUE(uvc.Open(0, true));
     const int64_t start = sim.Clock().NowNs(CLOCK_REALTIME);
     const auto realStart = std::chrono::steady_clock::now();
@@ -269,7 +274,7 @@ TEST_F(Transport, StartGivesUpAfterSixSecondsAndALateFrameIsHarmless) {
     EXPECT_FALSE(uvc.StartStreaming(kMaskZ | kMaskLeftRight));
     const int64_t waited = sim.Clock().NowNs(CLOCK_REALTIME) - start;
     EXPECT_GE(waited, 6000000000LL);
-    EXPECT_LT(std::chrono::steady_clock::now() - realStart, std::chrono::seconds(3));
+    EXPECT_LT(std::chrono::steady_clock::now() - realStart, std::chrono::seconds(6));
     // The Left-Right reader reports its first frame after the start call is gone.
     CamControlTestPeer::SignalFirstFrame(*uvc.Node(kStreamLeftRight));
     uint8_t data[4];

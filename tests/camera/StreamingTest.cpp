@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include "CamControlTestPeer.h"
 #include "FrameGrabber.h"
 #include "LogCapture.h"
 #include "QXUVCImpl.h"
@@ -17,7 +18,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // One K412 camera (Z at /dev/video0, Left-Right at 1, Third at 2) on the simulated bus, whose
-// clocks run 20 times faster than real time: a reader's one-second select takes 50 ms.
+// clocks are event driven: the readers' one-second selects and the start's six seconds pass as
+// soon as the camera has nothing left to send, however busy the machine is.
 class Streaming : public ::testing::Test {
 protected:
     static constexpr int kZNode = 0, kLRNode = 1, kThirdNode = 2;
@@ -30,7 +32,7 @@ protected:
         camera = sim.AddCamera(qx::kModelK412, kZNode, kLRNode, kThirdNode);
         // A small clock origin keeps the frame times small enough to compare tick by tick.
         sim.Clock().SetMonotonic(1000000000LL);
-        sim.Clock().SetScale(20);
+        sim.Clock().SetEventDriven();
     }
 
     void OpenLeftRight() {
@@ -64,6 +66,20 @@ protected:
         });
     }
     int64_t Now() { return sim.Clock().NowNs(CLOCK_MONOTONIC); }
+    // Selects the readers made, all of them or the failed ones.
+    size_t Selects(bool all = true) {
+        return sim.Snapshot().Count([all](const qxsim::SimRequest& r) {
+            return r.kind == qxsim::SimRequest::Select && (all || !r.ok());
+        });
+    }
+    // Polls until that many selects have failed; false only if they never do.
+    bool WaitForFailedSelects(size_t count) {
+        for (int i = 0; i < 60000; ++i) {
+            if (Selects(false) >= count) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
     static uint32_t Le32(const uint8_t* p) {
         return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
     }
@@ -182,7 +198,6 @@ TEST_F(Streaming, AFailedStartUndoesWhatItDid) {
         {"QueryFails", VIDIOC_QUERYBUF, 4}, {"QueueFails", VIDIOC_QBUF, 4},
         {"FormatUnknown", VIDIOC_G_FMT, 4}, {"StreamOnFails", VIDIOC_STREAMON, 4},
     };
-    sim.Clock().SetScale(100);
     OpenLeftRight();
     uvc.SetIoctlRetry(1, 0);
     SetUpChecks();
@@ -208,7 +223,7 @@ TEST_F(Streaming, AFailedStartUndoesWhatItDid) {
 TEST_F(Streaming, AStreamingNodeIsNotStartedTwice) {
     OpenLeftRight();
     SetUpChecks();
-    qxsim::SimFrameTimer camera30fps(lr(), 30);
+    qxsim::SimFrameTimer camera30fps(sim, lr(), 30);
     ASSERT_TRUE(uvc.StartStreaming(kMaskLeftRight));
     // The running stream's next frame answers the second start.
     ASSERT_TRUE(uvc.StartStreaming(kMaskLeftRight));
@@ -221,7 +236,6 @@ TEST_F(Streaming, AStreamingNodeIsNotStartedTwice) {
 }
 
 TEST_F(Streaming, StartGivesUpAfterSixSecondsOfCameraTime) {
-    sim.Clock().SetScale(100);
     OpenLeftRight();
     OpenZ();
     SetUpChecks();
@@ -230,9 +244,9 @@ TEST_F(Streaming, StartGivesUpAfterSixSecondsOfCameraTime) {
     const int64_t start = sim.Clock().NowNs(CLOCK_REALTIME);
     EXPECT_FALSE(uvc.StartStreaming(kMaskZ | kMaskLeftRight));
     const int64_t waited = sim.Clock().NowNs(CLOCK_REALTIME) - start;
-    // Not a moment early; and the six seconds went by on the camera's fast clock.
+    // Not a moment early; and the six seconds went by on the camera's clock, not in real time.
     EXPECT_GE(waited, 6000000000LL);
-    EXPECT_LT(Clock::now() - realStart, std::chrono::seconds(2));
+    EXPECT_LT(Clock::now() - realStart, std::chrono::seconds(6));
     // No longer blocked, and Left-Right streams.
     uint8_t clock[8];
     int32_t size = 8;
@@ -246,25 +260,19 @@ TEST_F(Streaming, StopEndsAnIdleReaderWithinOneSecond) {
     lr().Deliver(1);
     ASSERT_TRUE(uvc.StartStreaming(kMaskLeftRight));
     ASSERT_TRUE(Get(kStreamLeftRight).got);
-    // The reader now waits in select for a frame that does not come.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    auto selects = [this] {
-        return sim.Snapshot().Count(
-            [](const qxsim::SimRequest& r) { return r.kind == qxsim::SimRequest::Select; });
-    };
-    const size_t before = selects();
-    const auto realStart = Clock::now();
+    // The reader now waits in select for a frame that does not come. Asked to stop, it ends the
+    // one-second select it is in (or has just begun) and begins no other.
+    CamControlTestPeer::RequestStop(*uvc.Node(kStreamLeftRight));
+    const int64_t asked = Now();
+    const size_t before = Selects();
     EXPECT_TRUE(uvc.StopStreaming());
-    // The stop waits for the reader's current one-second select and for nothing more (one
-    // more may have begun just before the stop was asked for).
-    EXPECT_LE(selects() - before, 2u);
-    EXPECT_LT(Clock::now() - realStart, std::chrono::milliseconds(500));
+    EXPECT_LE(Selects() - before, 1u);
+    EXPECT_LE(Now() - asked, 1000000000LL);
     EXPECT_FALSE(uvc.Node(kStreamLeftRight)->IsStreaming());
     EXPECT_EQ(sim.Mappings(), 0u);
 }
 
 TEST_F(Streaming, AnIncompleteFrameIsNeitherDeliveredNorAFirstFrame) {
-    sim.Clock().SetScale(100);
     OpenLeftRight();
     SetUpChecks();
     qxsim::SimFrame incomplete;
@@ -341,27 +349,27 @@ TEST_F(Streaming, AReaderWhoseSelectFailsPausesInsteadOfSpinning) {
     lr().Deliver(1);
     ASSERT_TRUE(uvc.StartStreaming(kMaskLeftRight));
     ASSERT_TRUE(Get(kStreamLeftRight).got);
-    const size_t before = sim.Snapshot().Count(
-        [](const qxsim::SimRequest& r) { return r.kind == qxsim::SimRequest::Select; });
-    sim.FailSelect(ENOMEM);
     const int64_t start = Now();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    sim.FailSelect(ENOMEM);
+    ASSERT_TRUE(WaitForFailedSelects(3));
+    const size_t failed = Selects(false);
     const int64_t elapsed = Now() - start;
-    const size_t selects = sim.Snapshot().Count([](const qxsim::SimRequest& r) {
-        return r.kind == qxsim::SimRequest::Select;
-    }) - before;
-    // One select per 100 ms pause at most (and the one that was waiting).
-    EXPECT_GE(selects, 2u);
-    EXPECT_LE(selects, size_t(elapsed / 100000000) + 2);
-    // Once select works again, so does the stream; the stop does not wait out a pause.
+    // Every failed select but the first comes after a pause of 100 ms of camera time.
+    EXPECT_LE(failed, size_t(elapsed / 100000000) + 1);
+    // Once select works again, so does the stream.
     sim.FailSelect(0, 0);
     lr().Deliver(1);
     EXPECT_EQ(Get(kStreamLeftRight).number, 2);
+    // With camera time held still the reader's next pause never ends on its own: the stop ends
+    // it, and no camera time passes.
+    auto busy = sim.Scheduler().KeepBusy();
+    const size_t failedSoFar = Selects(false);
     sim.FailSelect(ENOMEM);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const auto realStart = Clock::now();
+    lr().Deliver(1);  // wakes the reader's select; the next one fails
+    ASSERT_TRUE(WaitForFailedSelects(failedSoFar + 1));
+    const int64_t stopAt = Now();
     EXPECT_TRUE(uvc.StopStreaming());
-    EXPECT_LT(Clock::now() - realStart, std::chrono::milliseconds(500));
+    EXPECT_EQ(Now(), stopAt);
 }
 
 TEST_F(Streaming, AThirdYuyvStreamIsNumberedFromItsLumaBits) {

@@ -101,7 +101,10 @@ public:
             const pid_t r = waitpid(pid_, &status, WNOHANG);
             if (r == pid_) {
                 exited_ = true;
-                pump(50);
+                // Everything the program wrote before it ended, however much the terminal still
+                // holds (a loaded machine leaves more of it unread).
+                while (pump(50)) {
+                }
                 return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
             }
         }

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -124,6 +125,15 @@ TEST(HubCameraGain, Encodings) {
     EXPECT_EQ(code, 0x42);
 }
 
+// Polls until done holds; the bound only ends a test that has already failed.
+bool eventually(const std::function<bool()>& done) {
+    for (int i = 0; i < 6000; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(5ms);
+    }
+    return false;
+}
+
 std::vector<std::string> threadNames() {
     std::vector<std::string> names;
     DIR* d = opendir("/proc/self/task");
@@ -149,6 +159,12 @@ protected:
         EXPECT_EQ(camera->streamEnable(), 0);
         return camera;
     }
+    // Waits until the model has sent its frames and the capture thread has given every buffer
+    // back: the ready queue then names each frame once, as the thread left it.
+    static bool allTaken(SimV4l2Camera& sim, unsigned frames) {
+        return eventually(
+            [&] { return sim.FramesDelivered() == frames && sim.QueuedBuffers() == 16; });
+    }
 };
 
 TEST_F(HubCameraTest, CaptureThreadIsNamedAndCountsFramesOnItsEventfd) {
@@ -157,21 +173,15 @@ TEST_F(HubCameraTest, CaptureThreadIsNamedAndCountsFramesOnItsEventfd) {
     auto camera = streaming();
     EXPECT_EQ(sim.Requests()[0], "S_INPUT 1");
     EXPECT_EQ(sim.QueuedBuffers(), 16u);
-    bool named = false;
-    for (int i = 0; i < 100 && !named; ++i) {
+    EXPECT_TRUE(eventually([] {
         const auto names = threadNames();
-        named = std::find(names.begin(), names.end(), "v4l2-stream") != names.end();
-        if (!named) std::this_thread::sleep_for(5ms);
-    }
-    EXPECT_TRUE(named);
-    std::this_thread::sleep_for(150ms);
-    // Let the model fall silent and the thread take every frame it delivered.
-    sim.SetFrameRate(0.5);
-    for (int i = 0; i < 200; ++i) {
-        const unsigned before = sim.FramesDelivered();
-        std::this_thread::sleep_for(20ms);
-        if (sim.QueuedBuffers() == 16 && sim.FramesDelivered() == before) break;
-    }
+        return std::find(names.begin(), names.end(), "v4l2-stream") != names.end();
+    }));
+    ASSERT_TRUE(eventually([&] { return sim.FramesDelivered() > 5; }));
+    // The model falls silent; once every buffer is back with the driver, the thread has taken
+    // every frame it delivered.
+    sim.SetFrameRate(0);
+    ASSERT_TRUE(eventually([&] { return sim.QueuedBuffers() == 16; }));
     EXPECT_EQ(camera->streamDisable(), 0);
     EXPECT_TRUE(camera->stopped());
     eventfd_t frames = 0;
@@ -187,12 +197,12 @@ TEST_F(HubCameraTest, CaptureThreadIsNamedAndCountsFramesOnItsEventfd) {
 
 TEST_F(HubCameraTest, ReadyFramesCarryNumbersAcrossASkip) {
     SimV4l2Camera& sim = hub.Camera("/dev/video3");
-    // Slow enough that the ready queue cannot overflow between the poll and the stop, even on a
-    // loaded machine.
+    // Fewer frames than buffers, so that none is overwritten before it is read.
     sim.SetFrameRate(50);
     sim.SkipFrames({3});
+    sim.SetFrameCount(6);
     auto camera = streaming();
-    for (int i = 0; i < 2000 && camera->readyFrames() < 5; ++i) std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(allTaken(sim, 5));
     ASSERT_EQ(camera->streamDisable(), 0);
     std::vector<uint32_t> numbers;
     while (v4l2::Buffer* b = camera->readFrame()) numbers.push_back(b->frame.frameNumber);
@@ -210,10 +220,10 @@ TEST_F(HubCameraTest, CapturedFramesArePackedEightBitWithTheirNumbersAndTimes) {
         SimV4l2Camera& sim = hub.Camera("/dev/video" + std::to_string(stride));
         sim.SetLineStride(stride);
         sim.SetFrameRate(50);
+        sim.SetFrameCount(3);
         auto camera = streaming("/dev/video" + std::to_string(stride));
         EXPECT_EQ(camera->bytesPerLine, stride);
-        for (int i = 0; i < 2000 && camera->readyFrames() < 3; ++i)
-            std::this_thread::sleep_for(1ms);
+        ASSERT_TRUE(allTaken(sim, 3));
         ASSERT_EQ(camera->streamDisable(), 0);
         std::vector<v4l2::Buffer*> frames;
         while (v4l2::Buffer* b = camera->readFrame()) frames.push_back(b);

@@ -5,8 +5,9 @@
 // sets, prints their frame numbers and times, and stops.
 //
 //   camera_capture_example [grabs]     (default 30, at most 1000)
-#include <atomic>
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,21 +50,41 @@ QXCalibRectParameters FactoryCalibration() {
 }
 
 // The camera's sensors: Z and Left-Right frames at the Z/Left-Right rate, numbered alike, and a
-// Third frame with every other number (its rate is half of theirs).
+// Third frame with every other number (its rate is half of theirs). They keep at most a few
+// frames ahead of what the application has grabbed, fewer than the transport's frame rings hold,
+// so that a slow or busy host loses none and the streams stay in step.
 class SensorClock {
 public:
     SensorClock(qxsim::SimStream& z, qxsim::SimStream& lr, qxsim::SimStream& third)
         : m_z(z), m_lr(lr), m_third(third), m_thread([this] { Run(); }) {}
     ~SensorClock() {
-        m_stop = true;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
         m_thread.join();
+    }
+    // The application has grabbed the frames up to this number.
+    void Grabbed(uint32_t number) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_grabbed = std::max(m_grabbed, number);
+        }
+        m_wake.notify_all();
     }
 
 private:
+    static constexpr uint32_t kAhead = 3;
+
     void Run() {
         const auto period = std::chrono::nanoseconds(1000000000 / kLRZFps);
         auto next = std::chrono::steady_clock::now();
-        for (uint32_t number = 1; !m_stop; ++number) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (uint32_t number = 1;; ++number) {
+            m_wake.wait(lock, [&] { return m_stop || number <= m_grabbed + kAhead; });
+            if (m_stop) return;
+            lock.unlock();
             m_z.Deliver(1);
             m_lr.Deliver(1);
             if (number % (kLRZFps / kThirdFps) == 1) {
@@ -71,15 +92,19 @@ private:
                 frame.number = number;
                 m_third.Script(frame);
             }
-            next += period;
-            std::this_thread::sleep_until(next);
+            lock.lock();
+            next = std::max(next + period, std::chrono::steady_clock::now());
+            if (m_wake.wait_until(lock, next, [&] { return m_stop; })) return;
         }
     }
 
     qxsim::SimStream& m_z;
     qxsim::SimStream& m_lr;
     qxsim::SimStream& m_third;
-    std::atomic<bool> m_stop{false};
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    uint32_t m_grabbed = 0;
     std::thread m_thread;
 };
 
@@ -125,6 +150,7 @@ int Run(int grabs) {
         kLRZFps, kThirdFps);
     for (int i = 0; i < grabs; ++i) {
         device.grabFrames();
+        sensors.Grabbed(device.getLRZFrameNumber());
         std::printf("frame %u third %u time %.6f monotonic %.6f third time %.6f\n",
                     device.getLRZFrameNumber(), device.getThirdFrameNumber(), device.getZTime(),
                     device.getZTime2(), device.getThirdSyncTime());

@@ -419,6 +419,9 @@ TEST_F(NvStoreTest, StoreAndReadOfTheCalibrationOnGnmsThread) {
     memcpy(&rec, bad.data(), sizeof rec);
     Gnm_StoreCalibData(&rec);
     ASSERT_TRUE(WaitTrace("Gnm12_82 : Store Calibration Data Requested!!!", 1, 3000));
+    // The ME sum is the last thing the check traces; GNM's thread may still be on its way there.
+    ASSERT_TRUE(
+        WaitTrace("Gnm12_81 : ME RecvdCheckSum = " + std::to_string(Le16(&bad[22])), 1, 3000));
     EXPECT_EQ(Count("Gnm12_81 : WP RecvdCheckSum = " + std::to_string(Le16(&bad[10]))), 1u);
     EXPECT_EQ(Count("Gnm12_81 : ME RecvdCheckSum = " + std::to_string(Le16(&bad[22]))), 1u);
     EXPECT_EQ(Count("Gnm12_81 : Wrong CS in WP Payload"), 1u);

@@ -241,19 +241,19 @@ TEST_F(GnmTimersTest, ZeroMillisecondsNoneHandleAndIdleSlotChangeNothing) {
 }
 
 TEST_F(GnmTimersTest, ExpiryOfAnIdleGeneralTimerIsReported) {
+    // The clock stands at 1234 ms, however long the machine takes to get there.
+    g_GnmClockTicks.store([]() -> uint32_t { return 1234; });
     m_gnm->run([] {
         void* payload = PORTICO_CALLOC(1, sizeof(AgpsFsmMsgHdr));
         AgpsFsmObject obj{GNM_MODULE_ID, GNM_GENERAL_TIMER_ID(2), payload};
-        g_Base.store(1234);
-        g_Start = Clock::now();
         Gnm04_11GeneralTimerExpiry(&obj);
         free(payload);
     });
     const auto texts = m_trace.texts(LBS_OSA_TRACE_MOD_GNM);
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0], "OSAL-->GNM : GNM_GENERAL_TIMER_EXPIRY");
-    EXPECT_EQ(texts[1].rfind("Gnm04_04: Expired Timer ID[-8394502] @       123", 0), 0u)
-        << texts[1];
+    EXPECT_EQ(texts[1],
+              "Gnm04_04: Expired Timer ID[-8394502] @       1234 but no matching session ID");
 }
 
 TEST(GnmElapsedTimeTest, DifferencesHoldAcrossTheWrap) {

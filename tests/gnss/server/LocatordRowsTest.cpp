@@ -215,6 +215,12 @@ TEST_F(LocatordRowsTest, PeriodicFixesReachTheClientUntilTheServiceStops) {
     EXPECT_FALSE(c->garbage());
 }
 
+#ifdef QX_SANITIZED
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 long DaemonRssKb(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(in, line);)
@@ -242,10 +248,16 @@ TEST_F(LocatordRowsTest, TenClientsGetEveryEpoch) {
     std::vector<std::vector<uint32_t>> tags(kClients);
     std::vector<std::thread> readers;
     const auto t0 = std::chrono::steady_clock::now();
+    constexpr size_t kEpochsEach = 10;
     for (int i = 0; i < kClients; ++i) {
         readers.emplace_back([&, i] {
-            const auto until = t0 + std::chrono::seconds(4);
-            while (std::chrono::steady_clock::now() < until) {
+            // Four seconds at least, and on until the client has its epochs however slowly a
+            // loaded machine runs the daemon (the last bound only ends a test that has failed).
+            const auto atLeast = t0 + std::chrono::seconds(4);
+            const auto atMost = t0 + std::chrono::seconds(40);
+            for (auto now = t0;
+                 now < atLeast || (tags[size_t(i)].size() < kEpochsEach && now < atMost);
+                 now = std::chrono::steady_clock::now()) {
                 auto f = clients[size_t(i)]->read(200);
                 if (f && f->command == 8 && f->payload.size() == 968) {
                     uint32_t tag;
@@ -264,7 +276,7 @@ TEST_F(LocatordRowsTest, TenClientsGetEveryEpoch) {
     size_t all = 0;
     for (int i = 0; i < kClients; ++i) {
         const auto& got = tags[size_t(i)];
-        ASSERT_GE(got.size(), 10u) << "client " << i;
+        ASSERT_GE(got.size(), kEpochsEach) << "client " << i;
         all += got.size();
         // The chip reports each session on its own; the client gets its session's epochs from
         // its first on, each once and in order.
@@ -279,7 +291,11 @@ TEST_F(LocatordRowsTest, TenClientsGetEveryEpoch) {
     }
     printf("fixes per second: %.1f per client, %.1f in all; daemon RSS %ld kB -> %ld kB\n",
            double(all) / kClients / seconds, double(all) / seconds, rssBefore, rssAfter);
-    EXPECT_LT(rssAfter - rssBefore, 2048) << "daemon memory grew";
+    // A sanitizer's runtime keeps shadow memory and freed blocks of its own: the bound holds
+    // only for the daemon as it is shipped.
+    if (!kSanitized) {
+        EXPECT_LT(rssAfter - rssBefore, 2048) << "daemon memory grew";
+    }
     // What reached the client that did not read is whole frames.
     size_t kept = 0;
     while (stalled->read(100)) ++kept;

@@ -207,6 +207,11 @@ int SimCamera::Ioctl(int fd, unsigned long request, void* arg) {
     }
     const int error = node->Ioctl(request, arg, record);
     if (error) return Fail(record, error);
+    if (m_clock.EventDriven()) {
+        // Time now waits for the stream's reader; it is known by its dequeues and selects.
+        if (request == VIDIOC_STREAMON) m_scheduler->StreamOn(node->stream);
+        if (request == VIDIOC_DQBUF) m_scheduler->NoteReader(*node->stream);
+    }
     m_log.Add(record);
     return 0;
 }
@@ -321,7 +326,10 @@ int SimCamera::Select(int nfds, fd_set* readable, fd_set* writable, fd_set* erro
         }
         const int64_t left = deadline - m_clock.NowNs(CLOCK_MONOTONIC);
         if (!ready.empty() || left <= 0 || watched.empty()) break;
-        if (watched.size() == 1) {
+        if (watched.size() == 1 && m_clock.EventDriven()) {
+            m_scheduler->NoteReader(*watched[0].second);
+            m_scheduler->WaitSelect(*watched[0].second, seen[0], deadline);
+        } else if (watched.size() == 1) {
             watched[0].second->WaitForChange(seen[0], m_clock.RealSpan(left));
         } else {
             std::this_thread::sleep_for(
@@ -354,12 +362,17 @@ int SimCamera::ClockGettime(clockid_t clock, timespec* ts) {
         return -1;
     }
     *ts = m_clock.Now(clock);
+    if (m_clock.EventDriven()) m_scheduler->ClockRead();
     return 0;
 }
 
 void SimCamera::WaitUntil(std::condition_variable& cond, std::unique_lock<std::mutex>& lock,
                           clockid_t clock, const timespec& deadline) {
-    m_clock.WaitUntil(cond, lock, clock, qx::TimespecNs(deadline));
+    if (m_clock.EventDriven()) {
+        m_scheduler->WaitUntil(cond, lock, m_clock.MonotonicNs(clock, qx::TimespecNs(deadline)));
+    } else {
+        m_clock.WaitUntil(cond, lock, clock, qx::TimespecNs(deadline));
+    }
 }
 
 }  // namespace qxsim

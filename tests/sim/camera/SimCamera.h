@@ -14,6 +14,7 @@
 #include "SimCameraDevice.h"
 #include "SimClock.h"
 #include "SimRequestLog.h"
+#include "SimScheduler.h"
 #include "SimStream.h"
 #include "SimVideoNode.h"
 
@@ -22,7 +23,8 @@ namespace qxsim {
 // The simulated video bus that the transport talks to in place of the kernel: the /dev/videoN
 // nodes with their sysfs interface files, the cameras behind them, open files, capture buffers
 // and their mappings, every request in a log, and faults injected on demand. Pauses are recorded,
-// not slept: they move the simulated clocks on (see SimClock).
+// not slept: they move the simulated clocks on (see SimClock). With an event-driven clock, waits
+// of the transport move time on only when the device has nothing left to do (see SimScheduler).
 class SimCamera : public qx::DeviceIo {
 public:
     static constexpr unsigned long kAnyRequest = 0;
@@ -61,6 +63,8 @@ public:
     // The capture side of node index (the node must exist).
     SimStream& Stream(int index);
     SimClock& Clock() { return m_clock; }
+    // Moves an event-driven clock on.
+    SimScheduler& Scheduler() { return *m_scheduler; }
     // The next count selects fail with error.
     void FailSelect(int error, uint32_t count = UINT32_MAX);
 
@@ -119,6 +123,7 @@ private:
     std::multimap<void*, Mapping> m_mappings;
     SimRequestLog m_log;
     SimClock m_clock;
+    const std::shared_ptr<SimScheduler> m_scheduler = std::make_shared<SimScheduler>(m_clock);
 };
 
 // Installs a device-I/O backend for the transports created while it lives.

@@ -16,6 +16,7 @@ SimClock::SimClock()
       m_realtimeSkew(systemNs(CLOCK_REALTIME) - systemNs(CLOCK_MONOTONIC)) {}
 
 int64_t SimClock::MonotonicLocked() const {
+    if (m_eventDriven) return m_anchorNs;
     const auto real = std::chrono::steady_clock::now() - m_anchorReal;
     return m_anchorNs + int64_t(double(std::chrono::nanoseconds(real).count()) * m_scale);
 }
@@ -26,6 +27,19 @@ void SimClock::SetScale(double scale) {
     m_anchorNs = MonotonicLocked();
     m_anchorReal = std::chrono::steady_clock::now();
     m_scale = scale;
+    m_eventDriven = false;
+}
+
+void SimClock::SetEventDriven() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_anchorNs = MonotonicLocked();
+    m_anchorReal = std::chrono::steady_clock::now();
+    m_eventDriven = true;
+}
+
+bool SimClock::EventDriven() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_eventDriven;
 }
 
 double SimClock::Scale() const {
@@ -36,6 +50,12 @@ double SimClock::Scale() const {
 void SimClock::Advance(int64_t ns) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (ns > 0) m_anchorNs += ns;
+}
+
+void SimClock::AdvanceTo(int64_t ns) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const int64_t now = MonotonicLocked();
+    if (ns > now) m_anchorNs += ns - now;
 }
 
 void SimClock::SetMonotonic(int64_t ns) {
@@ -52,6 +72,11 @@ int64_t SimClock::NowNs(clockid_t clock) const {
 timespec SimClock::Now(clockid_t clock) const {
     const int64_t ns = NowNs(clock);
     return timespec{static_cast<time_t>(ns / 1000000000LL), static_cast<long>(ns % 1000000000LL)};
+}
+
+int64_t SimClock::MonotonicNs(clockid_t clock, int64_t ns) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return clock == CLOCK_REALTIME ? ns - m_realtimeSkew : ns;
 }
 
 std::chrono::nanoseconds SimClock::RealSpan(int64_t spanNs) const {

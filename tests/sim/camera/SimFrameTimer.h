@@ -1,7 +1,7 @@
 #pragma once
 
-#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 
@@ -9,18 +9,22 @@
 
 namespace qxsim {
 
-// A camera that sends frames on its own, at a steady rate in real time, while the timer lives:
-// for demonstrations and for tests that need frames to keep coming.
+class SimCamera;
+
+// A camera that sends frames on its own, at a steady rate on the bus's clock, while the timer
+// lives: for tests that need frames to keep coming. On an event-driven clock its next frame is
+// a deadline like any other, so time moves to it when the device has nothing else to do.
 class SimFrameTimer {
 public:
-    SimFrameTimer(SimStream& stream, double framesPerSecond);
+    SimFrameTimer(SimCamera& bus, SimStream& stream, double framesPerSecond);
     ~SimFrameTimer();
     SimFrameTimer(const SimFrameTimer&) = delete;
     SimFrameTimer& operator=(const SimFrameTimer&) = delete;
 
 private:
-    void Run(std::chrono::nanoseconds period);
+    void Run(int64_t next, int64_t periodNs);
 
+    SimCamera& m_bus;
     SimStream& m_stream;
     std::mutex m_mutex;
     std::condition_variable m_wake;

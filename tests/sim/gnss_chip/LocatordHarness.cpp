@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <limits.h>
 #include <poll.h>
 #include <sched.h>
@@ -26,11 +27,63 @@
 
 #include "GnssSandbox.h"
 
+extern char** environ;
+
 namespace gnsssim {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The daemon puts its standard error on /dev/null: a sanitizer built into it writes its reports
+// to files here instead, one per process ("locatord.<pid>"), which the harness turns into test
+// failures.
+const char* const kReportDir = "/var/log/.gnss-sandbox/sanitizer";
+
+// The test's own environment, with the thread sanitizer's reports sent to kReportDir (options
+// given later win, so the test's own options are kept otherwise).
+class DaemonEnvironment {
+public:
+    DaemonEnvironment() {
+        std::string tsan = std::string("log_path=") + kReportDir + "/locatord";
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string entry = *e;
+            if (entry.rfind("TSAN_OPTIONS=", 0) == 0) {
+                tsan = entry.substr(13) + ":" + tsan;
+            } else {
+                m_entries.push_back(entry);
+            }
+        }
+        m_entries.push_back("TSAN_OPTIONS=" + tsan);
+        for (std::string& entry : m_entries) m_pointers.push_back(&entry[0]);
+        m_pointers.push_back(nullptr);
+    }
+    DaemonEnvironment(const DaemonEnvironment&) = delete;
+    DaemonEnvironment& operator=(const DaemonEnvironment&) = delete;
+    char* const* get() const { return m_pointers.data(); }
+
+private:
+    std::vector<std::string> m_entries;
+    std::vector<char*> m_pointers;
+};
+
+// The reports the daemon's processes left, each after its file name; the files are removed.
+std::string TakeSanitizerReports() {
+    std::string reports;
+    DIR* d = opendir(kReportDir);
+    if (d == nullptr) return reports;
+    while (struct dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.') continue;
+        const std::string path = std::string(kReportDir) + "/" + e->d_name;
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        reports += "--- " + path + "\n" + text.str();
+        unlink(path.c_str());
+    }
+    closedir(d);
+    return reports;
+}
 
 long MsSince(Clock::time_point t0) {
     return long(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count());
@@ -84,6 +137,7 @@ pid_t FindChildRunning(pid_t parent, const std::string& program) {
 
 struct InitArgs {
     const char* program;
+    char* const* environment;
     int outFd;
     int uid;  // -1: the daemon runs as this process does
 };
@@ -101,7 +155,8 @@ int InitMain(void* arg) {
                             setuid(uid_t(a->uid)) != 0)) {
             _exit(126);
         }
-        execl(a->program, a->program, static_cast<char*>(nullptr));
+        char* const argv[] = {const_cast<char*>(a->program), nullptr};
+        execve(a->program, argv, a->environment);
         _exit(127);
     }
     close(a->outFd);
@@ -117,6 +172,8 @@ LocatordHarness::LocatordHarness(std::string program) : m_program(RealPath(progr
 
 LocatordHarness::~LocatordHarness() {
     if (m_daemon > 0 && alive()) stop(SIGKILL, 2000);
+    const std::string reports = TakeSanitizerReports();
+    if (!reports.empty()) ADD_FAILURE() << "locatord's sanitizer reports:\n" << reports;
 }
 
 bool LocatordHarness::ready(std::string* why) {
@@ -154,6 +211,10 @@ bool LocatordHarness::ready(std::string* why) {
             }
         }
         boardLike = true;
+    }
+    if ((mkdir(kReportDir, 0700) != 0 && errno != EEXIST) || !handToDaemon(kReportDir)) {
+        if (why != nullptr) *why = std::string("report directory: ") + strerror(errno);
+        return false;
     }
     if (prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0) {
         if (why != nullptr) *why = std::string("PR_SET_CHILD_SUBREAPER: ") + strerror(errno);
@@ -212,6 +273,8 @@ pid_t LocatordHarness::findChildDaemon(unsigned timeoutMs) const {
 }
 
 bool LocatordHarness::start(unsigned timeoutMs) {
+    const DaemonEnvironment environment;
+    char* const argv[] = {&m_program[0], nullptr};
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return false;
     const pid_t first = fork();
@@ -219,7 +282,7 @@ bool LocatordHarness::start(unsigned timeoutMs) {
     if (first == 0) {
         dup2(fds[1], 1);
         dup2(fds[1], 2);
-        execl(m_program.c_str(), m_program.c_str(), static_cast<char*>(nullptr));
+        execve(argv[0], argv, environment.get());
         _exit(127);
     }
     close(fds[1]);
@@ -235,8 +298,9 @@ bool LocatordHarness::start(unsigned timeoutMs) {
 bool LocatordHarness::startUnderInit(unsigned timeoutMs) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    const DaemonEnvironment environment;
     static InitArgs args;
-    args = {m_program.c_str(), fds[1], -1};
+    args = {m_program.c_str(), environment.get(), fds[1], -1};
     const size_t stackSize = 256 * 1024;
     std::vector<char> stack(stackSize);
     m_init = clone(InitMain, stack.data() + stackSize, CLONE_NEWPID | SIGCHLD, &args);
@@ -262,8 +326,9 @@ bool LocatordHarness::startUnderInit(unsigned timeoutMs) {
 int LocatordHarness::runToExit(unsigned timeoutMs, int uid) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return -1;
+    const DaemonEnvironment environment;
     static InitArgs args;
-    args = {m_program.c_str(), fds[1], uid};
+    args = {m_program.c_str(), environment.get(), fds[1], uid};
     const size_t stackSize = 256 * 1024;
     std::vector<char> stack(stackSize);
     const pid_t init = clone(InitMain, stack.data() + stackSize, CLONE_NEWPID | SIGCHLD, &args);

@@ -4,7 +4,10 @@
 // first process of a new PID namespace. The test process is a child subreaper, so the detached
 // daemon stays its child and is reaped here. Must be created before the process starts threads.
 // As on a board, "/tmp" is a tmpfs of its own (the client socket "/tmp/gnss" lives there) and
-// "/etc/gnss", "/var/log/gnss" and the GPIO value belong to the daemon's user.
+// "/etc/gnss", "/var/log/gnss" and the GPIO value belong to the daemon's user. The daemon puts
+// its standard error on /dev/null, so a thread sanitizer built into it is told to write its
+// reports to files in the sandbox; the harness fails the running test on any report it finds
+// when it is destroyed.
 #include <sys/types.h>
 
 #include <cstdint>

@@ -64,6 +64,12 @@ void SimV4l2Camera::SkipFrames(const std::set<unsigned>& frames) {
     skips = frames;
 }
 
+void SimV4l2Camera::SetFrameCount(unsigned count) {
+    std::lock_guard<std::mutex> lock(mutex);
+    frameCount = count;
+    cv.notify_all();
+}
+
 void SimV4l2Camera::FailStreamOff(unsigned times) {
     std::lock_guard<std::mutex> lock(mutex);
     streamOffFailures = times;
@@ -83,6 +89,7 @@ uint64_t SimV4l2Camera::FrameTimeNs(unsigned sequence) const {
 void SimV4l2Camera::SetFrameRate(double fps) {
     std::lock_guard<std::mutex> lock(mutex);
     frameRate = fps;
+    cv.notify_all();
 }
 
 unsigned SimV4l2Camera::FramesDelivered() const {
@@ -264,15 +271,16 @@ int SimV4l2Camera::Ioctl(unsigned long request, void* arg) {
 void SimV4l2Camera::Producer() {
     std::unique_lock<std::mutex> lock(mutex);
     auto next = std::chrono::steady_clock::now();
+    const auto silent = [&] { return !streaming || !(frameRate > 0) || sequence >= frameCount; };
     while (!closing) {
-        if (!streaming) {
+        if (silent()) {
             cv.wait_for(lock, std::chrono::milliseconds(20));
             next = std::chrono::steady_clock::now();
             continue;
         }
         next += std::chrono::microseconds(int64_t(1e6 / frameRate));
-        cv.wait_until(lock, next, [&] { return closing || !streaming; });
-        if (closing || !streaming) continue;
+        cv.wait_until(lock, next, [&] { return closing || silent(); });
+        if (closing || silent()) continue;
         const unsigned frame = sequence++;
         if (skips.count(frame) || queued.empty()) continue;  // lost frame
         const unsigned index = queued.front();

@@ -36,9 +36,13 @@ public:
     // Frames with these sequence numbers (0 = first frame after stream on) are never delivered;
     // the counter moves on as if they had been.
     void SkipFrames(const std::set<unsigned>& frames);
+    // After each stream on the camera sends the frames with sequence numbers below count
+    // (skipped ones count too), then falls silent.
+    void SetFrameCount(unsigned count);
     // The driver answers the next STREAMOFF requests with EIO.
     void FailStreamOff(unsigned times);
-    // Frames per second of the model (30 unless a test wants it faster or slower).
+    // Frames per second of the model (30 unless a test wants it faster or slower); 0 stops the
+    // frames: none comes after the call returns, until a rate is set again.
     void SetFrameRate(double fps);
     // Bytes from one line to the next that the driver answers formats with; lines shorter than
     // that end in padding of 0xFF. 0: two bytes per pixel, no padding.
@@ -83,6 +87,7 @@ private:
     unsigned delivered = 0;
     unsigned streamOffFailures = 0;
     double frameRate = 30.0;
+    unsigned frameCount = ~0u;
     std::set<unsigned> skips;
     std::vector<std::string> requests;
     std::vector<uint8_t> exposureRequest;
