@@ -15,3 +15,5 @@ qx_add_fuzzer(gnss_gnm_nvfile_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GnmNvFileFu
 qx_add_fuzzer(gnss_gnm_xmsg_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GnmXMsgFuzz.cpp LIBS gnm)
 # Class 'N' report sequences through the receive path, the data store and the fix delivery.
 qx_add_fuzzer(gnss_gnm_delivery_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GnmDeliveryFuzz.cpp LIBS gnm)
+# A network session's quality of service into its record and its chip start.
+qx_add_fuzzer(gnss_gnm_netpos_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GnmNetPosFuzz.cpp LIBS gnm)

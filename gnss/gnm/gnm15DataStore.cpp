@@ -262,6 +262,8 @@ void Gnm15_23UpdateGadData(const void* p_Gad) {
     GnmInstance* instn = Gnm02_31GetInstnFromInstnId(rec->v_SessionId);
     if (instn == nullptr) return;
     GNM_TRACE(LBS_OSA_SEV_INFO, "Gnm15_22 v_RespStat =%d", int(rec->v_RespStat));
+    // Logged before the result goes out: a final result deletes the instance.
+    if (instn->u32_Kind == GNM_INSTN_KIND_ASSIST) Gnm24_05CmccLogGadPosition(instn, 2, rec);
     if (Valid(rec->v_RespStat)) {
         memcpy(&g_GadSoln.gad, &rec->gad, sizeof g_GadSoln.gad);
         g_GadSoln.v_Tick = Gnm05_00GetClockTicks();
@@ -272,7 +274,6 @@ void Gnm15_23UpdateGadData(const void* p_Gad) {
     } else {
         Gnm05_28SendAsstGadData(rec->v_SessionId, nullptr, rec->v_RespStat);
     }
-    if (instn->u32_Kind == GNM_INSTN_KIND_ASSIST) Gnm24_05CmccLogGadPosition(instn, 2, rec);
 }
 
 void Gnm15_46UpdateMeas(const void* p_Meas) {

@@ -54,3 +54,7 @@ uint8_t Gnm20_14CheckForStopTrigger(GnmInstance*) {
     Gnm01_PlaceholderCall("Gnm20_14CheckForStopTrigger");
     return 0;
 }
+
+void Gnm20_32HandleTriggeredReporting(uint16_t, const GnmGadFix*, uint8_t) {
+    Gnm01_PlaceholderCall("Gnm20_32HandleTriggeredReporting");
+}

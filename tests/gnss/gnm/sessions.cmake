@@ -27,3 +27,7 @@ qx_add_gtest(gnss_gnm_fix_delivery_harness_test LABELS ns sim
   LIBS gnsdaemon gnss_chip_sim qxtest_support
   PROPERTIES TIMEOUT 60)
 target_include_directories(gnss_gnm_fix_delivery_harness_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../hal)
+# Network positioning sessions with a stand-in LSIM module.
+qx_add_gtest(gnss_gnm_netpos_test LABELS unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/NetPosTest.cpp
+  LIBS gnm qxtest_support)
