@@ -9,6 +9,8 @@
 #include "GnmSessionFixture.h"
 #include "LsimCapture.h"
 #include "PorticoClock.h"
+#include "gnm00ApiHandler.h"
+#include "gnm00PosApi.h"
 #include "gnm05TimeUtils.h"
 #include "gnm12NetPos.h"
 
@@ -530,6 +532,68 @@ TEST_F(GnmNetPosTest, ChipRefusingTheStartGivesLsimTheFinalResultWithoutOne) {
     EXPECT_EQ(Count("Gnm05_54: Clearing Assist Session Instance"), 2u);
 }
 
+// Client sessions and network-triggered sessions report through the triggered services; a
+// network session that does not report through the positioning results only ends on its final
+// report.
+TEST_F(GnmNetPosTest, PositionsOfOtherSessionsAreHandedOverOrOnlyEndThem) {
+    const struct {
+        const char* what;
+        uint32_t kind;
+        uint32_t sessionType;
+        uint8_t requestType;
+        uint8_t status;
+        bool handedOver;
+        bool ended;
+    } cases[] = {
+        {"client session", GNM_INSTN_KIND_NAF, 0, 0, GNM_RESP_VALID_MORE, true, false},
+        {"network-triggered session", GNM_INSTN_KIND_ASSIST, 1, 0x04, GNM_RESP_VALID_FINAL, true,
+         false},
+        {"network session without reports, not final", GNM_INSTN_KIND_ASSIST, 0, 0x04,
+         GNM_RESP_VALID_MORE, false, false},
+        {"network session without reports, final", GNM_INSTN_KIND_ASSIST, 0, 0x04,
+         GNM_RESP_INVALID_FINAL, false, true},
+    };
+    size_t handedOver = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        uint16_t id = 0;
+        RunOnGnm([&] {
+            GnmInstance* p = nullptr;
+            if (c.kind == GNM_INSTN_KIND_NAF) {
+                p = Gnm02_11ReqNewInstn();
+                ASSERT_TRUE(Gnm02_13AddNafParams(p, 77, nullptr));
+            } else {
+                uint8_t modify = 0;
+                p = Gnm02_12ReqAssistInstn(8, "test", c.sessionType, &modify);
+                ASSERT_NE(p, nullptr);
+                static_cast<GnmAssistRecord*>(p->p_Record)->u8_RequestType = c.requestType;
+            }
+            id = p->u16_InstanceId;
+        });
+        const uint16_t before = InstanceCount();
+        Gad(id, c.status);
+        handedOver += c.handedOver;
+        EXPECT_EQ(Count("Gnm20_32HandleTriggeredReporting : not served yet"), handedOver);
+        EXPECT_EQ(InstanceCount(), c.ended ? before - 1 : before);
+        EXPECT_EQ(Letters(Chip()), c.ended ? "t" : "");
+    }
+    EXPECT_EQ(Positions().size(), 0u);
+    EXPECT_EQ(Count("Gnm05_28 : Provided session id is not valid "), 1u);
+    Gad(999, GNM_RESP_VALID_MORE);
+    EXPECT_EQ(Positions().size(), 0u);
+}
+
+TEST_F(GnmNetPosTest, MeasurementsOfAClientSessionAreNotSent) {
+    RunOnGnm([] {
+        GnmInstance* p = Gnm02_11ReqNewInstn();
+        ASSERT_TRUE(Gnm02_13AddNafParams(p, 77, nullptr));
+    });
+    Meas(1, GNM_RESP_VALID_FINAL);
+    EXPECT_EQ(Lsim(GNM_LSIM_POSN_GNSS_MSR_RESULT_IND).size(), 0u);
+    EXPECT_EQ(Count("Gnm05_33 : GNSS Measurements Not sent "), 1u);
+    EXPECT_EQ(InstanceCount(), 1u);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Abort
 
@@ -626,6 +690,65 @@ TEST_F(GnmNetPosTest, UnsolicitedPositionsKeepTheMinimumInterval) {
         EXPECT_EQ(sentAt, c.sent);
     }
     EXPECT_EQ(Count("Gnm12_41: g_UnSolicitedLsimPosUpdtReq=1, Interval=70000"), 1u);
+}
+
+// A client's periodic fixes from the chip reach LSIM as unsolicited positions, no closer together
+// than its minimum interval.
+TEST_F(GnmNetPosTest, ClientFixesReachLsimAsUnsolicitedPositions) {
+    Register(1, 5);
+    ASSERT_EQ(Gnm_ServiceStartReq(5, nullptr), 0u);
+    ASSERT_EQ(Gnm_RegisterPeriodicFix(
+                  5, [](uint32_t, uint32_t, GnmFixData) {}, 1, 0, 1000),
+              0u);
+    Chip();
+    for (uint32_t at : {0u, 3000u, 6000u}) {
+        g_Now.store(600000 + at);
+        const uint32_t tag = 1000 + at;
+        GnmNavDataRec nav{};
+        nav.v_SessionId = 1;
+        nav.fix.v_TimeTag = tag;
+        nav.fix.v_TimeValid = 1;
+        nav.fix.v_DateValid = 1;
+        nav.fix.v_Year = 2026;
+        nav.fix.v_Month = 12;
+        nav.fix.v_Day = 12;
+        nav.fix.v_Latitude = 0x40000000;    // 45 degrees
+        nav.fix.v_Longitude = -0x40000000;  // -90 degrees
+        nav.fix.v_AltEllipsoid = 1234;      // dm
+        nav.fix.v_FixType = 3;
+        nav.fix.v_FixValid = 1;
+        nav.fix.v_PosValid = 1;
+        nav.fix.v_ManualMode = 2;
+        GnmSvStatusRec sv{};
+        sv.v_SessionId = 1;
+        sv.list.v_TimeTag = tag;
+        GnmAsstStatusRec asst{};
+        asst.v_SessionId = 1;
+        asst.status.v_TimeTag = tag;
+        asst.status.v_NumGnss = 1;
+        asst.status.a_Gnss[0].v_GnssId = 'G';
+        asst.status.a_Gnss[0].v_AlmModel = 1;
+        asst.status.a_Gnss[0].v_NavModel = 1;
+        asst.status.a_Gnss[0].v_ClockModel = 1;
+        const uint8_t* n = reinterpret_cast<const uint8_t*>(&nav);
+        const uint8_t* v = reinterpret_cast<const uint8_t*>(&sv);
+        const uint8_t* a = reinterpret_cast<const uint8_t*>(&asst);
+        FromChip(ChipFrame('N', 'N', 0, Bytes(n, n + sizeof nav)));
+        FromChip(ChipFrame('N', 'V', 0, Bytes(v, v + sizeof sv)));
+        FromChip(ChipFrame('N', 'A', 0, Bytes(a, a + sizeof asst)));
+        Settle();
+    }
+    const auto sent = Lsim(GNM_LSIM_UNSOL_POS_UPDT_IND);
+    ASSERT_EQ(sent.size(), 2u);
+    for (const auto& m : sent) {
+        const GnssRefPosition p = m.as<GnssRefPosition>();
+        EXPECT_EQ(p.v_Status, 0u);
+        EXPECT_EQ(p.v_3DFix, 1u);
+        EXPECT_EQ(p.v_LatSign, 0u);
+        EXPECT_EQ(p.v_Latitude, 4194304u);
+        EXPECT_EQ(p.v_Longitude, -4194304);
+        EXPECT_EQ(p.v_Altitude, 123u);
+    }
 }
 
 }  // namespace
