@@ -751,5 +751,52 @@ TEST_F(GnmNetPosTest, ClientFixesReachLsimAsUnsolicitedPositions) {
     }
 }
 
+// The chip's geofence event reports carry a position that LSIM gets as an unsolicited one.
+TEST_F(GnmNetPosTest, GeofenceEventPositionsReachLsimAsUnsolicitedPositions) {
+    Register(1, 5);
+    RunOnGnm([] {
+        GnmInstance* p = Gnm02_11ReqNewInstn();
+        ASSERT_TRUE(Gnm02_13AddNafParams(p, 77, nullptr));
+    });
+    Bytes r(44, 0);
+    r[0] = 1;  // instance 1
+    r[2] = 2;  // event type
+    uint8_t* p = &r[4];
+    p[0] = 1;  // south
+    const uint32_t lat = 4194304;
+    const int32_t lon = -4194304;
+    const int16_t alt = -321;
+    memcpy(p + 4, &lat, 4);
+    memcpy(p + 8, &lon, 4);
+    memcpy(p + 12, &alt, 2);
+    p[20] = 10;  // semi-major code
+    p[21] = 93;  // semi-minor code
+    p[22] = 45;  // orientation
+    p[23] = 3;   // item C
+    p[24] = 4;   // item D
+    const uint16_t year = 2020;
+    memcpy(p + 28, &year, 2);
+    p[30] = 1;
+    p[31] = 2;
+    FromChip(ChipFrame('F', 'E', 0, r));
+    g_Now.store(g_Now.load() + 1000);  // inside the minimum interval
+    FromChip(ChipFrame('F', 'E', 1, r));
+    Settle();
+    const auto sent = Lsim(GNM_LSIM_UNSOL_POS_UPDT_IND);
+    ASSERT_EQ(sent.size(), 1u);
+    const GnssRefPosition got = sent[0].as<GnssRefPosition>();
+    EXPECT_EQ(got.v_Status, 0u);
+    EXPECT_EQ(got.v_LatSign, 1u);
+    EXPECT_EQ(got.v_Latitude, lat);
+    EXPECT_EQ(got.v_Longitude, lon);
+    EXPECT_EQ(got.v_Altitude, 321u);
+    EXPECT_EQ(got.v_UncSemiMajor, 10u);
+    EXPECT_EQ(got.v_UncSemiMinor, 93u);
+    EXPECT_EQ(got.v_AltUnc, 3u);
+    EXPECT_EQ(got.v_Confidence, 4u);
+    EXPECT_EQ(got.v_Shape, uint32_t(GAD_SHAPE_CIRCLE));
+    EXPECT_EQ(got.v_InnerRadius, -1);
+}
+
 }  // namespace
 }  // namespace gnmtest
