@@ -19,6 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (rec.u32_AssistId != 7 || rec.u32_SessionType != 0) __builtin_trap();
     if (req.v_Gnss == 0 || req.v_LocationType > 1) __builtin_trap();
     if (rec.u8_RequestType != (req.v_LocationType == 1 ? 0x14 : 0x12)) __builtin_trap();
+    // Only an MS-based request with an age limit may leave the response-time range.
+    const bool timed = rec.u8_ReportingMode == GNM_ASSIST_MODE_ONE ||
+                       rec.u8_ReportingMode == GNM_ASSIST_MODE_EARLY;
+    if (timed && (req.v_ResponseTime < 1 || req.v_ResponseTime > GNM_ASSIST_MAX_RESPONSE_MS) &&
+        !(req.v_LocationType == 1 && req.v_AgeLimit != 0))
+        __builtin_trap();
     switch (rec.u8_ReportingMode) {
         case GNM_ASSIST_MODE_NONE:
             if (rec.u32_Interval != 0 || rec.u32_ResponseTime != 0) __builtin_trap();
