@@ -18,3 +18,5 @@ qx_add_fuzzer(gnss_gnm_delivery_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GnmDelive
 # The chip's assistance status with LSIM and sessions waiting, as frames and as records.
 qx_add_fuzzer(gnss_gnm_assist_status_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GnmAssistStatusFuzz.cpp
   LIBS gnm)
+# A network session's quality of service into its record and its chip start.
+qx_add_fuzzer(gnss_gnm_netpos_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GnmNetPosFuzz.cpp LIBS gnm)

@@ -257,11 +257,33 @@ void Gnm15_14UpdtUnsolicitedNavPos(const GnmNavSolution* p_Soln) {
     Gnm02_74SendUnSolicitedPosToLsim(&pos);
 }
 
+void Gnm15_24UpdtUnsolicitedGeoPos(const uint8_t* p_Pos) {
+    GnssRefPosition pos;
+    memset(&pos, 0, sizeof pos);
+    pos.v_LatSign = p_Pos[0];
+    memcpy(&pos.v_Latitude, p_Pos + 4, sizeof pos.v_Latitude);
+    memcpy(&pos.v_Longitude, p_Pos + 8, sizeof pos.v_Longitude);
+    int16_t alt;
+    memcpy(&alt, p_Pos + 12, sizeof alt);
+    pos.v_Altitude = uint16_t(alt < 0 ? -int32_t(alt) : int32_t(alt));
+    pos.v_UncSemiMajor = p_Pos[20];
+    pos.v_UncSemiMinor = p_Pos[21];
+    pos.v_AltUnc = p_Pos[23];
+    pos.v_Confidence = p_Pos[24];
+    pos.v_IncludedAngle = GAD_NONE;
+    pos.v_OffsetAngle = GAD_NONE;
+    pos.v_InnerRadius = -1;
+    Gnm05_22PopulateGnssShapeType(&pos, GAD_ACCEPT_CIRCLE);
+    Gnm02_74SendUnSolicitedPosToLsim(&pos);
+}
+
 void Gnm15_23UpdateGadData(const void* p_Gad) {
     const GnmGadDataRec* rec = static_cast<const GnmGadDataRec*>(p_Gad);
     GnmInstance* instn = Gnm02_31GetInstnFromInstnId(rec->v_SessionId);
     if (instn == nullptr) return;
     GNM_TRACE(LBS_OSA_SEV_INFO, "Gnm15_22 v_RespStat =%d", int(rec->v_RespStat));
+    // Logged before the result goes out: a final result deletes the instance.
+    if (instn->u32_Kind == GNM_INSTN_KIND_ASSIST) Gnm24_05CmccLogGadPosition(instn, 2, rec);
     if (Valid(rec->v_RespStat)) {
         memcpy(&g_GadSoln.gad, &rec->gad, sizeof g_GadSoln.gad);
         g_GadSoln.v_Tick = Gnm05_00GetClockTicks();
@@ -272,7 +294,6 @@ void Gnm15_23UpdateGadData(const void* p_Gad) {
     } else {
         Gnm05_28SendAsstGadData(rec->v_SessionId, nullptr, rec->v_RespStat);
     }
-    if (instn->u32_Kind == GNM_INSTN_KIND_ASSIST) Gnm24_05CmccLogGadPosition(instn, 2, rec);
 }
 
 void Gnm15_46UpdateMeas(const void* p_Meas) {

@@ -55,3 +55,5 @@ void Gnm15_11NavSolutionUpdate(uint16_t instanceId, const GnmNavSolution* p_Soln
 void Gnm15_14UpdtUnsolicitedNavPos(const GnmNavSolution* p_Soln);
 // The GAD coding of a solution's fix (shape not yet chosen).
 void Gnm15_14EncodeGadPosition(const GnmNavFix* p_Fix, GnssRefPosition* p_Pos);
+// The position block of the chip's geofence event report as an unsolicited position for LSIM.
+void Gnm15_24UpdtUnsolicitedGeoPos(const uint8_t* p_Pos);

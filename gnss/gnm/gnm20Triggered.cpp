@@ -58,3 +58,7 @@ uint8_t Gnm20_14CheckForStopTrigger(GnmInstance*) {
 void Gnm20_28SendTriggerInd(GnmInstance*, const GnmAsstStatus*) {
     Gnm01_PlaceholderCall("Gnm20_28SendTriggerInd");
 }
+
+void Gnm20_32HandleTriggeredReporting(uint16_t, const GnmGadFix*, uint8_t) {
+    Gnm01_PlaceholderCall("Gnm20_32HandleTriggeredReporting");
+}

@@ -2,6 +2,7 @@
 // Triggered services run by the network for client sessions. GNM's thread only.
 #include <cstdint>
 
+#include "GnmChipNavRecords.h"
 #include "gnm02Instance.h"
 
 // Hands a periodic client request to a network triggered service; 1 when the start request went
@@ -14,3 +15,6 @@ uint8_t Gnm20_14CheckForStopTrigger(GnmInstance* p_Instn);
 // The chip's assistance status (or null) for a session whose trigger fired: GNM_LSIM_TRIGGER_IND.
 struct GnmAsstStatus;
 void Gnm20_28SendTriggerInd(GnmInstance* p_Instn, const GnmAsstStatus* p_Status);
+// A chip position for a client session or a network-triggered session (null: no position).
+void Gnm20_32HandleTriggeredReporting(uint16_t instanceId, const GnmGadFix* p_Gad,
+                                      uint8_t respStat);

@@ -6,6 +6,7 @@
 #include "GnmTrace.h"
 #include "gnm05UtcDate.h"
 #include "gnm07ZxSend.h"
+#include "gnm15DataStore.h"
 #include "gnm41GeoFence.h"
 
 namespace {
@@ -181,8 +182,9 @@ void Gnm05_34ReportGeoEvent(const uint8_t* p_Record) {
         GNM_TRACE(LBS_OSA_SEV_ERROR, "Gnm05_34 :Provided session id is not valid ");
         return;
     }
-    if (n->u8_PosType != GNM_POS_TYPE_GEOFENCE) return;
     const uint8_t* pos = p_Record + k_EventPosAt;
+    Gnm15_24UpdtUnsolicitedGeoPos(pos);
+    if (n->u8_PosType != GNM_POS_TYPE_GEOFENCE) return;
     GnmGeoEventRecord e{};
     e.u16_Altitude = Get16(pos, 12);
     const uint32_t lat = Get32(pos, 4);

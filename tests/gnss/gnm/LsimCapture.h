@@ -1,8 +1,11 @@
 #pragma once
-// A stand-in LSIM module (0x83) that keeps a copy of every configuration record and every
-// assistance answer or aid request GNM sends it, and frees their blocks, as LSIM does. Spawn it
-// before GNM, so that GNM, stopped first, has posted everything before this module stops.
+// A stand-in LSIM module (0x83) that keeps a copy of every configuration record, every
+// assistance answer or aid request GNM sends it, and of every other message (id and the payload
+// of the record its id names), and frees the nested blocks, as LSIM does. Spawn it before GNM, so
+// that GNM, stopped first, has posted everything before this module stops.
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -10,6 +13,7 @@
 
 #include "AgpsFsm.h"
 #include "GnmLsimInterface.h"
+#include "GnmNestedBuffers.h"
 
 namespace gnmtest {
 
@@ -65,13 +69,72 @@ public:
         Store() = Records();
     }
 
+    // A message other than the configuration, with the bytes of its payload after the header.
+    struct Message {
+        uint32_t id;
+        std::vector<uint8_t> payload;
+        template <typename T>
+        T as() const {
+            T t{};
+            memcpy(&t, payload.data(), payload.size() < sizeof t ? payload.size() : sizeof t);
+            return t;
+        }
+    };
+    // The messages taken so far of one id (0: all).
+    static std::vector<Message> Messages(uint32_t id = 0) {
+        std::lock_guard<std::mutex> lock(Mutex());
+        std::vector<Message> out;
+        for (const Message& m : Store().messages)
+            if (id == 0 || m.id == id) out.push_back(m);
+        return out;
+    }
+    // Returns once every message posted to this module before the call has been taken.
+    static bool Drain() {
+        size_t before;
+        {
+            std::lock_guard<std::mutex> lock(Mutex());
+            before = Store().markers;
+        }
+        void* p = calloc(1, sizeof(AgpsFsmMsgHdr));
+        if (AgpsSendFsmMsg(GNM_LSIM_MODULE_ID, GNM_LSIM_MODULE_ID, kMarker, p) != 1) return false;
+        std::unique_lock<std::mutex> lock(Mutex());
+        return Cv().wait_for(lock, std::chrono::seconds(30),
+                             [&] { return Store().markers > before; });
+    }
+
 private:
+    // Posted by Drain only; not an id of the interface.
+    static constexpr uint32_t kMarker = 0x83FE03u;
     struct Records {
         std::vector<GnmLsimUserCfg> users;
         std::vector<GnmLsimPltfmCfg> platforms;
         std::vector<AidMsg> aids;
         int malformed = 0;
+        std::vector<Message> messages;
+        size_t markers = 0;
     };
+    static std::condition_variable& Cv() {
+        static std::condition_variable cv;
+        return cv;
+    }
+    // Payload bytes after the header of the messages GNM sends for network sessions.
+    static size_t PayloadSize(uint32_t id) {
+        switch (id) {
+            case LSIM_GNM_POSN_START_MSA_GNSS_CNF:
+            case LSIM_GNM_POSN_START_MSB_GNSS_CNF:
+                return sizeof(GnmLsimStartCnf) - sizeof(AgpsFsmMsgHdr);
+            case LSIM_GNM_POSN_ABORT_CNF:
+                return sizeof(GnmLsimSessionMsg) - sizeof(AgpsFsmMsgHdr);
+            case GNM_LSIM_POSN_GNSS_POS_IND:
+                return sizeof(GnmLsimGnssPosInd) - sizeof(AgpsFsmMsgHdr);
+            case GNM_LSIM_POSN_GNSS_MSR_RESULT_IND:
+                return sizeof(GnmLsimMsrResultInd) - sizeof(AgpsFsmMsgHdr);
+            case GNM_LSIM_UNSOL_POS_UPDT_IND:
+                return sizeof(GnmLsimUnsolPosInd) - sizeof(AgpsFsmMsgHdr);
+            default:
+                return 0;
+        }
+    }
     static Records& Store() {
         static Records r;
         return r;
@@ -119,7 +182,22 @@ private:
     static const AgpsFsmStateRow* Take(AgpsFsmObject* p_Obj) {
         if (p_Obj == nullptr || p_Obj->p_MsgData == nullptr) return nullptr;
         if (TakeAid(p_Obj->msgId, p_Obj->p_MsgData)) return nullptr;
-        if (p_Obj->msgId != GNM_LSIM_LSIM_CONFIG_IND) return nullptr;
+        if (p_Obj->msgId != GNM_LSIM_LSIM_CONFIG_IND) {
+            const uint8_t* body =
+                static_cast<const uint8_t*>(p_Obj->p_MsgData) + sizeof(AgpsFsmMsgHdr);
+            {
+                std::lock_guard<std::mutex> lock(Mutex());
+                if (p_Obj->msgId == kMarker)
+                    ++Store().markers;
+                else
+                    Store().messages.push_back(
+                        {p_Obj->msgId,
+                         std::vector<uint8_t>(body, body + PayloadSize(p_Obj->msgId))});
+            }
+            Cv().notify_all();
+            Gnm01_FreeNestedBuffers(p_Obj->msgId, p_Obj->p_MsgData);
+            return nullptr;
+        }
         GnmLsimConfigInd* msg = static_cast<GnmLsimConfigInd*>(p_Obj->p_MsgData);
         {
             std::lock_guard<std::mutex> lock(Mutex());

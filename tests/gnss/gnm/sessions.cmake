@@ -35,3 +35,7 @@ qx_add_gtest(gnss_gnm_aidstatus_test LABELS unit
 qx_add_gtest(gnss_gnm_assist_inject_test LABELS unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/AssistInjectTest.cpp
   LIBS gnm qxtest_support)
+# Network positioning sessions with a stand-in LSIM module.
+qx_add_gtest(gnss_gnm_netpos_test LABELS unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/NetPosTest.cpp
+  LIBS gnm qxtest_support)
