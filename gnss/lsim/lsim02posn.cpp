@@ -68,7 +68,7 @@ bool SlotOwner(uint32_t gnmSessionId, int32_t* p_NativeId, int32_t* p_PosMethod,
     return true;
 }
 
-void StartCnf(AgpsFsmObject* p_Obj, bool msb) {
+void StartCnf(AgpsFsmObject* p_Obj, bool msb, const char* p_Function) {
     if (p_Obj == nullptr || p_Obj->p_MsgData == nullptr) return;
     const GnmLsimStartCnf* p_Cnf = static_cast<const GnmLsimStartCnf*>(p_Obj->p_MsgData);
     int32_t nativeId = 0;
@@ -79,11 +79,11 @@ void StartCnf(AgpsFsmObject* p_Obj, bool msb) {
     if (p_Cnf->v_Status == 0u) {
         LSIM_TRACE(LBS_OSA_SEV_INFO,
                    msb ? "%s:MSB session request successful" : "%s:MSA session request successful",
-                   __func__);
+                   p_Function);
         return;
     }
     LSIM_TRACE(LBS_OSA_SEV_WARNING,
-               msb ? "%s:MSB session request failed" : "%s:MSA session request failed", __func__);
+               msb ? "%s:MSB session request failed" : "%s:MSA session request failed", p_Function);
     if (msb)
         lsim4_34GnssPosnResultInd(nativeId, nullptr, source);
     else
@@ -106,13 +106,13 @@ void lsim2_23ClearItems(GnssAidRequest* p_Rec, uint32_t bits) {
 
 const AgpsFsmStateRow* lsim2_15HandleGnssMsAssistedCnf(AgpsFsmObject* p_Obj) {
     LSIM_TRACE(LBS_OSA_SEV_INFO, "LSIM-MSC:LSIM_GNM_POSN_START_MSA_GNSS_CNF --> LSIM");
-    StartCnf(p_Obj, false);
+    StartCnf(p_Obj, false, __func__);
     return nullptr;
 }
 
 const AgpsFsmStateRow* lsim2_16HandleGnssMsBasedCnf(AgpsFsmObject* p_Obj) {
     LSIM_TRACE(LBS_OSA_SEV_INFO, "LSIM-MSC:LSIM_GNM_POSN_START_MSB_GNSS_CNF --> LSIM");
-    StartCnf(p_Obj, true);
+    StartCnf(p_Obj, true, __func__);
     return nullptr;
 }
 
