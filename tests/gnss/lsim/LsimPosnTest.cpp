@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -816,6 +818,97 @@ TEST_F(Posn, ANotificationAnswerIsAnEightByteEventInAFullBlock) {
     EXPECT_EQ(0x1234u, g_Events[0].word(0));
     EXPECT_EQ(1u, g_Events[0].word(1));
     EXPECT_TRUE(g_Events[0].restZero);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Through LSIM's table row, beside a GNM that answers
+
+std::condition_variable g_Cv;
+std::vector<Event> g_RowEvents;  // raised on LSIM's thread
+
+void RowClient(uint32_t event, uint32_t length, void* p_Data) {
+    std::lock_guard<std::mutex> lock(g_Mu);
+    const uint8_t* b = static_cast<const uint8_t*>(p_Data);
+    g_RowEvents.push_back(
+        Event{event, length, std::vector<uint8_t>(b, b + length), true, {}, {}, {}, {}});
+    g_Cv.notify_all();
+}
+
+// Answers a start with an accepted confirm and one final position, an abort with its confirm.
+const AgpsFsmStateRow* AnsweringGnm(AgpsFsmObject* p_Obj) {
+    if (p_Obj->msgId == LSIM_GNM_POSN_START_MSB_GNSS_REQ) {
+        const LsimGnmPosnStartReq* req = static_cast<const LsimGnmPosnStartReq*>(p_Obj->p_MsgData);
+        GnmLsimStartCnf* cnf = static_cast<GnmLsimStartCnf*>(calloc(1, sizeof *cnf));
+        cnf->v_SessionId = req->v_SessionId;
+        AgpsSendFsmMsg(kGnm, LSIM_MODULE_ID, LSIM_GNM_POSN_START_MSB_GNSS_CNF, cnf);
+        if (req->locInfo.v_ResponseTime == 1000) {
+            GnmLsimGnssPosInd* pos = static_cast<GnmLsimGnssPosInd*>(calloc(1, sizeof *pos));
+            pos->v_SessionId = req->v_SessionId;
+            pos->result.v_FinalReport = 1;
+            pos->result.position.v_Latitude = 4000000;
+            AgpsSendFsmMsg(kGnm, LSIM_MODULE_ID, GNM_LSIM_POSN_GNSS_POS_IND, pos);
+        }
+    } else if (p_Obj->msgId == LSIM_GNM_POSN_ABORT_REQ) {
+        GnmLsimSessionMsg* cnf = static_cast<GnmLsimSessionMsg*>(calloc(1, sizeof *cnf));
+        cnf->v_SessionId = static_cast<const GnmLsimSessionMsg*>(p_Obj->p_MsgData)->v_SessionId;
+        AgpsSendFsmMsg(kGnm, LSIM_MODULE_ID, LSIM_GNM_POSN_ABORT_CNF, cnf);
+    }
+    return nullptr;
+}
+const AgpsFsmStateRow kAnsweringGnmRows[] = {
+    {AGPS_FSM_END_ROW_ID, nullptr, 0u},
+    {AGPS_FSM_DEFAULT_ROW_ID, AnsweringGnm, 0u},
+};
+
+TEST(PosnRows, AnEmergencyRequestGetsItsPositionAndAnAbortItsConfirmThroughLsimsRow) {
+    {
+        std::lock_guard<std::mutex> lock(g_Mu);
+        g_RowEvents.clear();
+    }
+    memset(&g_LsimUserConfig, 0, sizeof g_LsimUserConfig);
+    GNS_CpInitialize(RowClient);
+    const AgpsFsmEntry table[] = {
+        {0xAE, kGnm, kAnsweringGnmRows, nullptr, nullptr, 22, {nullptr, nullptr}},
+        {0xAE,
+         LSIM_MODULE_ID,
+         a_LSIMInitState,
+         lsim0_01Init,
+         lsim0_02DeInit,
+         22,
+         {nullptr, nullptr}},
+        {0xAE, 0, nullptr, nullptr, nullptr, 22, {nullptr, nullptr}},
+    };
+    ASSERT_EQ(1, AgpsSpawnFsm(table));
+    auto waitFor = [](size_t n) {
+        std::unique_lock<std::mutex> lock(g_Mu);
+        // Waits for the events, not for a time: the bound only ends a broken run.
+        return g_Cv.wait_for(lock, std::chrono::minutes(2),
+                             [&] { return g_RowEvents.size() >= n; });
+    };
+    LocInfoRequest r = GoodRequest();
+    r.v_ResponseTime = 1000;
+    GNS_CpLocReq(0x77, &r, 1);
+    ASSERT_TRUE(waitFor(1));
+    r.v_ResponseTime = 60000;
+    GNS_CpLocReq(0x78, &r, 1);
+    const uint32_t id = 0x78;
+    GNS_CpLocAbort(&id);
+    ASSERT_TRUE(waitFor(2));
+    AgpsShutdownAllFsm();
+    std::lock_guard<std::mutex> lock(g_Mu);
+    ASSERT_EQ(2u, g_RowEvents.size());
+    EXPECT_EQ(uint32_t(E_gnsCP_POSN_RES_IND), g_RowEvents[0].event);
+    EXPECT_EQ(92u, g_RowEvents[0].length);
+    GnssPositionResult pos{};
+    memcpy(&pos, g_RowEvents[0].data.data(), sizeof pos);
+    EXPECT_EQ(0x77u, pos.v_Session);
+    EXPECT_EQ(1u, pos.v_FinalReport);
+    EXPECT_EQ(4000000u, pos.position.v_Latitude);
+    EXPECT_EQ(uint32_t(E_gnsCP_ABORT_CNF), g_RowEvents[1].event);
+    EXPECT_EQ(4u, g_RowEvents[1].length);
+    EXPECT_EQ(0x78u, g_RowEvents[1].word(0));
+    // LSIM's stop cleared the callback.
+    EXPECT_EQ(nullptr, vg_GnsCpCallback.load());
 }
 
 }  // namespace
