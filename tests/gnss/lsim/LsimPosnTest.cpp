@@ -789,6 +789,31 @@ TEST_F(Posn, ClosingByCategory) {
     EXPECT_EQ((std::vector<uint32_t>{1, 4, 1, 4, 1, 2, 4}), aborted);
 }
 
+TEST_F(Posn, SwitchingNetworkSessionsOrGnssOffClosesTheNonEmergencyOnes) {
+    struct Case {
+        uint32_t from, to;
+        size_t closed;
+    } cases[] = {
+        {0x81, 0x01, 1}, {0x81, 0x80, 1}, {0x81, 0x81, 0}, {0x01, 0x00, 1}, {0x00, 0x00, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        lsim11_01InitSessionMgmt();
+        g_LsimUserConfig.u32_Capabilities = c.from;
+        uint8_t slot;
+        lsim11_02GnmCreateSession(61, LSIM_SESSION_CP, 2, 0, 1, &slot);
+        lsim11_02GnmCreateSession(62, LSIM_SESSION_CP, 2, 1, 1, &slot);
+        g_Events.clear();
+        GnmLsimUserCfg* cfg = static_cast<GnmLsimUserCfg*>(calloc(1, sizeof *cfg));
+        cfg->u32_Capabilities = c.to;
+        lsim13_04SetUserConfig(cfg);
+        free(cfg);
+        ASSERT_EQ(c.closed, g_Events.size());
+        if (c.closed == 1) {
+            EXPECT_EQ(61u, g_Events[0].word(0));
+        }
+    }
+}
+
 TEST_F(Posn, EmergencyCheckByOwnerAndTheStopStepClearsTheCallbackLast) {
     uint8_t slot;
     EXPECT_EQ(0u, lsim1_41CheckEmergencySessions(2));
