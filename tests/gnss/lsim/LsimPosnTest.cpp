@@ -936,4 +936,76 @@ TEST(PosnRows, AnEmergencyRequestGetsItsPositionAndAnAbortItsConfirmThroughLsims
     EXPECT_EQ(nullptr, vg_GnsCpCallback.load());
 }
 
+std::vector<std::vector<uint8_t>> g_RowRecords;  // shown to the user on LSIM's thread
+
+void RowUser(const uint8_t* p_Record) {
+    std::lock_guard<std::mutex> lock(g_Mu);
+    g_RowRecords.emplace_back(p_Record, p_Record + LSIM_NOTIF_RECORD_BYTES);
+    g_Cv.notify_all();
+}
+
+TEST(PosnRows, AVerificationThroughLsimsRowKeepsItsSeventySecondsAndGetsTheUsersAnswer) {
+    {
+        std::lock_guard<std::mutex> lock(g_Mu);
+        g_RowEvents.clear();
+        g_RowRecords.clear();
+    }
+    GNS_CpInitialize(RowClient);
+    GNS_NotificationInitialize(RowUser);
+    const AgpsFsmEntry table[] = {
+        {0xAE, kGnm, kAnsweringGnmRows, nullptr, nullptr, 22, {nullptr, nullptr}},
+        {0xAE,
+         LSIM_MODULE_ID,
+         a_LSIMInitState,
+         lsim0_01Init,
+         lsim0_02DeInit,
+         22,
+         {nullptr, nullptr}},
+        {0xAE, 0, nullptr, nullptr, nullptr, 22, {nullptr, nullptr}},
+    };
+    ASSERT_EQ(1, AgpsSpawnFsm(table));
+    auto waitFor = [](size_t events, size_t records) {
+        std::unique_lock<std::mutex> lock(g_Mu);
+        // Waits for what LSIM raises, not for a time: the bound only ends a broken run.
+        return g_Cv.wait_for(lock, std::chrono::minutes(2), [&] {
+            return g_RowEvents.size() >= events && g_RowRecords.size() >= records;
+        });
+    };
+    uint8_t req[LSIM_NOTIF_REQ_BYTES] = {};
+    // Verification, refused when unanswered: the user's refusal and an expiry (on a machine slow
+    // enough for 70 s to pass) give the network the same answer, so nothing here races the timer.
+    const uint32_t words[] = {1, 2};
+    memcpy(req, words, sizeof words);
+    const uint32_t timeout = 70000;
+    memcpy(req + 260, &timeout, 4);
+    GNS_CpNotifReq(0x501, req);
+    ASSERT_TRUE(waitFor(0, 1));
+    uint32_t handle, shown;
+    {
+        std::lock_guard<std::mutex> lock(g_Mu);
+        memcpy(&handle, g_RowRecords[0].data() + 4, 4);
+        memcpy(&shown, g_RowRecords[0].data() + 320, 4);
+    }
+    EXPECT_EQ(70u, shown);
+    GNS_NotificationUserAnswer(0, handle);
+    ASSERT_TRUE(waitFor(1, 1));
+    // A kind that is neither allowed nor refused, withdrawn when LSIM stops (or on expiry).
+    const uint32_t kind3 = 3;
+    memcpy(req + 4, &kind3, 4);
+    GNS_CpNotifReq(0x502, req);
+    ASSERT_TRUE(waitFor(1, 2));
+    AgpsShutdownAllFsm();
+    GNS_NotificationInitialize(nullptr);
+    std::lock_guard<std::mutex> lock(g_Mu);
+    ASSERT_EQ(2u, g_RowEvents.size());
+    EXPECT_EQ(uint32_t(E_gnsCP_NOTIFY_RSP), g_RowEvents[0].event);
+    EXPECT_EQ(0x501u, g_RowEvents[0].word(0));
+    EXPECT_EQ(0u, g_RowEvents[0].word(1));
+    EXPECT_EQ(0x502u, g_RowEvents[1].word(0));
+    EXPECT_EQ(0u, g_RowEvents[1].word(1));
+    uint32_t type;
+    memcpy(&type, g_RowRecords.back().data() + 8, 4);
+    EXPECT_EQ(5u, type);  // withdrawn at the stop
+}
+
 }  // namespace
