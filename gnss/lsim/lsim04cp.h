@@ -17,8 +17,6 @@ enum {
 typedef void (*GnsCpCallback)(uint32_t event, uint32_t length, void* p_Data);
 extern std::atomic<GnsCpCallback> vg_GnsCpCallback;
 
-#define LSIM_NOTIF_REQUEST_SIZE 264u
-
 // Registers (or, with null, de-registers) the control-plane callback; returns 1.
 uint8_t GNS_CpInitialize(GnsCpCallback p_Callback);
 void GNS_CpLocReq(uint32_t sessionId, const struct LocInfoRequest* p_Req, uint8_t emergency);
