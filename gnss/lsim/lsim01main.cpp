@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "PorticoMem.h"
+#include "lsim04cp.h"
 #include "lsim05notif.h"
 #include "lsim09supl.h"
 #include "lsim11sessions.h"
@@ -141,9 +142,9 @@ void lsim1_04InitRoutine(void) {
 void lsim1_05DeInitRoutine(void) {
     LSIM_FN_ENTRY(__func__);
     lsim16_02CbrpDeInit();
-    lsim05_20EndNotifSessions();
+    lsim05_10DeInitNotifSessions();
     lsim15_03ClearInfoCallbacks();
-    lsim20_02StopControlPlane();
+    lsim04_01DeInitCp();
     lsim9_02StopSupl();
     lsim15_04ClearSimInfoCallback();
     lsim12_04TimersDeinit();

@@ -7,6 +7,7 @@
 #include "PorticoClock.h"
 #include "lsim01gnsapi.h"
 #include "lsim01main.h"
+#include "lsim02posn.h"
 #include "lsim04asst.h"
 #include "lsim15mobinfo.h"
 #include "lsim16cbrp.h"
@@ -114,4 +115,52 @@ const AgpsFsmStateRow* lsim02_25HandleExtAidReq(AgpsFsmObject* p_Obj) {
     }
     GnmLsim_FreeAidRequest(p_Msg->aidReq);
     return nullptr;
+}
+
+namespace {
+const char* YesNo(uint32_t word, uint32_t bit) {
+    return (word & bit) != 0u ? "Y" : "N";
+}
+}  // namespace
+
+void lsim02_26CheckWithDeliveredAssistance(AidRequest* p_Req) {
+    const LsimAsstDelivered& d = g_lsimAsstDelivered;
+    LSIM_TRACE(LBS_OSA_SEV_INFO, "========================= DELIVERED ASST -Last Update(ms): %u.",
+               unsigned(d.v_LastUpdate));
+    LSIM_TRACE(LBS_OSA_SEV_INFO, " LSIMDA: RefTime Delivered : %s",
+               YesNo(d.v_Common, LSIM_ASST_REF_TIME));
+    LSIM_TRACE(LBS_OSA_SEV_INFO, " LSIMDA: RefPos  Delivered : %s",
+               YesNo(d.v_Common, LSIM_ASST_REF_POS));
+    LSIM_TRACE(LBS_OSA_SEV_INFO, " LSIMDA: Iono    Delivered : %s",
+               YesNo(d.v_Common, LSIM_ASST_IONO));
+    LSIM_TRACE(LBS_OSA_SEV_INFO, " LSIMDA : Constel  Alm  Eph  AcqA UtcM TimM Rti  Aux  DBit GrIo");
+    const struct {
+        const char* name;
+        uint32_t word;
+    } lines[] = {{"GPS    ", d.v_Gps},     {"GLONASS", d.v_Glonass}, {"BEIDOU ", d.v_Beidou},
+                 {"GALILEO", d.v_Galileo}, {"QZSS   ", d.v_Qzss},    {"SBAS   ", d.v_Sbas}};
+    for (const auto& l : lines)
+        LSIM_TRACE(LBS_OSA_SEV_INFO,
+                   " LSIMDA : %s  %s    %s    %s    %s    %s    %s    %s    %s    %s", l.name,
+                   YesNo(l.word, LSIM_ASST_ALMANAC), YesNo(l.word, LSIM_ASST_NAV_MODEL),
+                   YesNo(l.word, LSIM_ASST_ACQ), YesNo(l.word, LSIM_ASST_UTC_MODEL),
+                   YesNo(l.word, LSIM_ASST_TIME_MODEL), YesNo(l.word, LSIM_ASST_RTI),
+                   YesNo(l.word, LSIM_ASST_AUX_INFO), YesNo(l.word, LSIM_ASST_DATA_BITS),
+                   YesNo(l.word, LSIM_ASST_GRID_IONO));
+    if (p_Req == nullptr || p_Req->p_Flags == nullptr) {
+        LSIM_TRACE(LBS_OSA_SEV_WARNING, "%s: Invalid Input Parameters", __func__);
+        return;
+    }
+    if (!lsim02_27DeliveredAsstCheckNeeded()) return;
+    uint8_t* f = p_Req->p_Flags;
+    if ((d.v_Common & LSIM_ASST_IONO) != 0u) f[AID_REQ_FLAG_IONO] = 0;
+    if ((d.v_Common & LSIM_ASST_REF_POS) != 0u) f[AID_REQ_FLAG_REF_POS] = 0;
+    if ((d.v_Common & LSIM_ASST_REF_TIME) != 0u) f[AID_REQ_FLAG_REF_TIME] = 0;
+    for (const LsimAidConstel& c : k_LsimAidConstels) {
+        const uint32_t* p_Word = WordOf(c.v_GnssId);
+        if (p_Word == nullptr) continue;
+        uint32_t bits = *p_Word;
+        if (c.v_GnssId != LSIM_GNSS_BEIDOU) bits &= ~uint32_t(LSIM_ASST_GRID_IONO);
+        lsim2_23ClearItems(lsim2_22PresentRecord(*p_Req, c), bits);
+    }
 }

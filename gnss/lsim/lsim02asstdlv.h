@@ -31,3 +31,7 @@ bool lsim02_27DeliveredAsstCheckNeeded(void);
 // Marks items delivered for a GNSS id (common items whatever the id); a stale record is cleared
 // first.
 void lsim02_29UpdateAsstBitmask(uint32_t gnssId, uint32_t bits);
+
+struct AidRequest;
+// Removes from the aid request what the network delivered while the record is valid.
+void lsim02_26CheckWithDeliveredAssistance(struct AidRequest* p_Req);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "lsim01main.h"
+#include "lsim02asstdlv.h"
 
 LsimGnmSession vs_lsimsm_GnmSession[LSIM_NUM_GNM_SESSIONS];
 LsimNotifSession vs_lsimsm_NotifSession[LSIM_NUM_NOTIF_SESSIONS];
@@ -169,4 +170,41 @@ uint8_t lsim11_12NotifFindSession(int32_t nativeHandle, int32_t type, uint8_t* p
     }
     LSIM_TRACE(LBS_OSA_SEV_DEBUG, "-%s:Session Not Found", __func__);
     return 0;
+}
+
+uint32_t g_LsimLastAidReqTick = 0;
+
+namespace {
+constexpr uint32_t k_AidReqMinGapMs = 10000u;
+}  // namespace
+
+bool lsim11_20CheckAsstReqStatus(void) {
+    const uint32_t now = g_LsimClockTicks.load()();
+    if (now == 0) {
+        LSIM_TRACE(LBS_OSA_SEV_WARNING, "-%s: Could not get OS Ms Count, Allowing AR", __func__);
+        return true;
+    }
+    const uint32_t last = g_LsimLastAidReqTick;
+    if (last == 0) return true;
+    if (now >= last) {
+        const uint32_t elapsed = now - last;
+        if (elapsed > k_AidReqMinGapMs) return true;
+        LSIM_TRACE(LBS_OSA_SEV_INFO, "-%s: AR was done %d(ms) earlier.Min Gap should be %d(ms)",
+                   __func__, int(elapsed), int(k_AidReqMinGapMs));
+        return false;
+    }
+    const uint32_t elapsed = now + (0xFFFFFFFFu - last);
+    if (elapsed > k_AidReqMinGapMs) return true;
+    LSIM_TRACE(LBS_OSA_SEV_INFO,
+               "-%s: AR was done %d(ms) earlier. OsTimeRollover Occured. Min Gap should be %d(ms)",
+               __func__, int(elapsed), int(k_AidReqMinGapMs));
+    return false;
+}
+
+void lsim11_21ClearAsstReqTime(void) {
+    g_LsimLastAidReqTick = 0;
+}
+
+void lsim11_22SetAsstReqTime(void) {
+    g_LsimLastAidReqTick = g_LsimClockTicks.load()();
 }

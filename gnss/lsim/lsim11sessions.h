@@ -43,3 +43,11 @@ uint8_t lsim11_08NotifCreateSession(int32_t nativeHandle, int32_t type, uint8_t*
 uint8_t lsim11_10NotifResetSession(uint8_t index);
 uint8_t lsim11_11NotifGetNativeHandle(uint8_t index, int32_t* p_NativeHandle, uint8_t* p_IsCp);
 uint8_t lsim11_12NotifFindSession(int32_t nativeHandle, int32_t type, uint8_t* p_Index);
+
+// The millisecond tick of the last aid request passed to a client, 0 none.
+extern uint32_t g_LsimLastAidReqTick;
+// True when an aid request may go out: none accepted yet, no clock, or more than 10000 ms since
+// the last one.
+bool lsim11_20CheckAsstReqStatus(void);
+void lsim11_21ClearAsstReqTime(void);
+void lsim11_22SetAsstReqTime(void);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "lsim01main.h"
+#include "lsim04cp.h"
 #include "lsim09supl.h"
 #include "lsim16cbrp.h"
 #include "lsim20molr.h"
@@ -191,11 +192,11 @@ void lsim13_04SetUserConfig(const GnmLsimUserCfg* p_Cfg) {
 
     // Emergency sessions survive both switch-offs.
     if (niOff) {
-        lsim20_03CloseCpNiSessions();
+        lsim1_40CloseCpNiSessions(LSIM_CLOSE_NON_EMERGENCY);
         lsim9_03CloseSuplSessions();
     }
     if (gnssOff) {
-        lsim20_03CloseCpNiSessions();
+        lsim1_40CloseCpNiSessions(LSIM_CLOSE_NON_EMERGENCY);
         lsim20_04CloseMolrSessions();
         lsim9_04ClosePospSessions();
         lsim9_03CloseSuplSessions();

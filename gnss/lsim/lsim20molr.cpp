@@ -13,8 +13,6 @@ constexpr uint32_t k_TplocRefused = 3u;
 
 void lsim20_01InitMolrSlots(void) {}
 
-void lsim20_02StopControlPlane(void) {}
-
 const AgpsFsmStateRow* lsim20_31HandleMoStartInd(AgpsFsmObject* p_Obj) {
     lsim0_06PlaceholderHandler(p_Obj);
     if (p_Obj == nullptr || p_Obj->p_MsgData == nullptr) return nullptr;
@@ -44,7 +42,5 @@ const AgpsFsmStateRow* lsim20_21RetriveTpLocReq(AgpsFsmObject* p_Obj) {
 LSIM_PLACEHOLDER(lsim20_32HandleMolrStopInd)
 LSIM_PLACEHOLDER(lsim20_14HandleMolrAbortInd)
 LSIM_PLACEHOLDER(lsim20_12HandleMolrRspInd)
-
-void lsim20_03CloseCpNiSessions(void) {}
 
 void lsim20_04CloseMolrSessions(void) {}

@@ -4,9 +4,5 @@
 
 // Start routine: the control-plane MO-LR slots cleared.
 void lsim20_01InitMolrSlots(void);
-// Stop routine: MO-LR and network-initiated control-plane sessions closed, callback cleared.
-void lsim20_02StopControlPlane(void);
-// Closes the non-emergency network-initiated control-plane sessions.
-void lsim20_03CloseCpNiSessions(void);
 // Closes the control-plane MO-LR sessions.
 void lsim20_04CloseMolrSessions(void);

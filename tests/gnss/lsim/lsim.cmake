@@ -6,6 +6,8 @@ qx_add_gtest(gnss_lsim_test LABELS unit
           ${CMAKE_CURRENT_LIST_DIR}/LsimConfigTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/LsimModuleTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/LsimAsstTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/LsimPosnTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/LsimNotifTest.cpp
   LIBS lsim gnm qxtest_support)
 # LSIM in the real locatord on the chip simulator.
 qx_add_gtest(gnss_lsim_daemon_test LABELS ns
