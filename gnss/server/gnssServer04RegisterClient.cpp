@@ -11,7 +11,7 @@
 #include "gnssServer11HostCallbacks.h"
 #include "gnssServerTrace.h"
 
-uint32_t gnssServer04_13RegisterClient(const SocketCommand* command, int32_t socket) {
+uint32_t gnssServer04_18RegisterClient(const SocketCommand* command, int32_t socket) {
     if (GnssServer03_07FindClientIndex(socket) < 0) return GNSS_STATUS_NO_AVAILABLE_HANDLE;
     // The command table guarantees the 112 bytes.
     uint32_t masks[2];
