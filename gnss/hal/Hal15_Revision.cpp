@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "HalCommand.h"
+#include "HalLittleEndian.h"
 #include "HalTrace.h"
 #include "PorticoSync.h"
 #include "plc00_Codec.h"
@@ -307,7 +308,7 @@ const RevLayout kLongMBrindle =
 
 // Product type of the short and long layouts: bytes 11 and the low half of 12.
 uint16_t ProductType(const uint8_t* f) {
-    return uint16_t((f[12] & 0xF) << 8 | f[11]);
+    return uint16_t(Hal_LoadLe16(f + 11) & 0x0FFF);
 }
 
 // The version texts of each CPU, in slot order.

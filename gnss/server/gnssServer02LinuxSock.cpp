@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "HalLittleEndian.h"
 #include "PorticoClock.h"
 #include "PorticoMem.h"
 #include "PorticoThread.h"
@@ -201,8 +202,7 @@ FrameRead ReadFrame(int32_t fd) {
                      int(fd));
         return FrameRead::EndClient;
     }
-    uint32_t length;
-    memcpy(&length, header + 12, sizeof length);
+    const uint32_t length = Hal_LoadLe32(header + 12);
     if (length > GNSS_SERVER_RECV_LIMIT) {
         SERVER_TRACE(LBS_OSA_SEV_ERROR, "%s: Payload length %u above %u. Client[%d] Disconnected!",
                      fn, unsigned(length), unsigned(GNSS_SERVER_RECV_LIMIT), int(fd));
