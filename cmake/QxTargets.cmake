@@ -17,6 +17,11 @@ function(qx_add_gtest name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
   set_property(GLOBAL APPEND PROPERTY QX_PROGRAMS_test ${name})
+  if(FUZZ)
+    # Coverage feeds the fuzzers; a suite's own code is never linked into one, and its
+    # instrumentation would only slow the compile down.
+    target_compile_options(${name} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
   list(LENGTH ARG_SOURCES count)
   if(count GREATER 1)
     # The sources of one suite share most of what they compile (GoogleTest's templates, the
