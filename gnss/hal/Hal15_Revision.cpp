@@ -86,70 +86,83 @@ typedef struct RevLayout {
 
 #define REV_LINE_HEAD "********** -------> "
 
-// Minor and major number, the same bits in every layout of both CPUs.
+// Fields and lines several layouts share, each at the same reply bytes.
 #define REV_MINOR_MAJOR(T) REV_BITS(T, u8_Minor, 9, 0, 3), REV_BITS(T, u8_Major, 9, 2, 3)
+#define REV_BB(T) REV_BITS(T, u8_BbMinor, 10, 0, 0xF), REV_BITS(T, u8_BbMajor, 10, 4, 0xF)
+#define REV_RF(T) REV_BITS(T, u8_RfVariant, 11, 0, 0xF), REV_BITS(T, u8_RfPg, 11, 4, 0xF)
+#define REV_CHIP(T) REV_BITS(T, u8_ChipStep, 13, 0, 0xF), REV_BITS(T, u8_ChipDash, 13, 4, 0xF)
+#define REV_PRODUCT_TYPE(T) \
+    REV_BITS(T, u8_ExtProductId, 9, 0, 0x10), REV_PRODUCT(T, u16_ProductType)
+#define REV_TESSEL_P(T)                                                           \
+    REV_BITS(T, u8_ProductId, 10, 3, 0x1F), REV_BITS(T, u8_DigitalVer, 11, 2, 7), \
+        REV_BITS(T, u8_FabId, 11, 5, 7)
 // The four version texts of Tessel PG2 (from byte 12) and of the short and long layouts (from
 // byte 14).
 #define REV_TEXTS(T, at)                                                     \
     REV_TEXT(T, a_FwVersion, at, 0), REV_TEXT(T, a_PatchVersion, at + 7, 1), \
         REV_TEXT(T, a_Date, at + 14, 2), REV_TEXT(T, a_Time, at + 23, 3)
+
 #define REV_COLON_MINOR_MAJOR(T)                                  \
     REV_NUM(T, u8_Minor, REV_LINE_HEAD "Minor Number:     %02X"), \
         REV_NUM(T, u8_Major, REV_LINE_HEAD "Major Number:     %02X")
+#define REV_BB_LINES(T)                                             \
+    REV_NUM(T, u8_BbMinor, REV_LINE_HEAD "BB Minor Ver:     %04X"), \
+        REV_NUM(T, u8_BbMajor, REV_LINE_HEAD "BB Major Ver:     %04X")
+#define REV_CHIP_LINES(T)                                            \
+    REV_NUM(T, u8_ChipStep, REV_LINE_HEAD "Chip Step:        %04x"), \
+        REV_NUM(T, u8_ChipDash, REV_LINE_HEAD "Chip Dash:        %04x")
+#define REV_PRODUCT_TYPE_LINES(T)                                      \
+    REV_NUM(T, u8_ExtProductId, REV_LINE_HEAD "Ext Product ID:   %d"), \
+        REV_NUM16(T, u16_ProductType, REV_LINE_HEAD "Product Type:     %d"), REV_CHIP_LINES(T)
 #define REV_TEXT_LINES(T, patchFormat, timeFormat)                 \
     REV_STR(T, a_FwVersion, REV_LINE_HEAD "FW version:       %s"), \
         REV_STR(T, a_PatchVersion, patchFormat),                   \
         REV_STR(T, a_Date, REV_LINE_HEAD "SW date  :        %s"), REV_STR(T, a_Time, timeFormat)
 #define REV_PATCH REV_LINE_HEAD "Patch version:    %s"
 #define REV_TIME_END REV_LINE_HEAD "SW time  :        %s\n\n"
+#define REV_PG1_TEXTS(T) REV_TEXT(T, a_PatchId, 12, NO_SLOT), REV_TEXT(T, a_DateTime, 17, NO_SLOT)
+#define REV_PG1_MINOR_MAJOR(T)                                    \
+    REV_NUM(T, u8_Minor, REV_LINE_HEAD "Minor Number      %02X"), \
+        REV_NUM(T, u8_Major, REV_LINE_HEAD "Major Number      %02X")
+#define REV_PG1_LINES(T)                                         \
+    REV_STR(T, a_PatchId, REV_LINE_HEAD "Patch ID          %s"), \
+        REV_STR(T, a_DateTime, REV_LINE_HEAD "SW date & time :  %s\n\n")
 
 // ---- Tessel PG1 ----
 
 const RevField kTesselPg1PFields[] = {
     REV_MINOR_MAJOR(HalPRevTessel1),
-    REV_BITS(HalPRevTessel1, u8_ProductId, 10, 3, 0x1F),
-    REV_BITS(HalPRevTessel1, u8_DigitalVer, 11, 2, 7),
-    REV_BITS(HalPRevTessel1, u8_FabId, 11, 5, 7),
-    REV_TEXT(HalPRevTessel1, a_PatchId, 12, NO_SLOT),
-    REV_TEXT(HalPRevTessel1, a_DateTime, 17, NO_SLOT),
+    REV_TESSEL_P(HalPRevTessel1),
+    REV_PG1_TEXTS(HalPRevTessel1),
 };
 const RevLine kTesselPg1PLines[] = {
-    REV_NUM(HalPRevTessel1, u8_Minor, REV_LINE_HEAD "Minor Number      %02X"),
-    REV_NUM(HalPRevTessel1, u8_Major, REV_LINE_HEAD "Major Number      %02X"),
+    REV_PG1_MINOR_MAJOR(HalPRevTessel1),
     REV_NUM(HalPRevTessel1, u8_ProductId, REV_LINE_HEAD "Product ID        %d"),
     REV_NUM(HalPRevTessel1, u8_DigitalVer, REV_LINE_HEAD "Digital version   %03x"),
     REV_NUM(HalPRevTessel1, u8_FabId, REV_LINE_HEAD "FAB ID            %03x"),
-    REV_STR(HalPRevTessel1, a_PatchId, REV_LINE_HEAD "Patch ID          %s"),
-    REV_STR(HalPRevTessel1, a_DateTime, REV_LINE_HEAD "SW date & time :  %s\n\n"),
+    REV_PG1_LINES(HalPRevTessel1),
 };
 const RevField kTesselPg1MFields[] = {
     REV_MINOR_MAJOR(HalMRevTessel1),
-    REV_BITS(HalMRevTessel1, u8_BbMinor, 10, 0, 0xF),
-    REV_BITS(HalMRevTessel1, u8_BbMajor, 10, 4, 0xF),
-    REV_BITS(HalMRevTessel1, u8_RfVariant, 11, 0, 0xF),
-    REV_BITS(HalMRevTessel1, u8_RfPg, 11, 4, 0xF),
-    REV_TEXT(HalMRevTessel1, a_PatchId, 12, NO_SLOT),
-    REV_TEXT(HalMRevTessel1, a_DateTime, 17, NO_SLOT),
+    REV_BB(HalMRevTessel1),
+    REV_RF(HalMRevTessel1),
+    REV_PG1_TEXTS(HalMRevTessel1),
 };
 const RevLine kTesselPg1MLines[] = {
-    REV_NUM(HalMRevTessel1, u8_Minor, REV_LINE_HEAD "Minor Number      %02X"),
-    REV_NUM(HalMRevTessel1, u8_Major, REV_LINE_HEAD "Major Number      %02X"),
+    REV_PG1_MINOR_MAJOR(HalMRevTessel1),
     REV_NUM(HalMRevTessel1, u8_BbMinor, REV_LINE_HEAD "BB Minor Ver      %d"),
     REV_NUM(HalMRevTessel1, u8_BbMajor, REV_LINE_HEAD "BB Major Ver      %d"),
     REV_NUM(HalMRevTessel1, u8_RfVariant, REV_LINE_HEAD "RF Variant Ver    %04x"),
     REV_NUM(HalMRevTessel1, u8_RfPg, REV_LINE_HEAD "RF PG Ver         %04x"),
-    REV_STR(HalMRevTessel1, a_PatchId, REV_LINE_HEAD "Patch ID          %s"),
-    REV_STR(HalMRevTessel1, a_DateTime, REV_LINE_HEAD "SW date & time :  %s\n\n"),
+    REV_PG1_LINES(HalMRevTessel1),
 };
 
 // ---- Tessel PG2 ----
 
 const RevField kTesselPg2PFields[] = {
     REV_MINOR_MAJOR(HalPRevTessel2),
-    REV_BITS(HalPRevTessel2, u8_ProductId, 10, 3, 0x1F),
+    REV_TESSEL_P(HalPRevTessel2),
     REV_BITS(HalPRevTessel2, u8_ExtProductId, 11, 0, 1),
-    REV_BITS(HalPRevTessel2, u8_DigitalVer, 11, 2, 7),
-    REV_BITS(HalPRevTessel2, u8_FabId, 11, 5, 7),
     REV_TEXTS(HalPRevTessel2, 12),
 };
 const RevLine kTesselPg2PLines[] = {
@@ -162,16 +175,13 @@ const RevLine kTesselPg2PLines[] = {
 };
 const RevField kTesselPg2MFields[] = {
     REV_MINOR_MAJOR(HalMRevTessel2),
-    REV_BITS(HalMRevTessel2, u8_BbMinor, 10, 0, 0xF),
-    REV_BITS(HalMRevTessel2, u8_BbMajor, 10, 4, 0xF),
-    REV_BITS(HalMRevTessel2, u8_RfVariant, 11, 0, 0xF),
-    REV_BITS(HalMRevTessel2, u8_RfPg, 11, 4, 0xF),
+    REV_BB(HalMRevTessel2),
+    REV_RF(HalMRevTessel2),
     REV_TEXTS(HalMRevTessel2, 12),
 };
 const RevLine kTesselPg2MLines[] = {
     REV_COLON_MINOR_MAJOR(HalMRevTessel2),
-    REV_NUM(HalMRevTessel2, u8_BbMinor, REV_LINE_HEAD "BB Minor Ver:     %04X"),
-    REV_NUM(HalMRevTessel2, u8_BbMajor, REV_LINE_HEAD "BB Major Ver:     %04X"),
+    REV_BB_LINES(HalMRevTessel2),
     REV_NUM(HalMRevTessel2, u8_RfVariant, REV_LINE_HEAD "RF Variant Ver:   %04x"),
     REV_NUM(HalMRevTessel2, u8_RfPg, REV_LINE_HEAD "RF PG Ver:        %04x"),
     REV_TEXT_LINES(HalMRevTessel2, REV_PATCH, REV_TIME_END),
@@ -181,35 +191,26 @@ const RevLine kTesselPg2MLines[] = {
 
 const RevField kShortPFields[] = {
     REV_MINOR_MAJOR(HalPRevShort),
-    REV_BITS(HalPRevShort, u8_ExtProductId, 9, 0, 0x10),
-    REV_PRODUCT(HalPRevShort, u16_ProductType),
-    REV_BITS(HalPRevShort, u8_ChipStep, 13, 0, 0xF),
-    REV_BITS(HalPRevShort, u8_ChipDash, 13, 4, 0xF),
+    REV_PRODUCT_TYPE(HalPRevShort),
+    REV_CHIP(HalPRevShort),
     REV_TEXTS(HalPRevShort, 14),
 };
 const RevLine kShortPLines[] = {
     REV_COLON_MINOR_MAJOR(HalPRevShort),
-    REV_NUM(HalPRevShort, u8_ExtProductId, REV_LINE_HEAD "Ext Product ID:   %d"),
-    REV_NUM16(HalPRevShort, u16_ProductType, REV_LINE_HEAD "Product Type:     %d"),
-    REV_NUM(HalPRevShort, u8_ChipStep, REV_LINE_HEAD "Chip Step:        %04x"),
-    REV_NUM(HalPRevShort, u8_ChipDash, REV_LINE_HEAD "Chip Dash:        %04x"),
+    REV_PRODUCT_TYPE_LINES(HalPRevShort),
     REV_TEXT_LINES(HalPRevShort, REV_PATCH, REV_TIME_END),
 };
 const RevField kShortMFields[] = {
     REV_MINOR_MAJOR(HalMRevShort),
-    REV_BITS(HalMRevShort, u8_BbMinor, 10, 0, 0xF),
-    REV_BITS(HalMRevShort, u8_BbMajor, 10, 4, 0xF),
+    REV_BB(HalMRevShort),
     REV_BITS(HalMRevShort, u8_Byte11, 11, 0, 0xFF),
-    REV_BITS(HalMRevShort, u8_ChipStep, 13, 0, 0xF),
-    REV_BITS(HalMRevShort, u8_ChipDash, 13, 4, 0xF),
+    REV_CHIP(HalMRevShort),
     REV_TEXTS(HalMRevShort, 14),
 };
 const RevLine kShortMLines[] = {
     REV_COLON_MINOR_MAJOR(HalMRevShort),
-    REV_NUM(HalMRevShort, u8_BbMinor, REV_LINE_HEAD "BB Minor Ver:     %04X"),
-    REV_NUM(HalMRevShort, u8_BbMajor, REV_LINE_HEAD "BB Major Ver:     %04X"),
-    REV_NUM(HalMRevShort, u8_ChipStep, REV_LINE_HEAD "Chip Step:        %04x"),
-    REV_NUM(HalMRevShort, u8_ChipDash, REV_LINE_HEAD "Chip Dash:        %04x"),
+    REV_BB_LINES(HalMRevShort),
+    REV_CHIP_LINES(HalMRevShort),
     REV_TEXT_LINES(HalMRevShort, REV_PATCH, REV_TIME_END),
 };
 
@@ -217,20 +218,15 @@ const RevLine kShortMLines[] = {
 
 const RevField kLongPFields[] = {
     REV_MINOR_MAJOR(HalPRevLong),
-    REV_BITS(HalPRevLong, u8_ExtProductId, 9, 0, 0x10),
-    REV_PRODUCT(HalPRevLong, u16_ProductType),
+    REV_PRODUCT_TYPE(HalPRevLong),
     REV_BITS(HalPRevLong, u8_SbKey, 12, 0, 0x10),
     REV_BITS(HalPRevLong, u8_OtpProgrammed, 12, 0, 0x80),
-    REV_BITS(HalPRevLong, u8_ChipStep, 13, 0, 0xF),
-    REV_BITS(HalPRevLong, u8_ChipDash, 13, 4, 0xF),
+    REV_CHIP(HalPRevLong),
     REV_TEXTS(HalPRevLong, 14),
 };
 const RevLine kLongPLines[] = {
     REV_COLON_MINOR_MAJOR(HalPRevLong),
-    REV_NUM(HalPRevLong, u8_ExtProductId, REV_LINE_HEAD "Ext Product ID:   %d"),
-    REV_NUM16(HalPRevLong, u16_ProductType, REV_LINE_HEAD "Product Type:     %d"),
-    REV_NUM(HalPRevLong, u8_ChipStep, REV_LINE_HEAD "Chip Step:        %04x"),
-    REV_NUM(HalPRevLong, u8_ChipDash, REV_LINE_HEAD "Chip Dash:        %04x"),
+    REV_PRODUCT_TYPE_LINES(HalPRevLong),
     REV_TEXT_LINES(HalPRevLong, REV_PATCH, REV_LINE_HEAD "SW time  :        %s"),
     REV_FLAG(HalPRevLong, u8_OtpProgrammed, REV_LINE_HEAD "OTP Programmed :  %s", "Yes", "NO"),
     REV_FLAG(HalPRevLong, u8_SbKey, REV_LINE_HEAD "SB Key :          %s Key\n\n", "Production ",
@@ -239,24 +235,20 @@ const RevLine kLongPLines[] = {
 // Vanta88's 'M' CPU leaves the flags and chip bytes alone.
 const RevField kLongMVantaFields[] = {
     REV_MINOR_MAJOR(HalMRevLong),
-    REV_BITS(HalMRevLong, u8_BbMinor, 10, 0, 0xF),
-    REV_BITS(HalMRevLong, u8_BbMajor, 10, 4, 0xF),
+    REV_BB(HalMRevLong),
     REV_TEXTS(HalMRevLong, 14),
 };
 const RevLine kLongMVantaLines[] = {
     REV_COLON_MINOR_MAJOR(HalMRevLong),
-    REV_NUM(HalMRevLong, u8_BbMinor, REV_LINE_HEAD "BB Minor Ver:     %04X"),
-    REV_NUM(HalMRevLong, u8_BbMajor, REV_LINE_HEAD "BB Major Ver:     %04X"),
+    REV_BB_LINES(HalMRevLong),
     REV_TEXT_LINES(HalMRevLong, REV_PATCH, REV_TIME_END),
 };
 const RevField kLongMFields[] = {
     REV_MINOR_MAJOR(HalMRevLong),
-    REV_BITS(HalMRevLong, u8_BbMinor, 10, 0, 0xF),
-    REV_BITS(HalMRevLong, u8_BbMajor, 10, 4, 0xF),
+    REV_BB(HalMRevLong),
     REV_TEXTS(HalMRevLong, 14),
     REV_BITS(HalMRevLong, u8_Byte11, 11, 0, 0xFF),
-    REV_BITS(HalMRevLong, u8_ChipStep, 13, 0, 0xF),
-    REV_BITS(HalMRevLong, u8_ChipDash, 13, 4, 0xF),
+    REV_CHIP(HalMRevLong),
     REV_BITS(HalMRevLong, u8_NextNav, 9, 0, 0x10),
     REV_BITS(HalMRevLong, u8_NextNavLna, 9, 0, 0x20),
     REV_BITS(HalMRevLong, u8_LnaType, 12, 0, 0x10),
@@ -266,10 +258,8 @@ const RevField kLongMFields[] = {
 };
 const RevLine kLongMLines[] = {
     REV_COLON_MINOR_MAJOR(HalMRevLong),
-    REV_NUM(HalMRevLong, u8_BbMinor, REV_LINE_HEAD "BB Minor Ver:     %04X"),
-    REV_NUM(HalMRevLong, u8_BbMajor, REV_LINE_HEAD "BB Major Ver:     %04X"),
-    REV_NUM(HalMRevLong, u8_ChipStep, REV_LINE_HEAD "Chip Step:        %04x"),
-    REV_NUM(HalMRevLong, u8_ChipDash, REV_LINE_HEAD "Chip Dash:        %04x"),
+    REV_BB_LINES(HalMRevLong),
+    REV_CHIP_LINES(HalMRevLong),
     REV_STR(HalMRevLong, a_FwVersion, REV_LINE_HEAD "FW version:       %s"),
     REV_FLAG(HalMRevLong, u8_NextNav, REV_LINE_HEAD "Next NAV :        %s", "YES", "NO"),
     REV_FLAG_IF(HalMRevLong, u8_NextNavLna, REV_LINE_HEAD "Next NAV LNA:     %s", "Ext", "Int",
