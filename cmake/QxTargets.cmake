@@ -17,6 +17,9 @@ function(qx_add_gtest name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
   set_property(GLOBAL APPEND PROPERTY QX_PROGRAMS_test ${name})
+  # Line tables are enough to read where a suite failed; the code under test keeps its full debug
+  # information, and the suites' own take a third less time to compile.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
   if(FUZZ)
     # Coverage feeds the fuzzers; a suite's own code is never linked into one, and its
     # instrumentation would only slow the compile down.
