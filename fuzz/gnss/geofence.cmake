@@ -5,7 +5,4 @@ qx_add_fuzzer(gnss_gnm_geofence_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GeoFenceG
 # sessions (the cache files in the private mount namespace of the GNSS tests).
 qx_add_fuzzer(gnss_gnm_geofence_cache_reports_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/GeoFenceCacheReportsFuzz.cpp
-          ${CMAKE_SOURCE_DIR}/tests/sim/gnss_chip/GnssSandbox.cpp
-  LIBS gnssserver gnm)
-target_include_directories(gnss_gnm_geofence_cache_reports_fuzz PRIVATE
-  ${CMAKE_SOURCE_DIR}/tests/sim/gnss_chip)
+  LIBS gnssserver gnm gnss_sandbox)

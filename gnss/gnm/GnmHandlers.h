@@ -41,6 +41,8 @@ const AgpsFsmStateRow* Gnm01_26DiscardZxMsg(AgpsFsmObject* p_Obj);
 
 // gnm30Config.cpp
 const AgpsFsmStateRow* Gnm30_10GetConfig(AgpsFsmObject* p_Obj);
+
+// gnm30HostCap.cpp
 const AgpsFsmStateRow* Gnm30_12HostCapReq(AgpsFsmObject* p_Obj);
 
 // gnm31UserCfg.cpp

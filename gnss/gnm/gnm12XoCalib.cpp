@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "GnmTrace.h"
+#include "HalLittleEndian.h"
 #include "gnm03HwStatus.h"
 #include "gnm04Timers.h"
 #include "gnm07XSend.h"
@@ -12,10 +13,6 @@
 #include "plc00_Codec.h"
 
 namespace {
-
-uint16_t StoredSum(const uint8_t* p) {
-    return uint16_t(p[0] | p[1] << 8);
-}
 
 GnmNvRestoreSlot* SlotOf(uint32_t part) {
     switch (part) {
@@ -61,13 +58,13 @@ bool Gnm12_81VerifyCS(const GnmXoCalibData* p_Record) {
     const GnmXoCalibData& r = *p_Record;
     if (r.u32_Kind == GNM_XO_KIND_PG2) {
         bool valid = true;
-        const uint16_t wp = StoredSum(r.a_Wp + 6);
+        const uint16_t wp = Hal_LoadLe16(r.a_Wp + 6);
         GNM_TRACE(LBS_OSA_SEV_INFO, "Gnm12_81 : WP RecvdCheckSum = %d", int(wp));
         if (Gnm12_80ComputeCS(r.a_Wp, 6) != wp) {
             GNM_TRACE(LBS_OSA_SEV_WARNING, "Gnm12_81 : Wrong CS in WP Payload");
             valid = false;
         }
-        const uint16_t me = StoredSum(r.a_Me + 10);
+        const uint16_t me = Hal_LoadLe16(r.a_Me + 10);
         GNM_TRACE(LBS_OSA_SEV_INFO, "Gnm12_81 : ME RecvdCheckSum = %d", int(me));
         if (Gnm12_80ComputeCS(r.a_Me, 10) != me) {
             GNM_TRACE(LBS_OSA_SEV_WARNING, "Gnm12_81 : Wrong CS in ME Payload");
@@ -76,7 +73,7 @@ bool Gnm12_81VerifyCS(const GnmXoCalibData* p_Record) {
         return valid;
     }
     if (r.u32_Kind == GNM_XO_KIND_ME_ONLY) {
-        if (Gnm12_80ComputeCS(r.a_MeOnly, 18) != StoredSum(r.a_MeOnly + 18)) {
+        if (Gnm12_80ComputeCS(r.a_MeOnly, 18) != Hal_LoadLe16(r.a_MeOnly + 18)) {
             GNM_TRACE(LBS_OSA_SEV_WARNING, "Gnm12_81 : Wrong CS in ME Payload");
             return false;
         }

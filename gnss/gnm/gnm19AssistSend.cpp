@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "HalLittleEndian.h"
 #include "gnm07ZxSend.h"
 
 namespace {
@@ -50,7 +51,8 @@ bool Gnm19_11SendAcqAss(const void* p_Record) {
     return SendA('q', p_Record, GNM_A_ACQ_ASS_LEN, "SET ACQ ASS");
 }
 bool Gnm19_12SendClearNv(uint8_t kind, uint16_t itemMask) {
-    const uint8_t record[4] = {kind, 0, uint8_t(itemMask), uint8_t(itemMask >> 8)};
+    uint8_t record[4] = {kind, 0, 0, 0};
+    Hal_StoreLe16(record + 2, itemMask);
     return SendA('r', record, sizeof record, "CLEAR POSN DATA");
 }
 bool Gnm19_13SendPollAssistStatus(void) {

@@ -5,6 +5,7 @@
 
 #include "GnmChipMsgHandlers.h"
 #include "GnmTrace.h"
+#include "HalLittleEndian.h"
 #include "LbsOsaTrace.h"
 #include "gnm03HwStatus.h"
 #include "gnm07ZxSend.h"
@@ -82,7 +83,7 @@ void Gnm35_20SendCBckGrndPosCfg(uint8_t mode, uint8_t hotStartReady, uint8_t pos
 
 void Gnm35_21SendCConstCfg(uint16_t mask) {
     uint8_t rec[4] = {1, 0, 0, 0};
-    memcpy(rec + 2, &mask, 2);
+    Hal_StoreLe16(rec + 2, mask);
     SendC('c', rec, "CONSTELLATIONS CONFIG");
 }
 
@@ -105,7 +106,7 @@ void Gnm35_24SendCSensCfg(uint8_t mode, uint8_t ttff) {
 
 void Gnm35_25SendCPowerPrefCfg(uint8_t preference, uint16_t value) {
     uint8_t rec[8] = {3, preference, 0, 0, 0, 0, 0, 0};
-    memcpy(rec + 2, &value, 2);
+    Hal_StoreLe16(rec + 2, value);
     SendC('p', rec, "POWER PREF CONFIG");
 }
 
@@ -130,7 +131,7 @@ void Gnm07_71SendMeDbgCfg(const GnmMeTraceCfg* p_Cfg) {
     memset(rec, 0, sizeof rec);
     rec[0] = p_Cfg->u8_First;
     const uint32_t length = 1 + sizeof p_Cfg->a_Block;
-    memcpy(rec + 1, &length, 4);
+    Hal_StoreLe32(rec + 1, length);
     rec[5] = p_Cfg->u8_Last;
     memcpy(rec + 6, p_Cfg->a_Block, sizeof p_Cfg->a_Block);
     SendD('l', 'M', rec, "ME DEBUG CFG");

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "GnmTrace.h"
+#include "HalLittleEndian.h"
 #include "PorticoDaemonUser.h"
 #include "gnm31UserCfg.h"
 #include "gnm32PltfmCfg.h"
@@ -30,17 +31,6 @@ const GnmCfgFile g_GnmTaCfgFile = {GNM_TA_CFG_FILE, "GNSSTA.cfg", "GNSSTA.cfg",
 namespace {
 
 const char k_Dashes[] = "------------------------------------------------------------";
-
-uint32_t GetU32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-void PutU32(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
 
 // Reads the file's first file.size bytes and, when they are a valid image, copies them to out.
 GnmCfgRead ReadCfgFile(const GnmCfgFile& file, void* out) {
@@ -92,7 +82,7 @@ void StoreCfgFile(const GnmCfgFile& file, uint8_t* image) {
         GNM_TRACE(LBS_OSA_SEV_WARNING, "%s", file.storeOpenText);
         return;
     }
-    PutU32(image + file.size - 4, Gnm36_01CalcChecksum(image, file.size));
+    Hal_StoreLe32(image + file.size - 4, Gnm36_01CalcChecksum(image, file.size));
     GNM_TRACE(LBS_OSA_SEV_INFO, "%s File Found for Updating", file.name);
     size_t done = 0;
     while (done < file.size) {
@@ -146,7 +136,7 @@ GnmCfgRead Gnm36_03CheckCfgImage(const GnmCfgFile* p_File, const uint8_t* p_Imag
         GNM_TRACE(LBS_OSA_SEV_ERROR, "%s File read failed", file.name);
         return GNM_CFG_READ_INVALID;
     }
-    const uint32_t received = GetU32(p_Image + file.size - 4);
+    const uint32_t received = Hal_LoadLe32(p_Image + file.size - 4);
     if (!Gnm36_02IsCfgCSCorrect(p_Image, file.size, received)) {
         GNM_TRACE(LBS_OSA_SEV_ERROR, "%s", k_Dashes);
         GNM_TRACE(LBS_OSA_SEV_ERROR, "InValid Checksum %d for %s", int(received),

@@ -4,6 +4,7 @@
 
 #include "GnmChipMsgHandlers.h"
 #include "GnmTrace.h"
+#include "HalLittleEndian.h"
 #include "gnm05UtcDate.h"
 #include "gnm07ZxSend.h"
 #include "gnm15DataStore.h"
@@ -19,23 +20,6 @@ constexpr size_t k_EventPosAt = 4;
 constexpr uint16_t k_UncertaintyMax = 65535u;
 constexpr uint32_t k_EventNotCounted = 7u;
 
-void Put16(uint8_t* p, size_t at, uint16_t v) {
-    memcpy(p + at, &v, sizeof v);
-}
-void Put32(uint8_t* p, size_t at, uint32_t v) {
-    memcpy(p + at, &v, sizeof v);
-}
-uint16_t Get16(const uint8_t* p, size_t at) {
-    uint16_t v;
-    memcpy(&v, p + at, sizeof v);
-    return v;
-}
-uint32_t Get32(const uint8_t* p, size_t at) {
-    uint32_t v;
-    memcpy(&v, p + at, sizeof v);
-    return v;
-}
-
 GnmSendResult Send(uint8_t mid, const void* p_Record, const char* p_Desc) {
     uint8_t hdr[3] = {'F', mid, 0};
     hdr[2] = Gnm07_07GetSequenceNum(hdr);
@@ -48,17 +32,17 @@ bool PutArea(uint8_t* p, const GnmGeoFenceArea& a) {
     switch (a.u32_Shape) {
         case GNM_GEOF_SHAPE_CIRCLE:
             body[0] = a.a_LatSign[0];
-            Put32(body, 4, a.a_Lat[0]);
-            Put32(body, 8, uint32_t(a.a_Lon[0]));
-            Put32(body, 12, a.u32_Radius);
+            Hal_StoreLe32(body + 4, a.a_Lat[0]);
+            Hal_StoreLeS32(body + 8, a.a_Lon[0]);
+            Hal_StoreLe32(body + 12, a.u32_Radius);
             break;
         case GNM_GEOF_SHAPE_ELLIPSE:
             body[0] = a.u8_Angle;
             body[1] = a.a_LatSign[0];
-            Put32(body, 4, a.a_Lat[0]);
-            Put32(body, 8, uint32_t(a.a_Lon[0]));
-            Put32(body, 12, a.u32_SemiMajor);
-            Put32(body, 16, a.u32_SemiMinor);
+            Hal_StoreLe32(body + 4, a.a_Lat[0]);
+            Hal_StoreLeS32(body + 8, a.a_Lon[0]);
+            Hal_StoreLe32(body + 12, a.u32_SemiMajor);
+            Hal_StoreLe32(body + 16, a.u32_SemiMinor);
             break;
         case GNM_GEOF_SHAPE_POLYGON: {
             const unsigned n =
@@ -66,8 +50,8 @@ bool PutArea(uint8_t* p, const GnmGeoFenceArea& a) {
             body[0] = a.u8_NumPoints;
             for (unsigned i = 0; i < n; ++i) {
                 body[1 + i] = a.a_LatSign[i];
-                Put32(body, 16 + 4 * i, a.a_Lat[i]);
-                Put32(body, 76 + 4 * i, uint32_t(a.a_Lon[i]));
+                Hal_StoreLe32(body + 16 + 4 * i, a.a_Lat[i]);
+                Hal_StoreLeS32(body + 76 + 4 * i, a.a_Lon[i]);
             }
             break;
         }
@@ -113,17 +97,17 @@ uint8_t Gnm20_02CreateNafGeoInstance(GnmInstance* p_Instn) {
     const GnmNafRecord& n = *static_cast<const GnmNafRecord*>(p_Instn->p_Record);
     if (n.u8_PosType != GNM_POS_TYPE_GEOFENCE || n.p_GeofenceArea == nullptr) return 0;
     uint8_t rec[k_AddLen] = {};
-    Put16(rec, 0, p_Instn->u16_InstanceId);
-    Put32(rec, 4, uint32_t(n.u64_StartTimeMs / 1000u));
-    Put32(rec, 8, uint32_t(n.u64_StopTimeMs / 1000u));
-    Put16(rec, 12, n.u16_NumFixes);
-    Put32(rec, 16, n.u32_FixInterval);
-    Put16(rec, 20, n.u16_HorAcc == 0 ? 100 : n.u16_HorAcc);
-    Put16(rec, 22, n.u16_VerAcc == 0 ? 150 : n.u16_VerAcc);
+    Hal_StoreLe16(rec, p_Instn->u16_InstanceId);
+    Hal_StoreLe32(rec + 4, uint32_t(n.u64_StartTimeMs / 1000u));
+    Hal_StoreLe32(rec + 8, uint32_t(n.u64_StopTimeMs / 1000u));
+    Hal_StoreLe16(rec + 12, n.u16_NumFixes);
+    Hal_StoreLe32(rec + 16, n.u32_FixInterval);
+    Hal_StoreLe16(rec + 20, n.u16_HorAcc == 0 ? 100 : n.u16_HorAcc);
+    Hal_StoreLe16(rec + 22, n.u16_VerAcc == 0 ? 150 : n.u16_VerAcc);
     rec[24] = n.u8_AreaEventType;
     rec[25] = uint8_t(n.u32_InitialState);
-    Put32(rec, 28, n.u32_NotificationLatency);
-    Put32(rec, 32, n.u32_UnknownTimerLimit);
+    Hal_StoreLe32(rec + 28, n.u32_NotificationLatency);
+    Hal_StoreLe32(rec + 32, n.u32_UnknownTimerLimit);
     rec[38] = n.u8_DwellTime;
     if (!PutArea(rec, *static_cast<const GnmGeoFenceArea*>(n.p_GeofenceArea))) return 0;
     return Gnm40_11SendAddGeofence(rec) ? 1 : 0;
@@ -135,7 +119,7 @@ bool Gnm40_11SendAddGeofence(const uint8_t* p_AddRecord) {
 
 void Gnm40_12SendRemoveGeofence(uint16_t sessionId) {
     uint8_t rec[4] = {};
-    Put16(rec, 0, sessionId);
+    Hal_StoreLe16(rec, sessionId);
     uint8_t hdr[3] = {'F', 'r', 0};
     hdr[2] = Gnm07_07GetSequenceNum(hdr);
     // Every stop reaches the chip, also when many sessions end at once.
@@ -144,7 +128,7 @@ void Gnm40_12SendRemoveGeofence(uint16_t sessionId) {
 
 bool Gnm40_13SendUpdateGeofence(uint16_t sessionId, const GnmGeoFenceUpdate* p_Update) {
     uint8_t rec[8] = {};
-    Put16(rec, 0, sessionId);
+    Hal_StoreLe16(rec, sessionId);
     rec[2] = p_Update->u8_Flags;
     rec[3] = p_Update->u8_AreaEventType;
     // The chip takes the low byte of each value.
@@ -172,7 +156,7 @@ void Gnm40_10HandleFMessages(const void* p_Record, const uint8_t* p_Hdr) {
 }
 
 void Gnm05_34ReportGeoEvent(const uint8_t* p_Record) {
-    const uint16_t sessionId = Get16(p_Record, 0);
+    const uint16_t sessionId = Hal_LoadLe16(p_Record);
     const uint8_t eventType = p_Record[2];
     GNM_TRACE(LBS_OSA_SEV_INFO, "Gnm05_34 :Session Id = %d,v_ReportEventType = %d ", int(sessionId),
               int(eventType));
@@ -186,31 +170,32 @@ void Gnm05_34ReportGeoEvent(const uint8_t* p_Record) {
     Gnm15_24UpdtUnsolicitedGeoPos(pos);
     if (n->u8_PosType != GNM_POS_TYPE_GEOFENCE) return;
     GnmGeoEventRecord e{};
-    e.u16_Altitude = Get16(pos, 12);
-    const uint32_t lat = Get32(pos, 4);
+    e.u16_Altitude = Hal_LoadLe16(pos + 12);
+    const uint32_t lat = Hal_LoadLe32(pos + 4);
     const float latDeg = float(double(lat) * 90.0 / 8388608.0);
     e.f_Latitude = pos[0] == 1 ? -latDeg : latDeg;
     // A 24-bit signed longitude.
-    const uint32_t lonBits = Get32(pos, 8) & 0x00FFFFFFu;
+    const uint32_t lonBits = Hal_LoadLe32(pos + 8) & 0x00FFFFFFu;
     const int32_t lon =
         (lonBits & 0x00800000u) != 0 ? int32_t(lonBits) - 0x01000000 : int32_t(lonBits);
     e.f_Longitude = float(double(lon) * 360.0 / 16777216.0);
-    e.u16_ItemA = Get16(pos, 14);
+    e.u16_ItemA = Hal_LoadLe16(pos + 14);
     e.u8_ItemB = pos[16];
     e.u16_UncSemiMajor = Gnm41_UncertaintyMetres(pos[20]);
     e.u16_UncSemiMinor = Gnm41_UncertaintyMetres(pos[21]);
     e.u8_Orientation = uint8_t(pos[22] * 2u);
     e.u8_ItemE = pos[25];
     e.u8_ItemF = pos[26];
-    const uint64_t utcMs = Gnm05_03ConvertToUtcTimeMs(Get16(pos, 28), pos[30], pos[31], pos[32],
-                                                      pos[33], pos[34], Get16(pos, 36));
+    const uint64_t utcMs =
+        Gnm05_03ConvertToUtcTimeMs(Hal_LoadLe16(pos + 28), pos[30], pos[31], pos[32], pos[33],
+                                   pos[34], Hal_LoadLe16(pos + 36));
     e.u32_UtcSeconds = uint32_t(utcMs / 1000u);
     if (n->p_GeoEventCb != nullptr) n->p_GeoEventCb(n->u32_NafId, eventType, e);
     if (eventType != k_EventNotCounted) ++n->u32_GeoEventCount;
 }
 
 void Gnm05_36ReportGeoFenceStatus(const uint8_t* p_Record) {
-    const uint16_t sessionId = Get16(p_Record, 0);
+    const uint16_t sessionId = Hal_LoadLe16(p_Record);
     const uint8_t code = p_Record[2];
     GNM_TRACE(LBS_OSA_SEV_INFO, "Gnm05_36 : Session Id = %d,v_StatusCode = %d ", int(sessionId),
               int(code));
@@ -241,7 +226,7 @@ void Gnm05_36ReportGeoFenceStatus(const uint8_t* p_Record) {
 }
 
 void Gnm05_35GeoFenceStopNotify(const uint8_t* p_Record) {
-    const uint16_t sessionId = Get16(p_Record, 0);
+    const uint16_t sessionId = Hal_LoadLe16(p_Record);
     const uint8_t code = p_Record[2];
     GNM_TRACE(LBS_OSA_SEV_INFO, "Gnm05_36 :Session Id = %d,v_StopCode = %d ", int(sessionId),
               int(code));

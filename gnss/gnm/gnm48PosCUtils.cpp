@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "GnmTrace.h"
+#include "HalLittleEndian.h"
 #include "PorticoDaemonUser.h"
 #include "PorticoMem.h"
 #include "gnm32PosCacheFileSz.h"
@@ -29,21 +30,6 @@ namespace {
 
 // Page numbers are u16 in the look-up table.
 constexpr uint32_t kMaxPagesInLut = 0xFFFF;
-
-uint16_t Ld16(const uint8_t* p) {
-    return uint16_t(p[0] | p[1] << 8);
-}
-uint32_t Ld32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-void St16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-void St32(uint8_t* p, uint32_t v) {
-    St16(p, uint16_t(v));
-    St16(p + 2, uint16_t(v >> 16));
-}
 
 // Offsets of a stored record.
 enum {
@@ -97,10 +83,10 @@ bool WriteAt(const char* path, long off, const uint8_t* buf, size_t len) {
 }
 
 void EncodeHeader(uint8_t* out, uint16_t latest, uint16_t inUse) {
-    St32(out, GNM_POS_CACHE_MAGIC);
-    St16(out + 4, latest);
-    St16(out + 6, inUse);
-    St32(out + 8, GNM_POS_CACHE_MAGIC);
+    Hal_StoreLe32(out, GNM_POS_CACHE_MAGIC);
+    Hal_StoreLe16(out + 4, latest);
+    Hal_StoreLe16(out + 6, inUse);
+    Hal_StoreLe32(out + 8, GNM_POS_CACHE_MAGIC);
 }
 
 // fopen(path, "wb+") for a cache file, which is made at start-up while the daemon may still be
@@ -133,10 +119,10 @@ void WriteHeader(void) {
 void WritePageInfo(void) {
     const GnmPosCachePageInfo& i = g_PosCachePageInfo;
     uint8_t e[GNM_POS_CACHE_PAGE_INFO_SIZE] = {};
-    St16(e, i.v_PageNo);
-    St32(e + 4, i.v_StartTime);
-    St32(e + 8, i.v_StopTime);
-    St16(e + 12, i.v_NumRec);
+    Hal_StoreLe16(e, i.v_PageNo);
+    Hal_StoreLe32(e + 4, i.v_StartTime);
+    Hal_StoreLe32(e + 8, i.v_StopTime);
+    Hal_StoreLe16(e + 12, i.v_NumRec);
     e[14] = i.v_IsFull;
     WriteAt(GNM_POS_CACHE_LUT_FILE, InfoOffset(i.v_PageNo), e, sizeof e);
 }
@@ -183,7 +169,7 @@ void TracePageInfo(const char* format) {
 // entry. Returns the number of records copied.
 uint16_t FillPage(const GnmPosCacheRecordMsg* p_Msg, uint16_t numRecs, uint16_t next,
                   uint16_t pageNo) {
-    uint16_t inPage = Ld16(g_PageBuff.p_NumRec);
+    uint16_t inPage = Hal_LoadLe16(g_PageBuff.p_NumRec);
     GNM_TRACE(LBS_OSA_SEV_DEBUG,
               "Gnm15_16: (3)LLHU+SPDU NumRec To Copy (%d), Page #%d can store(%d) records",
               int(numRecs - next), int(pageNo), int(GNM_POS_CACHE_RECS_PER_PAGE - inPage));
@@ -192,7 +178,7 @@ uint16_t FillPage(const GnmPosCacheRecordMsg* p_Msg, uint16_t numRecs, uint16_t 
         const uint8_t* rec = p_Msg->a_Records[next];
         memcpy(g_PageBuff.p_Records + size_t(inPage) * GNM_POS_CACHE_REC_SIZE, rec,
                GNM_POS_CACHE_REC_SIZE);
-        const uint32_t utc = Ld32(rec + REC_UTC);
+        const uint32_t utc = Hal_LoadLe32(rec + REC_UTC);
         if (inPage == 0) {
             g_PosCachePageInfo.v_StartTime = utc;
             GNM_TRACE(LBS_OSA_SEV_DEBUG, "Gnm15_16: FreshPg #%d, StrtTime(%d)", int(pageNo),
@@ -200,15 +186,15 @@ uint16_t FillPage(const GnmPosCacheRecordMsg* p_Msg, uint16_t numRecs, uint16_t 
         }
         POSC_TRACE_PVT(LBS_OSA_SEV_DEBUG,
                        "Gnm15_15: (3)LLHU+SPDU: Num(%d) NumRecInPg(%d) Lon(%d), Lat(%d), UTC(%d)",
-                       int(next), int(inPage), int(int32_t(Ld32(rec + REC_LON))),
-                       int(int32_t(Ld32(rec + REC_LAT))), int(utc));
+                       int(next), int(inPage), int(Hal_LoadLeS32(rec + REC_LON)),
+                       int(Hal_LoadLeS32(rec + REC_LAT)), int(utc));
         g_PosCachePageInfo.v_StopTime = utc;
         ++inPage;
         ++next;
         ++copied;
     }
-    St16(g_PageBuff.p_NumRec, inPage);
-    St16(g_PageBuff.p_CheckSum, PageSum());
+    Hal_StoreLe16(g_PageBuff.p_NumRec, inPage);
+    Hal_StoreLe16(g_PageBuff.p_CheckSum, PageSum());
     g_PosCachePageInfo.v_NumRec = inPage;
     g_PosCachePageInfo.v_IsFull = inPage == GNM_POS_CACHE_RECS_PER_PAGE ? 1 : 0;
     TracePageInfo("Gnm15_16: Update-PgInfo PgNo(%d) NoRec(%d) StrtTm(%d) StopTm(%d) IsFull(%d)");
@@ -373,10 +359,10 @@ bool Gnm15_07RetrieveLUTHeaderfromFile(void) {
     uint8_t hdr[GNM_POS_CACHE_LUT_HDR_SIZE] = {};
     const size_t got = ReadAt(GNM_POS_CACHE_LUT_FILE, 0, hdr, sizeof hdr);
     GnmPosCacheLutHdr& h = g_PosCacheLutHdr;
-    h.v_Magic1 = Ld32(hdr);
-    h.v_LatestPage = Ld16(hdr + 4);
-    h.v_NumPages = Ld16(hdr + 6);
-    h.v_Magic2 = Ld32(hdr + 8);
+    h.v_Magic1 = Hal_LoadLe32(hdr);
+    h.v_LatestPage = Hal_LoadLe16(hdr + 4);
+    h.v_NumPages = Hal_LoadLe16(hdr + 6);
+    h.v_Magic2 = Hal_LoadLe32(hdr + 8);
     // Page numbers beyond the ring would put pages and entries outside the cache's files.
     return got == sizeof hdr && h.v_Magic1 == GNM_POS_CACHE_MAGIC &&
            h.v_Magic2 == GNM_POS_CACHE_MAGIC && h.v_LatestPage <= g_MaxNumPage &&
@@ -387,20 +373,20 @@ void Gnm15_09RetrievePageInfoFromFiletoRAM(uint16_t page) {
     uint8_t e[GNM_POS_CACHE_PAGE_INFO_SIZE] = {};
     ClearPageInfo();
     if (ReadAt(GNM_POS_CACHE_LUT_FILE, InfoOffset(page), e, sizeof e) != sizeof e) return;
-    if (Ld16(e + 12) > GNM_POS_CACHE_RECS_PER_PAGE) return;
+    if (Hal_LoadLe16(e + 12) > GNM_POS_CACHE_RECS_PER_PAGE) return;
     GnmPosCachePageInfo& i = g_PosCachePageInfo;
-    i.v_PageNo = Ld16(e);
-    i.v_StartTime = Ld32(e + 4);
-    i.v_StopTime = Ld32(e + 8);
-    i.v_NumRec = Ld16(e + 12);
+    i.v_PageNo = Hal_LoadLe16(e);
+    i.v_StartTime = Hal_LoadLe32(e + 4);
+    i.v_StopTime = Hal_LoadLe32(e + 8);
+    i.v_NumRec = Hal_LoadLe16(e + 12);
     i.v_IsFull = e[14];
 }
 
 bool Gnm15_10RetrievePagefromFiletoRAM(uint16_t page) {
     ClearPageImage();
     ReadAt(GNM_POS_CACHE_PAGE_FILE, PageOffset(page), g_PageByteStream, sizeof g_PageByteStream);
-    return Ld16(g_PageBuff.p_CheckSum) == PageSum() &&
-           Ld16(g_PageBuff.p_NumRec) <= GNM_POS_CACHE_RECS_PER_PAGE;
+    return Hal_LoadLe16(g_PageBuff.p_CheckSum) == PageSum() &&
+           Hal_LoadLe16(g_PageBuff.p_NumRec) <= GNM_POS_CACHE_RECS_PER_PAGE;
 }
 
 uint32_t Gnm15_12GetStartTime(void) {
@@ -413,10 +399,10 @@ uint32_t Gnm15_12GetStartTime(void) {
 uint16_t Gnm15_18RetrieveRecNoFromTime(uint16_t page, uint32_t t) {
     if (!Gnm15_10RetrievePagefromFiletoRAM(page))
         GNM_TRACE(LBS_OSA_SEV_WARNING, "Checksum not matching for the Page retreived");
-    uint16_t count = Ld16(g_PageBuff.p_NumRec);
+    uint16_t count = Hal_LoadLe16(g_PageBuff.p_NumRec);
     if (count > GNM_POS_CACHE_RECS_PER_PAGE) count = GNM_POS_CACHE_RECS_PER_PAGE;
     for (uint16_t i = 0; i < count; ++i) {
-        if (Ld32(g_PageBuff.p_Records + size_t(i) * GNM_POS_CACHE_REC_SIZE + REC_UTC) >= t)
+        if (Hal_LoadLe32(g_PageBuff.p_Records + size_t(i) * GNM_POS_CACHE_REC_SIZE + REC_UTC) >= t)
             return i;
     }
     return count;
@@ -490,7 +476,7 @@ void Gnm15_23RetrieveRecFromFile(uint16_t startPg, uint16_t startRec, uint16_t s
                       "Checksum not matching for the Page retreived. Discard the records of the "
                       "Page");
         } else {
-            const uint16_t count = Ld16(g_PageBuff.p_NumRec);
+            const uint16_t count = Hal_LoadLe16(g_PageBuff.p_NumRec);
             if (count == 0) *p_Result = GNM_POS_CACHE_RES_NONE;
             for (uint16_t i = page == startPg ? startRec : 0; i < count && n < wanted; ++i) {
                 Gnm15_29ConvertPosCacheRecord(
@@ -522,10 +508,10 @@ uint16_t Gnm15_25DecrementPageNo(uint16_t p) {
 
 void Gnm15_29ConvertPosCacheRecord(const uint8_t* p_Stored, uint16_t num,
                                    GnmPosCacheAppRecord* p_Out) {
-    const int32_t lat = int32_t(Ld32(p_Stored + REC_LAT));
-    const int32_t lon = int32_t(Ld32(p_Stored + REC_LON));
-    const int16_t alt = int16_t(Ld16(p_Stored + REC_ALT));
-    const uint32_t utc = Ld32(p_Stored + REC_UTC);
+    const int32_t lat = Hal_LoadLeS32(p_Stored + REC_LAT);
+    const int32_t lon = Hal_LoadLeS32(p_Stored + REC_LON);
+    const int16_t alt = Hal_LoadLeS16(p_Stored + REC_ALT);
+    const uint32_t utc = Hal_LoadLe32(p_Stored + REC_UTC);
     POSC_TRACE_PVT(LBS_OSA_SEV_DEBUG,
                    "Gnm15_29:(3)LLHU+SPDU: Num(%d) Lon(%d), Lat(%d), Alt(%d), UTC(%d)", int(num),
                    int(lon), int(lat), int(alt), int(utc));
@@ -536,9 +522,9 @@ void Gnm15_29ConvertPosCacheRecord(const uint8_t* p_Stored, uint16_t num,
     p_Out->v_UtcTime = utc;
     p_Out->v_Latitude = float(double(lat) * 90.0 / 2147483647.0);
     p_Out->v_Longitude = float(double(lon) * 180.0 / 2147483648.0);
-    const uint16_t speed = Ld16(p_Stored + REC_SPEED);
+    const uint16_t speed = Hal_LoadLe16(p_Stored + REC_SPEED);
     p_Out->v_Speed = speed == 0xFFFF ? speed : uint16_t(uint32_t(speed) * 1000u / 3600u);
-    p_Out->v_ItemP3 = Ld16(p_Stored + REC_P3);
+    p_Out->v_ItemP3 = Hal_LoadLe16(p_Stored + REC_P3);
     p_Out->v_SemiMajorUnc = HorUncertainty(p_Stored[REC_UNC_MAJOR]);
     p_Out->v_SemiMinorUnc = HorUncertainty(p_Stored[REC_UNC_MINOR]);
     p_Out->v_ItemP2 = p_Stored[REC_P2];

@@ -92,7 +92,7 @@ void* GnssDbgMgr_ThreadStart(void*) {
             printf("%s: Reading header to get length of packet failed\n", "GnssDbgMgr_ThreadStart");
             break;
         }
-        uint16_t len = static_cast<uint16_t>(frame[5] | (frame[6] << 8));
+        uint16_t len = Hal_LoadLe16(frame + 5);
         if (len >= GNSSDBGMGR_BODY_MAX) {
             printf("GnssDbgMgr_ThreadStart: Corrupted packet %02X %02X %02X %02X\n", frame[0],
                    frame[1], frame[2], frame[3]);
@@ -161,7 +161,7 @@ void GnssDbgMgr_HandleExceptionEvent(uint16_t frameLength, const uint8_t* frame)
     uint32_t payloadLen = frameLength >= 9 ? frameLength - 9u : 0u;
     const uint8_t* payload = frame + GNSSDBGMGR_HEADER_LEN;
     if (payloadLen >= 2) {
-        uint16_t where = static_cast<uint16_t>(payload[0] | (payload[1] << 8));
+        uint16_t where = Hal_LoadLe16(payload);
         if (where == 2) {
             Report("Exception Occurred at : Chip");
         } else if (where == 3) {

@@ -7,6 +7,7 @@
 #include "HalChipCommands.h"
 #include "HalCommand.h"
 #include "HalCommsItf.h"
+#include "HalLittleEndian.h"
 #include "HalPatch.h"
 #include "HalSettings.h"
 #include "HalSleep.h"
@@ -153,7 +154,7 @@ uint32_t Hal02_06ParsezxPacket(const uint8_t* buf, uint32_t length) {
             ++pos;
             continue;
         }
-        const uint32_t len = uint32_t(p[5]) | uint32_t(p[6]) << 8;
+        const uint32_t len = Hal_LoadLe16(p + 5);
         if (len > HAL_ZX_MAX_LEN) {
             const uint32_t missed = ++s_framesMissed;
             HAL_ERR(

@@ -4,6 +4,7 @@
 
 #include "Hal04_PatchFile.h"
 #include "HalCommand.h"
+#include "HalLittleEndian.h"
 #include "HalPatch.h"
 #include "HalPatchState.h"
 #include "HalTrace.h"
@@ -48,8 +49,7 @@ void Hal08_SetQuillet2AvaialbleBuffers(uint8_t buffers) {
 uint16_t Hal08_GetPatchPacket(uint8_t* frame, uint16_t blockId, uint32_t n, uint8_t cpu,
                               uint8_t letter) {
     if (g_FastPatchContext.p_File == nullptr || n > HAL_FAST_BLOCK_DATA) return 0;
-    frame[8] = uint8_t(blockId);
-    frame[9] = uint8_t(blockId >> 8);
+    Hal_StoreLe16(frame + 8, blockId);
     frame[10] = 0;
     if (fread(frame + 11, 1, n, g_FastPatchContext.p_File) != n) {
         HAL_ERR("Hal08_GetPatchPacket : file read short for block id %d", blockId);
@@ -61,12 +61,10 @@ uint16_t Hal08_GetPatchPacket(uint8_t* frame, uint16_t blockId, uint32_t n, uint
     frame[2] = 'B';
     frame[3] = letter;
     frame[4] = cpu;
-    frame[5] = uint8_t(len);
-    frame[6] = uint8_t(len >> 8);
+    Hal_StoreLe16(frame + 5, uint16_t(len));
     frame[7] = plc01_00HeaderSum(frame);
     const uint16_t sum = uint16_t(Hal04_ComputeChecksum(frame + 8, n + 3));
-    frame[11 + n] = uint8_t(sum);
-    frame[12 + n] = uint8_t(sum >> 8);
+    Hal_StoreLe16(frame + 11 + n, sum);
     frame[13 + n] = '\n';
     return uint16_t(n + 14);
 }

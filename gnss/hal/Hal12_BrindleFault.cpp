@@ -191,7 +191,7 @@ void HAL12_BrindleStackDumpHandler(const uint8_t* frame, uint16_t length) {
         HAL_INFO("HAL12_BrindleStackDumpHandler : Stack dump for ME CPU");
     else
         HAL_INFO("HAL12_BrindleStackDumpHandler : Stack dump CPU unknown");
-    if (length >= 10) Reason(uint16_t(frame[8] | frame[9] << 8));
+    if (length >= 10) Reason(Hal_LoadLe16(frame + 8));
     if (length >= 12) Hal12_ExceptionCodeReadon(frame[10], frame[11]);
     if (length >= kRegistersAt + 4 * kRegisterCount)
         Registers(frame + kRegistersAt);

@@ -1,6 +1,7 @@
 #include <string.h>
 
 #include "Hal04_PatchFile.h"
+#include "HalLittleEndian.h"
 #include "HalSettings.h"
 #include "HalTrace.h"
 
@@ -17,10 +18,7 @@ struct Section {
 
 class Payload {
 public:
-    explicit Payload(uint16_t flags) {
-        m_buf[0] = uint8_t(flags);
-        m_buf[1] = uint8_t(flags >> 8);
-    }
+    explicit Payload(uint16_t flags) { Hal_StoreLe16(m_buf, flags); }
     void section(const uint8_t* block, const Section& s) {
         uint16_t at = m_len;
         for (uint8_t i = 0; i < s.pieceCount; ++i) {
@@ -31,8 +29,7 @@ public:
     }
     void finish(uint16_t* length, uint8_t* out) {
         const uint16_t sum = uint16_t(Hal04_ComputeChecksum(m_buf, m_len));
-        m_buf[m_len] = uint8_t(sum);
-        m_buf[m_len + 1] = uint8_t(sum >> 8);
+        Hal_StoreLe16(m_buf + m_len, sum);
         m_len = uint16_t(m_len + 2);
         memcpy(out, m_buf, m_len);
         *length = m_len;
@@ -44,7 +41,7 @@ private:
 };
 
 uint16_t Flags(const uint8_t* block, uint8_t at) {
-    return uint16_t(block[at] | block[at + 1] << 8);
+    return Hal_LoadLe16(block + at);
 }
 
 void Build(const uint8_t* block, uint8_t flagsAt, const Section* sections, uint8_t count,

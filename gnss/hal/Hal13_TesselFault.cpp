@@ -80,7 +80,7 @@ void HAL13_TesselStackDumpHandler(const uint8_t* frame, uint16_t length) {
         return;
     }
     if (length >= 10) {
-        const uint16_t reason = uint16_t(frame[8] | frame[9] << 8);
+        const uint16_t reason = Hal_LoadLe16(frame + 8);
         switch (reason) {
             case 1:
                 HAL_INFO(

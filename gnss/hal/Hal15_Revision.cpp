@@ -1,9 +1,11 @@
 #include "Hal15_Revision.h"
 
 #include <errno.h>
+#include <stddef.h>
 #include <string.h>
 
 #include "HalCommand.h"
+#include "HalLittleEndian.h"
 #include "HalTrace.h"
 #include "PorticoSync.h"
 #include "plc00_Codec.h"
@@ -17,281 +19,408 @@ const uint16_t kTesselPg1MinLen = 34;
 const uint16_t kTesselPg2MinLen = 44;
 const uint16_t kStatusMinLen = 10;
 
-// n reply characters and a terminator.
-void CopyText(char* dst, const uint8_t* src, size_t n) {
-    memcpy(dst, src, n);
-    dst[n] = '\0';
+// Each reply layout is a table of fields, read from the reply into the layout's block by one
+// decoder, and a table of trace lines, printed from the block by one printer.
+
+enum RevFieldKind {
+    FIELD_BITS,     // u8 member = (reply[at] >> shift) & mask
+    FIELD_PRODUCT,  // u16 member = ProductType()
+    FIELD_TEXT,     // mask characters from reply[at] and a terminator
+};
+
+const int8_t NO_SLOT = -1;
+
+typedef struct RevField {
+    uint8_t u8_Kind;
+    uint8_t u8_At;
+    uint8_t u8_Shift;
+    uint8_t u8_Mask;      // FIELD_TEXT: number of characters
+    uint16_t u16_Member;  // offset in the block
+    int8_t i8_Slot;       // FIELD_TEXT: version text it also fills (fw, patch, date, time)
+} RevField;
+
+enum RevLineKind {
+    LINE_NUMBER,    // u8 member
+    LINE_NUMBER16,  // u16 member
+    LINE_TEXT,      // text member
+    LINE_FLAG,      // p_Set or p_Clear by the u8 member
+};
+
+const int16_t ALWAYS = -1;
+
+typedef struct RevLine {
+    const char* p_Format;  // one conversion, for the member's value
+    uint8_t u8_Kind;
+    uint16_t u16_Member;
+    const char* p_Set;
+    const char* p_Clear;
+    int16_t i16_OnlyIf;  // u8 member that must be set for the line, or ALWAYS
+} RevLine;
+
+typedef struct RevLayout {
+    const char* p_Title;
+    const RevField* p_Fields;
+    size_t fieldCount;
+    const RevLine* p_Lines;
+    size_t lineCount;
+} RevLayout;
+
+#define REV_BITS(T, m, at, shift, mask) \
+    { FIELD_BITS, at, shift, mask, uint16_t(offsetof(T, m)), NO_SLOT }
+#define REV_PRODUCT(T, m) \
+    { FIELD_PRODUCT, 11, 0, 0, uint16_t(offsetof(T, m)), NO_SLOT }
+#define REV_TEXT(T, m, at, slot) \
+    { FIELD_TEXT, at, 0, uint8_t(sizeof(T::m) - 1), uint16_t(offsetof(T, m)), slot }
+#define REV_NUM(T, m, format) \
+    { format, LINE_NUMBER, uint16_t(offsetof(T, m)), nullptr, nullptr, ALWAYS }
+#define REV_NUM16(T, m, format) \
+    { format, LINE_NUMBER16, uint16_t(offsetof(T, m)), nullptr, nullptr, ALWAYS }
+#define REV_STR(T, m, format) \
+    { format, LINE_TEXT, uint16_t(offsetof(T, m)), nullptr, nullptr, ALWAYS }
+#define REV_FLAG(T, m, format, set, clear) \
+    { format, LINE_FLAG, uint16_t(offsetof(T, m)), set, clear, ALWAYS }
+#define REV_FLAG_IF(T, m, format, set, clear, onlyIf) \
+    { format, LINE_FLAG, uint16_t(offsetof(T, m)), set, clear, int16_t(offsetof(T, onlyIf)) }
+#define REV_LAYOUT(title, fields, lines) \
+    { title, fields, sizeof fields / sizeof fields[0], lines, sizeof lines / sizeof lines[0] }
+
+#define REV_LINE_HEAD "********** -------> "
+
+// Fields and lines several layouts share, each at the same reply bytes.
+#define REV_MINOR_MAJOR(T) REV_BITS(T, u8_Minor, 9, 0, 3), REV_BITS(T, u8_Major, 9, 2, 3)
+#define REV_BB(T) REV_BITS(T, u8_BbMinor, 10, 0, 0xF), REV_BITS(T, u8_BbMajor, 10, 4, 0xF)
+#define REV_RF(T) REV_BITS(T, u8_RfVariant, 11, 0, 0xF), REV_BITS(T, u8_RfPg, 11, 4, 0xF)
+#define REV_CHIP(T) REV_BITS(T, u8_ChipStep, 13, 0, 0xF), REV_BITS(T, u8_ChipDash, 13, 4, 0xF)
+#define REV_PRODUCT_TYPE(T) \
+    REV_BITS(T, u8_ExtProductId, 9, 0, 0x10), REV_PRODUCT(T, u16_ProductType)
+#define REV_TESSEL_P(T)                                                           \
+    REV_BITS(T, u8_ProductId, 10, 3, 0x1F), REV_BITS(T, u8_DigitalVer, 11, 2, 7), \
+        REV_BITS(T, u8_FabId, 11, 5, 7)
+// The four version texts of Tessel PG2 (from byte 12) and of the short and long layouts (from
+// byte 14).
+#define REV_TEXTS(T, at)                                                     \
+    REV_TEXT(T, a_FwVersion, at, 0), REV_TEXT(T, a_PatchVersion, at + 7, 1), \
+        REV_TEXT(T, a_Date, at + 14, 2), REV_TEXT(T, a_Time, at + 23, 3)
+
+#define REV_COLON_MINOR_MAJOR(T)                                  \
+    REV_NUM(T, u8_Minor, REV_LINE_HEAD "Minor Number:     %02X"), \
+        REV_NUM(T, u8_Major, REV_LINE_HEAD "Major Number:     %02X")
+#define REV_BB_LINES(T)                                             \
+    REV_NUM(T, u8_BbMinor, REV_LINE_HEAD "BB Minor Ver:     %04X"), \
+        REV_NUM(T, u8_BbMajor, REV_LINE_HEAD "BB Major Ver:     %04X")
+#define REV_CHIP_LINES(T)                                            \
+    REV_NUM(T, u8_ChipStep, REV_LINE_HEAD "Chip Step:        %04x"), \
+        REV_NUM(T, u8_ChipDash, REV_LINE_HEAD "Chip Dash:        %04x")
+#define REV_PRODUCT_TYPE_LINES(T)                                      \
+    REV_NUM(T, u8_ExtProductId, REV_LINE_HEAD "Ext Product ID:   %d"), \
+        REV_NUM16(T, u16_ProductType, REV_LINE_HEAD "Product Type:     %d"), REV_CHIP_LINES(T)
+#define REV_TEXT_LINES(T, patchFormat, timeFormat)                 \
+    REV_STR(T, a_FwVersion, REV_LINE_HEAD "FW version:       %s"), \
+        REV_STR(T, a_PatchVersion, patchFormat),                   \
+        REV_STR(T, a_Date, REV_LINE_HEAD "SW date  :        %s"), REV_STR(T, a_Time, timeFormat)
+#define REV_PATCH REV_LINE_HEAD "Patch version:    %s"
+#define REV_TIME_END REV_LINE_HEAD "SW time  :        %s\n\n"
+#define REV_PG1_TEXTS(T) REV_TEXT(T, a_PatchId, 12, NO_SLOT), REV_TEXT(T, a_DateTime, 17, NO_SLOT)
+#define REV_PG1_MINOR_MAJOR(T)                                    \
+    REV_NUM(T, u8_Minor, REV_LINE_HEAD "Minor Number      %02X"), \
+        REV_NUM(T, u8_Major, REV_LINE_HEAD "Major Number      %02X")
+#define REV_PG1_LINES(T)                                         \
+    REV_STR(T, a_PatchId, REV_LINE_HEAD "Patch ID          %s"), \
+        REV_STR(T, a_DateTime, REV_LINE_HEAD "SW date & time :  %s\n\n")
+
+// ---- Tessel PG1 ----
+
+const RevField kTesselPg1PFields[] = {
+    REV_MINOR_MAJOR(HalPRevTessel1),
+    REV_TESSEL_P(HalPRevTessel1),
+    REV_PG1_TEXTS(HalPRevTessel1),
+};
+const RevLine kTesselPg1PLines[] = {
+    REV_PG1_MINOR_MAJOR(HalPRevTessel1),
+    REV_NUM(HalPRevTessel1, u8_ProductId, REV_LINE_HEAD "Product ID        %d"),
+    REV_NUM(HalPRevTessel1, u8_DigitalVer, REV_LINE_HEAD "Digital version   %03x"),
+    REV_NUM(HalPRevTessel1, u8_FabId, REV_LINE_HEAD "FAB ID            %03x"),
+    REV_PG1_LINES(HalPRevTessel1),
+};
+const RevField kTesselPg1MFields[] = {
+    REV_MINOR_MAJOR(HalMRevTessel1),
+    REV_BB(HalMRevTessel1),
+    REV_RF(HalMRevTessel1),
+    REV_PG1_TEXTS(HalMRevTessel1),
+};
+const RevLine kTesselPg1MLines[] = {
+    REV_PG1_MINOR_MAJOR(HalMRevTessel1),
+    REV_NUM(HalMRevTessel1, u8_BbMinor, REV_LINE_HEAD "BB Minor Ver      %d"),
+    REV_NUM(HalMRevTessel1, u8_BbMajor, REV_LINE_HEAD "BB Major Ver      %d"),
+    REV_NUM(HalMRevTessel1, u8_RfVariant, REV_LINE_HEAD "RF Variant Ver    %04x"),
+    REV_NUM(HalMRevTessel1, u8_RfPg, REV_LINE_HEAD "RF PG Ver         %04x"),
+    REV_PG1_LINES(HalMRevTessel1),
+};
+
+// ---- Tessel PG2 ----
+
+const RevField kTesselPg2PFields[] = {
+    REV_MINOR_MAJOR(HalPRevTessel2),
+    REV_TESSEL_P(HalPRevTessel2),
+    REV_BITS(HalPRevTessel2, u8_ExtProductId, 11, 0, 1),
+    REV_TEXTS(HalPRevTessel2, 12),
+};
+const RevLine kTesselPg2PLines[] = {
+    REV_COLON_MINOR_MAJOR(HalPRevTessel2),
+    REV_NUM(HalPRevTessel2, u8_ProductId, REV_LINE_HEAD "Product ID:       %d"),
+    REV_NUM(HalPRevTessel2, u8_ExtProductId, REV_LINE_HEAD "Ext Product ID:   %d"),
+    REV_NUM(HalPRevTessel2, u8_DigitalVer, REV_LINE_HEAD "Digital version:  %03x"),
+    REV_NUM(HalPRevTessel2, u8_FabId, REV_LINE_HEAD "FAB ID:           %03x"),
+    REV_TEXT_LINES(HalPRevTessel2, REV_LINE_HEAD "Patch version:        %s", REV_TIME_END),
+};
+const RevField kTesselPg2MFields[] = {
+    REV_MINOR_MAJOR(HalMRevTessel2),
+    REV_BB(HalMRevTessel2),
+    REV_RF(HalMRevTessel2),
+    REV_TEXTS(HalMRevTessel2, 12),
+};
+const RevLine kTesselPg2MLines[] = {
+    REV_COLON_MINOR_MAJOR(HalMRevTessel2),
+    REV_BB_LINES(HalMRevTessel2),
+    REV_NUM(HalMRevTessel2, u8_RfVariant, REV_LINE_HEAD "RF Variant Ver:   %04x"),
+    REV_NUM(HalMRevTessel2, u8_RfPg, REV_LINE_HEAD "RF PG Ver:        %04x"),
+    REV_TEXT_LINES(HalMRevTessel2, REV_PATCH, REV_TIME_END),
+};
+
+// ---- Short layout (Brindle, Cobblerun) ----
+
+const RevField kShortPFields[] = {
+    REV_MINOR_MAJOR(HalPRevShort),
+    REV_PRODUCT_TYPE(HalPRevShort),
+    REV_CHIP(HalPRevShort),
+    REV_TEXTS(HalPRevShort, 14),
+};
+const RevLine kShortPLines[] = {
+    REV_COLON_MINOR_MAJOR(HalPRevShort),
+    REV_PRODUCT_TYPE_LINES(HalPRevShort),
+    REV_TEXT_LINES(HalPRevShort, REV_PATCH, REV_TIME_END),
+};
+const RevField kShortMFields[] = {
+    REV_MINOR_MAJOR(HalMRevShort),
+    REV_BB(HalMRevShort),
+    REV_BITS(HalMRevShort, u8_Byte11, 11, 0, 0xFF),
+    REV_CHIP(HalMRevShort),
+    REV_TEXTS(HalMRevShort, 14),
+};
+const RevLine kShortMLines[] = {
+    REV_COLON_MINOR_MAJOR(HalMRevShort),
+    REV_BB_LINES(HalMRevShort),
+    REV_CHIP_LINES(HalMRevShort),
+    REV_TEXT_LINES(HalMRevShort, REV_PATCH, REV_TIME_END),
+};
+
+// ---- Long layout (Brindle ES2.0, Vanta88) ----
+
+const RevField kLongPFields[] = {
+    REV_MINOR_MAJOR(HalPRevLong),
+    REV_PRODUCT_TYPE(HalPRevLong),
+    REV_BITS(HalPRevLong, u8_SbKey, 12, 0, 0x10),
+    REV_BITS(HalPRevLong, u8_OtpProgrammed, 12, 0, 0x80),
+    REV_CHIP(HalPRevLong),
+    REV_TEXTS(HalPRevLong, 14),
+};
+const RevLine kLongPLines[] = {
+    REV_COLON_MINOR_MAJOR(HalPRevLong),
+    REV_PRODUCT_TYPE_LINES(HalPRevLong),
+    REV_TEXT_LINES(HalPRevLong, REV_PATCH, REV_LINE_HEAD "SW time  :        %s"),
+    REV_FLAG(HalPRevLong, u8_OtpProgrammed, REV_LINE_HEAD "OTP Programmed :  %s", "Yes", "NO"),
+    REV_FLAG(HalPRevLong, u8_SbKey, REV_LINE_HEAD "SB Key :          %s Key\n\n", "Production ",
+             "Development "),
+};
+// Vanta88's 'M' CPU leaves the flags and chip bytes alone.
+const RevField kLongMVantaFields[] = {
+    REV_MINOR_MAJOR(HalMRevLong),
+    REV_BB(HalMRevLong),
+    REV_TEXTS(HalMRevLong, 14),
+};
+const RevLine kLongMVantaLines[] = {
+    REV_COLON_MINOR_MAJOR(HalMRevLong),
+    REV_BB_LINES(HalMRevLong),
+    REV_TEXT_LINES(HalMRevLong, REV_PATCH, REV_TIME_END),
+};
+const RevField kLongMFields[] = {
+    REV_MINOR_MAJOR(HalMRevLong),
+    REV_BB(HalMRevLong),
+    REV_TEXTS(HalMRevLong, 14),
+    REV_BITS(HalMRevLong, u8_Byte11, 11, 0, 0xFF),
+    REV_CHIP(HalMRevLong),
+    REV_BITS(HalMRevLong, u8_NextNav, 9, 0, 0x10),
+    REV_BITS(HalMRevLong, u8_NextNavLna, 9, 0, 0x20),
+    REV_BITS(HalMRevLong, u8_LnaType, 12, 0, 0x10),
+    REV_BITS(HalMRevLong, u8_XoType, 12, 0, 0x20),
+    REV_BITS(HalMRevLong, u8_Removable, 12, 0, 0x40),
+    REV_BITS(HalMRevLong, u8_OtpProgrammed, 12, 0, 0x80),
+};
+const RevLine kLongMLines[] = {
+    REV_COLON_MINOR_MAJOR(HalMRevLong),
+    REV_BB_LINES(HalMRevLong),
+    REV_CHIP_LINES(HalMRevLong),
+    REV_STR(HalMRevLong, a_FwVersion, REV_LINE_HEAD "FW version:       %s"),
+    REV_FLAG(HalMRevLong, u8_NextNav, REV_LINE_HEAD "Next NAV :        %s", "YES", "NO"),
+    REV_FLAG_IF(HalMRevLong, u8_NextNavLna, REV_LINE_HEAD "Next NAV LNA:     %s", "Ext", "Int",
+                u8_NextNav),
+    REV_FLAG(HalMRevLong, u8_LnaType, REV_LINE_HEAD "LNA Type :        %s", "Ext", "Int"),
+    REV_FLAG(HalMRevLong, u8_XoType, REV_LINE_HEAD "XO Type :         %s", "TCXO", "TSXO"),
+    REV_FLAG(HalMRevLong, u8_Removable, REV_LINE_HEAD "Removable :       %s", "YES", " NO "),
+    REV_FLAG(HalMRevLong, u8_OtpProgrammed, REV_LINE_HEAD "OTP PRG :         %s", "YES", " NO "),
+    REV_STR(HalMRevLong, a_PatchVersion, REV_PATCH),
+    REV_STR(HalMRevLong, a_Date, REV_LINE_HEAD "SW date  :        %s"),
+    REV_STR(HalMRevLong, a_Time, REV_TIME_END),
+};
+
+const RevLayout kTesselPg1P =
+    REV_LAYOUT("Tessel Quillet2  PG 1 Revision information", kTesselPg1PFields, kTesselPg1PLines);
+const RevLayout kTesselPg1M =
+    REV_LAYOUT("Tessel ME PG1 Revision information", kTesselPg1MFields, kTesselPg1MLines);
+const RevLayout kTesselPg2P =
+    REV_LAYOUT("Tessel Quillet2  PG2 Revision information", kTesselPg2PFields, kTesselPg2PLines);
+const RevLayout kTesselPg2M =
+    REV_LAYOUT("Tessel ME PG2 Revision information", kTesselPg2MFields, kTesselPg2MLines);
+const RevLayout kShortP =
+    REV_LAYOUT("Hal15_BrindleRevisionInformation : Brindle CP cpu Revision information",
+               kShortPFields, kShortPLines);
+const RevLayout kShortM =
+    REV_LAYOUT("Hal15_BrindleRevisionInformation : Brindle ME cpu Revision information",
+               kShortMFields, kShortMLines);
+const RevLayout kLongPVanta =
+    REV_LAYOUT(" Version information for Vanta88 Control CPU", kLongPFields, kLongPLines);
+const RevLayout kLongPBrindle =
+    REV_LAYOUT(" Version information for Brindle ES2.0 ", kLongPFields, kLongPLines);
+const RevLayout kLongMVanta =
+    REV_LAYOUT(" Version information for Vanta88 ME CPU ", kLongMVantaFields, kLongMVantaLines);
+const RevLayout kLongMBrindle =
+    REV_LAYOUT(" Version information for Brindle ES2.0 ME CPU ", kLongMFields, kLongMLines);
+
+// Product type of the short and long layouts: bytes 11 and the low half of 12.
+uint16_t ProductType(const uint8_t* f) {
+    return uint16_t(Hal_LoadLe16(f + 11) & 0x0FFF);
 }
 
-void CopyVersions(char* fw, char* patch, char* date, char* time, const char* srcFw,
-                  const char* srcPatch, const char* srcDate, const char* srcTime) {
-    memcpy(fw, srcFw, 8);
-    memcpy(patch, srcPatch, 8);
-    memcpy(date, srcDate, 10);
-    memcpy(time, srcTime, 10);
-}
+// The version texts of each CPU, in slot order.
+typedef char HalVersionText[HAL_VERSION_TEXT_LEN];
+HalVersionText HalVersionBlock::*const kPSlots[] = {
+    &HalVersionBlock::a_PFwVersion, &HalVersionBlock::a_PPatchVersion, &HalVersionBlock::a_PDate,
+    &HalVersionBlock::a_PTime};
+HalVersionText HalVersionBlock::*const kMSlots[] = {
+    &HalVersionBlock::a_MFwVersion, &HalVersionBlock::a_MPatchVersion, &HalVersionBlock::a_MDate,
+    &HalVersionBlock::a_MTime};
 
-#define REV_LINE(...) HAL_INFO(__VA_ARGS__)
-
-void TraceTexts4(const char* fw, const char* patch, const char* date, const char* time, bool wide,
-                 bool endBlank) {
-    REV_LINE("********** -------> FW version:       %s", fw);
-    if (wide)
-        REV_LINE("********** -------> Patch version:        %s", patch);
-    else
-        REV_LINE("********** -------> Patch version:    %s", patch);
-    REV_LINE("********** -------> SW date  :        %s", date);
-    if (endBlank)
-        REV_LINE("********** -------> SW time  :        %s\n\n", time);
-    else
-        REV_LINE("********** -------> SW time  :        %s", time);
-}
-
-void DecodeTesselP(const uint8_t* f, uint16_t len) {
-    HalRevisionCntxt& c = g_RevisionCntxt;
-    if ((f[10] >> 3) != HAL_PRODUCT_TESSEL) {
-        HAL_ERR(" Hal15_02StoreRevisionInformation : Revision information length is %d", int(len));
-        HAL_ERR(
-            " Hal15_02StoreRevisionInformation : Revision information not matching available "
-            "product ID");
-        return;
+// Reads the layout's fields from the reply into block; a text with a slot also goes to the
+// CPU's version text.
+void DecodeFields(const RevLayout& layout, uint8_t* block, const uint8_t* f, uint8_t cpu) {
+    HalVersionText HalVersionBlock::*const* slots = cpu == 'P' ? kPSlots : kMSlots;
+    for (size_t i = 0; i < layout.fieldCount; ++i) {
+        const RevField& d = layout.p_Fields[i];
+        uint8_t* member = block + d.u16_Member;
+        switch (d.u8_Kind) {
+            case FIELD_BITS:
+                *member = uint8_t((f[d.u8_At] >> d.u8_Shift) & d.u8_Mask);
+                break;
+            case FIELD_PRODUCT: {
+                const uint16_t product = ProductType(f);
+                memcpy(member, &product, sizeof product);
+                break;
+            }
+            default:
+                memcpy(member, f + d.u8_At, d.u8_Mask);
+                member[d.u8_Mask] = '\0';
+                if (d.i8_Slot != NO_SLOT)
+                    memcpy(g_RevisionCntxt.versions.*slots[d.i8_Slot], member, d.u8_Mask + 1u);
+                break;
+        }
     }
+}
+
+void PrintLines(const RevLayout& layout, const uint8_t* block) {
+    HAL_INFO("%s", layout.p_Title);
+    for (size_t i = 0; i < layout.lineCount; ++i) {
+        const RevLine& l = layout.p_Lines[i];
+        const uint8_t* member = block + l.u16_Member;
+        if (l.i16_OnlyIf != ALWAYS && block[l.i16_OnlyIf] == 0) continue;
+        switch (l.u8_Kind) {
+            case LINE_NUMBER:
+                HAL_INFO(l.p_Format, int(*member));
+                break;
+            case LINE_NUMBER16: {
+                uint16_t value;
+                memcpy(&value, member, sizeof value);
+                HAL_INFO(l.p_Format, int(value));
+                break;
+            }
+            case LINE_TEXT:
+                HAL_INFO(l.p_Format, reinterpret_cast<const char*>(member));
+                break;
+            default:
+                HAL_INFO(l.p_Format, *member != 0 ? l.p_Set : l.p_Clear);
+                break;
+        }
+    }
+}
+
+void Decode(const RevLayout& layout, void* block, const uint8_t* f, uint8_t cpu) {
+    DecodeFields(layout, static_cast<uint8_t*>(block), f, cpu);
+    PrintLines(layout, static_cast<const uint8_t*>(block));
+}
+
+void DecodeP(const uint8_t* f, uint16_t len) {
+    HalRevisionCntxt& c = g_RevisionCntxt;
     const uint8_t minor = f[9] & 3;
     const uint8_t major = (f[9] >> 2) & 3;
-    c.u32_ProductId = HAL_PRODUCT_TESSEL;
-    c.u32_PMajor = major;
-    c.u32_PMinor = minor;
-    if (major == 1) {
-        HalPRevTessel1& b = c.pRev.t1;
-        c.u32_RevInfoType = HAL_REV_TYPE_TESSEL_PG1;
-        b.u8_Minor = minor;
-        b.u8_Major = major;
-        b.u8_ProductId = HAL_PRODUCT_TESSEL;
-        b.u8_DigitalVer = (f[11] >> 2) & 7;
-        b.u8_FabId = (f[11] >> 5) & 7;
-        CopyText(b.a_PatchId, f + 12, 5);
-        CopyText(b.a_DateTime, f + 17, 17);
-        REV_LINE("Tessel Quillet2  PG 1 Revision information");
-        REV_LINE("********** -------> Minor Number      %02X", b.u8_Minor);
-        REV_LINE("********** -------> Major Number      %02X", b.u8_Major);
-        REV_LINE("********** -------> Product ID        %d", b.u8_ProductId);
-        REV_LINE("********** -------> Digital version   %03x", b.u8_DigitalVer);
-        REV_LINE("********** -------> FAB ID            %03x", b.u8_FabId);
-        REV_LINE("********** -------> Patch ID          %s", b.a_PatchId);
-        REV_LINE("********** -------> SW date & time :  %s\n\n", b.a_DateTime);
+    if (len <= HAL_REV_TESSEL_MAX_LEN) {
+        if ((f[10] >> 3) != HAL_PRODUCT_TESSEL) {
+            HAL_ERR(" Hal15_02StoreRevisionInformation : Revision information length is %d",
+                    int(len));
+            HAL_ERR(
+                " Hal15_02StoreRevisionInformation : Revision information not matching available "
+                "product ID");
+            return;
+        }
+        c.u32_ProductId = HAL_PRODUCT_TESSEL;
+        c.u32_PMajor = major;
+        c.u32_PMinor = minor;
+        if (major == 1) {
+            c.u32_RevInfoType = HAL_REV_TYPE_TESSEL_PG1;
+            Decode(kTesselPg1P, &c.pRev, f, 'P');
+            return;
+        }
+        c.u32_RevInfoType = HAL_REV_TYPE_TESSEL_PG2;
+        c.u32_ExtProductId = f[11] & 1;
+        Decode(kTesselPg2P, &c.pRev, f, 'P');
         return;
     }
-    HalPRevTessel2& b = c.pRev.t2;
-    c.u32_RevInfoType = HAL_REV_TYPE_TESSEL_PG2;
-    c.u32_ExtProductId = f[11] & 1;
-    b.u8_Minor = minor;
-    b.u8_Major = major;
-    b.u8_ProductId = HAL_PRODUCT_TESSEL;
-    b.u8_ExtProductId = f[11] & 1;
-    b.u8_DigitalVer = (f[11] >> 2) & 7;
-    b.u8_FabId = (f[11] >> 5) & 7;
-    CopyText(b.a_FwVersion, f + 12, 7);
-    CopyText(b.a_PatchVersion, f + 19, 7);
-    CopyText(b.a_Date, f + 26, 9);
-    CopyText(b.a_Time, f + 35, 9);
-    CopyVersions(c.versions.a_PFwVersion, c.versions.a_PPatchVersion, c.versions.a_PDate,
-                 c.versions.a_PTime, b.a_FwVersion, b.a_PatchVersion, b.a_Date, b.a_Time);
-    REV_LINE("Tessel Quillet2  PG2 Revision information");
-    REV_LINE("********** -------> Minor Number:     %02X", b.u8_Minor);
-    REV_LINE("********** -------> Major Number:     %02X", b.u8_Major);
-    REV_LINE("********** -------> Product ID:       %d", b.u8_ProductId);
-    REV_LINE("********** -------> Ext Product ID:   %d", b.u8_ExtProductId);
-    REV_LINE("********** -------> Digital version:  %03x", b.u8_DigitalVer);
-    REV_LINE("********** -------> FAB ID:           %03x", b.u8_FabId);
-    TraceTexts4(b.a_FwVersion, b.a_PatchVersion, b.a_Date, b.a_Time, true, true);
-}
-
-void DecodeTesselM(const uint8_t* f) {
-    HalRevisionCntxt& c = g_RevisionCntxt;
-    const uint8_t minor = f[9] & 3;
-    const uint8_t major = (f[9] >> 2) & 3;
-    c.u32_MMajor = major;
-    c.u32_MMinor = minor;
-    if (major == 1) {
-        HalMRevTessel1& b = c.mRev.t1;
-        b.u8_Minor = minor;
-        b.u8_Major = major;
-        b.u8_BbMinor = f[10] & 0xF;
-        b.u8_BbMajor = f[10] >> 4;
-        b.u8_RfVariant = f[11] & 0xF;
-        b.u8_RfPg = f[11] >> 4;
-        CopyText(b.a_PatchId, f + 12, 5);
-        CopyText(b.a_DateTime, f + 17, 17);
-        REV_LINE("Tessel ME PG1 Revision information");
-        REV_LINE("********** -------> Minor Number      %02X", b.u8_Minor);
-        REV_LINE("********** -------> Major Number      %02X", b.u8_Major);
-        REV_LINE("********** -------> BB Minor Ver      %d", b.u8_BbMinor);
-        REV_LINE("********** -------> BB Major Ver      %d", b.u8_BbMajor);
-        REV_LINE("********** -------> RF Variant Ver    %04x", b.u8_RfVariant);
-        REV_LINE("********** -------> RF PG Ver         %04x", b.u8_RfPg);
-        REV_LINE("********** -------> Patch ID          %s", b.a_PatchId);
-        REV_LINE("********** -------> SW date & time :  %s\n\n", b.a_DateTime);
-        return;
-    }
-    HalMRevTessel2& b = c.mRev.t2;
-    b.u8_Minor = minor;
-    b.u8_Major = major;
-    b.u8_BbMinor = f[10] & 0xF;
-    b.u8_BbMajor = f[10] >> 4;
-    b.u8_RfVariant = f[11] & 0xF;
-    b.u8_RfPg = f[11] >> 4;
-    CopyText(b.a_FwVersion, f + 12, 7);
-    CopyText(b.a_PatchVersion, f + 19, 7);
-    CopyText(b.a_Date, f + 26, 9);
-    CopyText(b.a_Time, f + 35, 9);
-    CopyVersions(c.versions.a_MFwVersion, c.versions.a_MPatchVersion, c.versions.a_MDate,
-                 c.versions.a_MTime, b.a_FwVersion, b.a_PatchVersion, b.a_Date, b.a_Time);
-    REV_LINE("Tessel ME PG2 Revision information");
-    REV_LINE("********** -------> Minor Number:     %02X", b.u8_Minor);
-    REV_LINE("********** -------> Major Number:     %02X", b.u8_Major);
-    REV_LINE("********** -------> BB Minor Ver:     %04X", b.u8_BbMinor);
-    REV_LINE("********** -------> BB Major Ver:     %04X", b.u8_BbMajor);
-    REV_LINE("********** -------> RF Variant Ver:   %04x", b.u8_RfVariant);
-    REV_LINE("********** -------> RF PG Ver:        %04x", b.u8_RfPg);
-    TraceTexts4(b.a_FwVersion, b.a_PatchVersion, b.a_Date, b.a_Time, false, true);
-}
-
-// Texts of bytes 14 to 45, shared by the short and long layouts.
-void CopyCommonTexts(char* fw, char* patch, char* date, char* time, const uint8_t* f) {
-    CopyText(fw, f + 14, 7);
-    CopyText(patch, f + 21, 7);
-    CopyText(date, f + 28, 9);
-    CopyText(time, f + 37, 9);
-}
-
-void DecodeShortLongP(const uint8_t* f, bool isLong) {
-    HalRevisionCntxt& c = g_RevisionCntxt;
-    const uint8_t minor = f[9] & 3;
-    const uint8_t major = (f[9] >> 2) & 3;
-    const uint16_t product = uint16_t((f[12] & 0xF) << 8 | f[11]);
+    const uint16_t product = ProductType(f);
     c.u32_ProductId = product;
     c.u32_PMajor = major;
     c.u32_PMinor = minor;
-    if (!isLong) {
-        HalPRevShort& b = c.pRev.t3;
-        b.u8_Minor = minor;
-        b.u8_Major = major;
-        b.u8_ExtProductId = f[9] & 0x10;
-        b.u16_ProductType = product;
-        b.u8_ChipStep = f[13] & 0xF;
-        b.u8_ChipDash = f[13] >> 4;
-        CopyCommonTexts(b.a_FwVersion, b.a_PatchVersion, b.a_Date, b.a_Time, f);
-        CopyVersions(c.versions.a_PFwVersion, c.versions.a_PPatchVersion, c.versions.a_PDate,
-                     c.versions.a_PTime, b.a_FwVersion, b.a_PatchVersion, b.a_Date, b.a_Time);
-        REV_LINE("Hal15_BrindleRevisionInformation : Brindle CP cpu Revision information");
-        REV_LINE("********** -------> Minor Number:     %02X", b.u8_Minor);
-        REV_LINE("********** -------> Major Number:     %02X", b.u8_Major);
-        REV_LINE("********** -------> Ext Product ID:   %d", b.u8_ExtProductId);
-        REV_LINE("********** -------> Product Type:     %d", b.u16_ProductType);
-        REV_LINE("********** -------> Chip Step:        %04x", b.u8_ChipStep);
-        REV_LINE("********** -------> Chip Dash:        %04x", b.u8_ChipDash);
-        TraceTexts4(b.a_FwVersion, b.a_PatchVersion, b.a_Date, b.a_Time, false, true);
-        return;
-    }
-    HalPRevLong& b = c.pRev.t4;
-    b.u8_Minor = minor;
-    b.u8_Major = major;
-    b.u8_ExtProductId = f[9] & 0x10;
-    b.u16_ProductType = product;
-    b.u8_SbKey = f[12] & 0x10;
-    b.u8_OtpProgrammed = f[12] & 0x80;
-    b.u8_ChipStep = f[13] & 0xF;
-    b.u8_ChipDash = f[13] >> 4;
-    CopyCommonTexts(b.a_FwVersion, b.a_PatchVersion, b.a_Date, b.a_Time, f);
-    CopyVersions(c.versions.a_PFwVersion, c.versions.a_PPatchVersion, c.versions.a_PDate,
-                 c.versions.a_PTime, b.a_FwVersion, b.a_PatchVersion, b.a_Date, b.a_Time);
-    REV_LINE(product == HAL_PRODUCT_VANTA88 ? " Version information for Vanta88 Control CPU"
-                                            : " Version information for Brindle ES2.0 ");
-    REV_LINE("********** -------> Minor Number:     %02X", b.u8_Minor);
-    REV_LINE("********** -------> Major Number:     %02X", b.u8_Major);
-    REV_LINE("********** -------> Ext Product ID:   %d", b.u8_ExtProductId);
-    REV_LINE("********** -------> Product Type:     %d", b.u16_ProductType);
-    REV_LINE("********** -------> Chip Step:        %04x", b.u8_ChipStep);
-    REV_LINE("********** -------> Chip Dash:        %04x", b.u8_ChipDash);
-    TraceTexts4(b.a_FwVersion, b.a_PatchVersion, b.a_Date, b.a_Time, false, false);
-    REV_LINE("********** -------> OTP Programmed :  %s", b.u8_OtpProgrammed ? "Yes" : "NO");
-    REV_LINE("********** -------> SB Key :          %s Key\n\n",
-             b.u8_SbKey ? "Production " : "Development ");
+    if (len == HAL_REV_SHORT_LEN)
+        Decode(kShortP, &c.pRev, f, 'P');
+    else
+        Decode(product == HAL_PRODUCT_VANTA88 ? kLongPVanta : kLongPBrindle, &c.pRev, f, 'P');
 }
 
-void DecodeShortLongM(const uint8_t* f, bool isLong) {
+// Any CPU letter but 'P': the Tessel layouts refuse it, the short and long ones read it as 'M'.
+void DecodeM(const uint8_t* f, uint16_t len) {
     HalRevisionCntxt& c = g_RevisionCntxt;
-    const uint8_t minor = f[9] & 3;
     const uint8_t major = (f[9] >> 2) & 3;
+    if (len <= HAL_REV_TESSEL_MAX_LEN && f[4] != 'M') {
+        HAL_ERR(" Unknown CPU and PG version");
+        return;
+    }
     c.u32_MMajor = major;
-    c.u32_MMinor = minor;
-    if (!isLong) {
-        HalMRevShort& b = c.mRev.t3;
-        b.u8_Minor = minor;
-        b.u8_Major = major;
-        b.u8_BbMinor = f[10] & 0xF;
-        b.u8_BbMajor = f[10] >> 4;
-        b.u8_Byte11 = f[11];
-        b.u8_ChipStep = f[13] & 0xF;
-        b.u8_ChipDash = f[13] >> 4;
-        CopyCommonTexts(b.a_FwVersion, b.a_PatchVersion, b.a_Date, b.a_Time, f);
-        CopyVersions(c.versions.a_MFwVersion, c.versions.a_MPatchVersion, c.versions.a_MDate,
-                     c.versions.a_MTime, b.a_FwVersion, b.a_PatchVersion, b.a_Date, b.a_Time);
-        REV_LINE("Hal15_BrindleRevisionInformation : Brindle ME cpu Revision information");
-        REV_LINE("********** -------> Minor Number:     %02X", b.u8_Minor);
-        REV_LINE("********** -------> Major Number:     %02X", b.u8_Major);
-        REV_LINE("********** -------> BB Minor Ver:     %04X", b.u8_BbMinor);
-        REV_LINE("********** -------> BB Major Ver:     %04X", b.u8_BbMajor);
-        REV_LINE("********** -------> Chip Step:        %04x", b.u8_ChipStep);
-        REV_LINE("********** -------> Chip Dash:        %04x", b.u8_ChipDash);
-        TraceTexts4(b.a_FwVersion, b.a_PatchVersion, b.a_Date, b.a_Time, false, true);
-        return;
-    }
-    HalMRevLong& b = c.mRev.t4;
-    b.u8_Minor = minor;
-    b.u8_Major = major;
-    b.u8_BbMinor = f[10] & 0xF;
-    b.u8_BbMajor = f[10] >> 4;
-    CopyCommonTexts(b.a_FwVersion, b.a_PatchVersion, b.a_Date, b.a_Time, f);
-    // The manager passes all eight texts on to clients, so the long layout fills them too.
-    CopyVersions(c.versions.a_MFwVersion, c.versions.a_MPatchVersion, c.versions.a_MDate,
-                 c.versions.a_MTime, b.a_FwVersion, b.a_PatchVersion, b.a_Date, b.a_Time);
-    if (c.u32_ProductId == HAL_PRODUCT_VANTA88) {
-        REV_LINE(" Version information for Vanta88 ME CPU ");
-        REV_LINE("********** -------> Minor Number:     %02X", b.u8_Minor);
-        REV_LINE("********** -------> Major Number:     %02X", b.u8_Major);
-        REV_LINE("********** -------> BB Minor Ver:     %04X", b.u8_BbMinor);
-        REV_LINE("********** -------> BB Major Ver:     %04X", b.u8_BbMajor);
-        TraceTexts4(b.a_FwVersion, b.a_PatchVersion, b.a_Date, b.a_Time, false, true);
-        return;
-    }
-    b.u8_Byte11 = f[11];
-    b.u8_ChipStep = f[13] & 0xF;
-    b.u8_ChipDash = f[13] >> 4;
-    b.u8_NextNav = f[9] & 0x10;
-    b.u8_NextNavLna = f[9] & 0x20;
-    b.u8_LnaType = f[12] & 0x10;
-    b.u8_XoType = f[12] & 0x20;
-    b.u8_Removable = f[12] & 0x40;
-    b.u8_OtpProgrammed = f[12] & 0x80;
-    REV_LINE(" Version information for Brindle ES2.0 ME CPU ");
-    REV_LINE("********** -------> Minor Number:     %02X", b.u8_Minor);
-    REV_LINE("********** -------> Major Number:     %02X", b.u8_Major);
-    REV_LINE("********** -------> BB Minor Ver:     %04X", b.u8_BbMinor);
-    REV_LINE("********** -------> BB Major Ver:     %04X", b.u8_BbMajor);
-    REV_LINE("********** -------> Chip Step:        %04x", b.u8_ChipStep);
-    REV_LINE("********** -------> Chip Dash:        %04x", b.u8_ChipDash);
-    REV_LINE("********** -------> FW version:       %s", b.a_FwVersion);
-    REV_LINE("********** -------> Next NAV :        %s", b.u8_NextNav ? "YES" : "NO");
-    if (b.u8_NextNav)
-        REV_LINE("********** -------> Next NAV LNA:     %s", b.u8_NextNavLna ? "Ext" : "Int");
-    REV_LINE("********** -------> LNA Type :        %s", b.u8_LnaType ? "Ext" : "Int");
-    REV_LINE("********** -------> XO Type :         %s", b.u8_XoType ? "TCXO" : "TSXO");
-    REV_LINE("********** -------> Removable :       %s", b.u8_Removable ? "YES" : " NO ");
-    REV_LINE("********** -------> OTP PRG :         %s", b.u8_OtpProgrammed ? "YES" : " NO ");
-    REV_LINE("********** -------> Patch version:    %s", b.a_PatchVersion);
-    REV_LINE("********** -------> SW date  :        %s", b.a_Date);
-    REV_LINE("********** -------> SW time  :        %s\n\n", b.a_Time);
+    c.u32_MMinor = f[9] & 3;
+    if (len <= HAL_REV_TESSEL_MAX_LEN)
+        Decode(major == 1 ? kTesselPg1M : kTesselPg2M, &c.mRev, f, 'M');
+    else if (len == HAL_REV_SHORT_LEN)
+        Decode(kShortM, &c.mRev, f, 'M');
+    // The 'M' reply is read with the product the 'P' reply stored.
+    else
+        Decode(c.u32_ProductId == HAL_PRODUCT_VANTA88 ? kLongMVanta : kLongMBrindle, &c.mRev, f,
+               'M');
 }
 
 bool ValidCpu(uint8_t cpu) {
@@ -407,18 +536,10 @@ void Hal15_HandleRevResp(const uint8_t* frame, uint16_t length) {
         g_RawRevRespCntxt.u8_Marker = ' ';
         if (length == HAL_REV_SHORT_LEN) g_RevisionCntxt.u32_RevInfoType = HAL_REV_TYPE_SHORT;
         if (length == HAL_REV_LONG_LEN) g_RevisionCntxt.u32_RevInfoType = HAL_REV_TYPE_LONG;
-        if (tessel) {
-            if (cpu == 'P')
-                DecodeTesselP(frame, length);
-            else if (cpu == 'M')
-                DecodeTesselM(frame);
-            else
-                HAL_ERR(" Unknown CPU and PG version");
-        } else if (cpu == 'P') {
-            DecodeShortLongP(frame, length == HAL_REV_LONG_LEN);
-        } else {
-            DecodeShortLongM(frame, length == HAL_REV_LONG_LEN);
-        }
+        if (cpu == 'P')
+            DecodeP(frame, length);
+        else
+            DecodeM(frame, length);
     }
     Hal22_PostAck();
 }

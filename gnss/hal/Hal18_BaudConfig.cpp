@@ -17,10 +17,7 @@ int32_t Hal18_BaudConfig(uint32_t baud) {
         return HAL_ERR_GENERAL;
     }
     uint8_t frame[15];
-    frame[8] = uint8_t(baud);
-    frame[9] = uint8_t(baud >> 8);
-    frame[10] = uint8_t(baud >> 16);
-    frame[11] = uint8_t(baud >> 24);
+    Hal_StoreLe32(frame + 8, uint32_t(baud));
     const uint8_t hdr[3] = {'B', 'u', ' '};
     PlcResult res;
     const int32_t e = plc00_10EncodeHdrPlCs(hdr, frame, sizeof frame, 4, true, &res);

@@ -45,7 +45,7 @@ uint32_t Hal19_GetSsfFileLength(FILE* file) {
     rewind(file);
     uint32_t length = 0;
     if (got >= 5 && hdr[0] <= 2 && hdr[1] == 0 && hdr[2] == 2) {
-        length = uint32_t(hdr[3]) | uint32_t(hdr[4]) << 8;
+        length = Hal_LoadLe16(hdr + 3);
     } else if (got >= 28) {
         const uint32_t words = Hal_LoadLe32(hdr + 24);
         length = words > 0x3FFFFFFFu ? 0xFFFFFFFFu : words * 4;
@@ -111,8 +111,7 @@ int32_t Hal19_TesselPatchDnld(const char* path, uint8_t cpu, uint8_t letter) {
             return -1;
         }
         const uint16_t sum = uint16_t(Hal04_ComputeChecksum(frame + 8, n + 1));
-        frame[9 + n] = uint8_t(sum);
-        frame[10 + n] = uint8_t(sum >> 8);
+        Hal_StoreLe16(frame + 9 + n, sum);
         if (state < 0) {
             HAL_ERR("Invalid Patch type passed");
             fclose(file);
@@ -204,7 +203,7 @@ void Hal19_HandlePatchResp(const uint8_t* frame, uint16_t length) {
     g_PatchDnldResp.u8_Status = frame[8];
     if (fast) {
         g_PatchDnldResp.u8_Byte9 = frame[9];
-        g_PatchDnldResp.u16_BlockId = uint16_t(frame[10] | frame[11] << 8);
+        g_PatchDnldResp.u16_BlockId = Hal_LoadLe16(frame + 10);
         Hal08_HandleSingleAck(frame[4], frame[3], g_PatchDnldResp.u16_BlockId, frame[8]);
         return;
     }

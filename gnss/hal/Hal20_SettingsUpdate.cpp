@@ -3,6 +3,7 @@
 
 #include "HalChipCommands.h"
 #include "HalCommand.h"
+#include "HalLittleEndian.h"
 #include "HalSettings.h"
 #include "HalTrace.h"
 #include "PorticoMem.h"
@@ -27,8 +28,7 @@ int32_t Update(const char* who, uint8_t mid, uint8_t cpu, const uint8_t* payload
     frame[2] = 'B';
     frame[3] = mid;
     frame[4] = cpu;
-    frame[5] = uint8_t(plLen);
-    frame[6] = uint8_t(plLen >> 8);
+    Hal_StoreLe16(frame + 5, plLen);
     frame[7] = plc01_00HeaderSum(frame);
     memcpy(frame + 8, payload, plLen);
     frame[8 + plLen] = '\n';

@@ -1,5 +1,6 @@
 #include "HalChipCommands.h"
 #include "HalCommand.h"
+#include "HalLittleEndian.h"
 #include "HalTrace.h"
 #include "PorticoSync.h"
 
@@ -16,8 +17,7 @@ void Hal21_SendHostStatusHandler(const uint8_t* hostState) {
     frame[10] = hostState[2];
     uint16_t sum = 0;
     for (int i = 8; i < 16; ++i) sum = uint16_t(sum + frame[i]);
-    frame[16] = uint8_t(sum);
-    frame[17] = uint8_t(sum >> 8);
+    Hal_StoreLe16(frame + 16, sum);
     frame[18] = '\n';
     Hal22_BeginCmd(HAL_STATE_HOST_STATE);
     if (Hal22_ZxSendToChip(frame, sizeof frame) < 1) {

@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "HalLittleEndian.h"
 #include "plc03_Fields.h"
 #include "plc_Catalogue.h"
 
@@ -126,8 +127,7 @@ int32_t plc00_13CodecProcess(uint32_t dir, const PlcMsgEntry* msg, const uint8_t
 int32_t plc00_14AddPlCs(uint8_t* payload, uint32_t room, uint16_t len) {
     if (payload == nullptr || uint32_t(len) + kSumLen > room) return E_PLC_ERR_ENC_BUF_LEN;
     const uint16_t sum = plc00_PlSum(payload, len);
-    payload[len] = uint8_t(sum);
-    payload[len + 1] = uint8_t(sum >> 8);
+    Hal_StoreLe16(payload + len, sum);
     return E_PLC_NO_ERR;
 }
 
@@ -224,7 +224,7 @@ int32_t plc00_03DecodeMsg(uint32_t mode, const uint8_t* frame, uint16_t frameLen
                  int(used + kSumLen));
         return setError(res, E_PLC_ERR_PAYLOAD_INSUFFICIENT);
     }
-    const uint16_t received = uint16_t(payload[len - 2] | payload[len - 1] << 8);
+    const uint16_t received = Hal_LoadLe16(payload + len - 2);
     const uint16_t computed = plc00_PlSum(payload, len - kSumLen);
     if (received != computed) {
         snprintf(res->detail, sizeof res->detail, "D PL CS %d != %d\n", int(received),
@@ -236,5 +236,5 @@ int32_t plc00_03DecodeMsg(uint32_t mode, const uint8_t* frame, uint16_t frameLen
 }
 
 uint32_t plc00_09GetPayloadLength(const uint8_t* frame) {
-    return uint32_t(frame[5] | frame[6] << 8) + 1;
+    return uint32_t(Hal_LoadLe16(frame + 5)) + 1;
 }

@@ -1,6 +1,7 @@
 // Zx frame header: 'z' 'x' MC MID MIDEX LEN(u16 LE) HCS, HCS the sum of bytes 2 to 6.
 #include <stdio.h>
 
+#include "HalLittleEndian.h"
 #include "plc03_Fields.h"
 
 uint8_t plc01_00HeaderSum(const uint8_t* frame) {
@@ -19,7 +20,7 @@ int32_t plc01_01DecHeader(const uint8_t* frame, uint32_t frameLen, uint8_t* hdrO
         hdrOut[1] = frame[3];
         hdrOut[2] = frame[4];
     }
-    const uint16_t len = uint16_t(frame[5] | frame[6] << 8);
+    const uint16_t len = Hal_LoadLe16(frame + 5);
     *plLen = len;
     res->errCode = E_PLC_NO_ERR;
     if (len > PLC_ZX_MAX_PL_LEN) {
@@ -41,7 +42,6 @@ void plc02_01EncHeader(const uint8_t* hdr, uint8_t* buf, uint16_t len) {
     buf[2] = hdr[0];
     buf[3] = hdr[1];
     buf[4] = hdr[2];
-    buf[5] = uint8_t(len);
-    buf[6] = uint8_t(len >> 8);
+    Hal_StoreLe16(buf + 5, len);
     buf[7] = plc01_00HeaderSum(buf);
 }

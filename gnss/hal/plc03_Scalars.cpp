@@ -1,19 +1,10 @@
 // Integer and list fields: little-endian on the wire, native integers in the host record.
 #include <string.h>
 
+#include "HalLittleEndian.h"
 #include "plc03_Fields.h"
 
 namespace {
-
-uint64_t readLe(const uint8_t* p, uint32_t n) {
-    uint64_t v = 0;
-    for (uint32_t k = n; k > 0; --k) v = v << 8 | p[k - 1];
-    return v;
-}
-
-void writeLe(uint8_t* p, uint64_t v, uint32_t n) {
-    for (uint32_t k = 0; k < n; ++k) p[k] = uint8_t(v >> (8 * k));
-}
 
 // Host integers of 1, 2, 4 or 8 bytes, read and written as they lie in memory.
 uint64_t readHostUnsigned(const uint8_t* p, uint32_t width) {
@@ -100,7 +91,7 @@ int32_t takeInteger(PlcCodecCtx* c, uint32_t wireSize, uint32_t hostWidth, bool 
         const uint8_t* p = c->src + c->hostPos;
         *bits = isSigned ? uint64_t(readHostSigned(p, hostWidth)) : readHostUnsigned(p, hostWidth);
     } else {
-        const uint64_t raw = readLe(c->src + c->wirePos, wireSize);
+        const uint64_t raw = Hal_LoadLeN(c->src + c->wirePos, wireSize);
         *bits = isSigned ? uint64_t(signExtend(raw, wireSize)) : raw;
     }
     return 0;
@@ -108,7 +99,7 @@ int32_t takeInteger(PlcCodecCtx* c, uint32_t wireSize, uint32_t hostWidth, bool 
 
 void putInteger(PlcCodecCtx* c, uint32_t wireSize, uint32_t hostWidth, uint64_t bits) {
     if (c->dir == PLC_DIR_ENC)
-        writeLe(c->dst + c->wirePos, bits, wireSize);
+        Hal_StoreLeN(c->dst + c->wirePos, bits, wireSize);
     else
         writeHost(c->dst + c->hostPos, bits, hostWidth);
     c->hostPos += hostWidth;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "HalLittleEndian.h"
 #include "PorticoMem.h"
 
 namespace {
@@ -28,16 +29,6 @@ const int32_t v_PayloadRule[GNSS_SOCKET_LAST_COMMAND_TYPE] = {
 #undef N12
 #undef N20
 #undef NONE
-
-void PutU32(uint8_t* p, uint32_t v) {
-    memcpy(p, &v, sizeof v);
-}
-
-uint32_t GetU32(const uint8_t* p) {
-    uint32_t v;
-    memcpy(&v, p, sizeof v);
-    return v;
-}
 
 uint8_t Xor(const uint8_t* p, size_t n) {
     uint8_t x = 0;
@@ -76,7 +67,7 @@ int32_t agpscodec_PayloadRule(uint32_t command) {
 }
 
 bool agpscodec_IsHeaderPresent(const uint8_t* bytes) {
-    return bytes != nullptr && GetU32(bytes) == AGPS_CODEC_MAGIC;
+    return bytes != nullptr && Hal_LoadLe32(bytes) == AGPS_CODEC_MAGIC;
 }
 
 uint32_t agpscodec_EncodeData(const void* data, uint8_t* destination, uint32_t room, uint32_t kind,
@@ -85,16 +76,16 @@ uint32_t agpscodec_EncodeData(const void* data, uint8_t* destination, uint32_t r
         length > room - SOCKET_DATA_BLOCK_HEAD || (length > 0 && data == nullptr)) {
         return 0;
     }
-    PutU32(destination, kind);
-    PutU32(destination + 4, length);
+    Hal_StoreLe32(destination, kind);
+    Hal_StoreLe32(destination + 4, length);
     if (length > 0) memcpy(destination + SOCKET_DATA_BLOCK_HEAD, data, length);
     return length + SOCKET_DATA_BLOCK_HEAD;
 }
 
 uint32_t agpscodec_DecodeData_Alloc(uint8_t** data, const uint8_t* source, uint32_t* kind,
                                     uint32_t* length) {
-    *kind = GetU32(source);
-    *length = GetU32(source + 4);
+    *kind = Hal_LoadLe32(source);
+    *length = Hal_LoadLe32(source + 4);
     *data = nullptr;
     if (*length == 0) return SOCKET_DATA_BLOCK_HEAD;
     *data = static_cast<uint8_t*>(PORTICO_CALLOC(1, *length));
@@ -114,10 +105,10 @@ uint32_t agpscodec_EncodeCommand(const SocketCommand* command, SocketEncodedFram
     const uint32_t total = length + SOCKET_FRAME_OVERHEAD;
     uint8_t* frame = static_cast<uint8_t*>(PORTICO_CALLOC(1, total));
     if (frame == nullptr) return 0;
-    PutU32(frame, AGPS_CODEC_MAGIC);
-    PutU32(frame + 4, command->command);
-    PutU32(frame + 8, command->requestId);
-    PutU32(frame + 12, length);
+    Hal_StoreLe32(frame, AGPS_CODEC_MAGIC);
+    Hal_StoreLe32(frame + 4, command->command);
+    Hal_StoreLe32(frame + 8, command->requestId);
+    Hal_StoreLe32(frame + 12, length);
 
     uint8_t* body = frame + SOCKET_FRAME_HEADER_SIZE;
     const SocketPayload* payload = command->payload;
@@ -160,22 +151,23 @@ uint32_t agpscodec_DecodeCommand(SocketCommand* command, const uint8_t* bytes, u
     command->payload = nullptr;
     if (bytes == nullptr || available < SOCKET_FRAME_OVERHEAD) return 0;
     if (!agpscodec_IsHeaderPresent(bytes)) return 0;
-    const uint32_t length = GetU32(bytes + 12);
+    const uint32_t length = Hal_LoadLe32(bytes + 12);
     // Compared without adding to L, so that no L can wrap around.
     if (length > available - SOCKET_FRAME_OVERHEAD) return 0;
     const uint32_t total = length + SOCKET_FRAME_OVERHEAD;
     if (Xor(bytes, total - 1) != bytes[total - 1]) return 0;
 
-    const uint32_t id = GetU32(bytes + 4);
+    const uint32_t id = Hal_LoadLe32(bytes + 4);
     const int32_t rule = agpscodec_PayloadRule(id);
     const uint8_t* body = bytes + SOCKET_FRAME_HEADER_SIZE;
     // The inner blocks of nested payloads must lie inside L.
     if (length > 0 && rule == SOCKET_LEN_NESTED12) {
-        if (length < 12 || GetU32(body + 8) > length - 12 || GetU32(body + 8) > UINT16_MAX)
+        if (length < 12 || Hal_LoadLe32(body + 8) > length - 12 ||
+            Hal_LoadLe32(body + 8) > UINT16_MAX)
             return 0;
     } else if (length > 0 && rule == SOCKET_LEN_NESTED20) {
-        if (length < 20 || GetU32(body + 4) > length - 8 || GetU32(body + 16) > length - 20 ||
-            GetU32(body + 16) > UINT16_MAX) {
+        if (length < 20 || Hal_LoadLe32(body + 4) > length - 8 ||
+            Hal_LoadLe32(body + 16) > length - 20 || Hal_LoadLe32(body + 16) > UINT16_MAX) {
             return 0;
         }
     }
@@ -183,7 +175,7 @@ uint32_t agpscodec_DecodeCommand(SocketCommand* command, const uint8_t* bytes, u
     SocketPayload* payload = static_cast<SocketPayload*>(PORTICO_CALLOC(1, sizeof(SocketPayload)));
     if (payload == nullptr) return 0;
     command->command = id;
-    command->requestId = GetU32(bytes + 8);
+    command->requestId = Hal_LoadLe32(bytes + 8);
     payload->length = length;
     if (length == 0) {
         command->payload = payload;

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "HalLittleEndian.h"
 #include "PorticoClock.h"
 #include "PorticoMem.h"
 #include "PorticoThread.h"
@@ -232,8 +233,7 @@ FrameRead ReceiveFrame(ClientReader* r) {
                          fn, int(r->fd));
             return FrameRead::EndClient;
         }
-        uint32_t length;
-        memcpy(&length, r->header + 12, sizeof length);
+        const uint32_t length = Hal_LoadLe32(r->header + 12);
         if (length > GNSS_SERVER_RECV_LIMIT) {
             SERVER_TRACE(LBS_OSA_SEV_ERROR,
                          "%s: Payload length %u above %u. Client[%d] Disconnected!", fn,

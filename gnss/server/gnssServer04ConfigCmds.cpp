@@ -1,4 +1,5 @@
 // Configuration commands: all but the SLP address need the client's configuration capability.
+#include "HalLittleEndian.h"
 #include "gnssServer03ClientDB.h"
 #include "gnssServer03Status.h"
 #include "gnssServer04ProcessCmd.h"
@@ -52,7 +53,5 @@ uint32_t gnssServer04_22GetConfig(const SocketCommand* command, int32_t socket) 
     if (!MayConfigure(socket, "***** Client [%d] Not capable of Getting Configurations ******"))
         return GNSS_STATUS_UNSUPPORTED_SERVICE;
     const uint8_t* p = Payload(command);
-    const uint32_t type =
-        uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-    return gnssServer09_14GetConfig(socket, type);
+    return gnssServer09_14GetConfig(socket, Hal_LoadLe32(p));
 }

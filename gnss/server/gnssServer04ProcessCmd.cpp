@@ -48,7 +48,7 @@ const gnssServer04CmdRow v_CmdTable[] = {
     {GNSS_SOCKET_SET_REFERENCE_TIME_IND, gnssServer08_27SetRefTime},
     {GNSS_SOCKET_SET_REFERENCE_LOCATION_IND, gnssServer08_28SetRefPosition},
     {GNSS_SOCKET_DELETE_AIDING_DATA, gnssServer04_30DeleteAidingData},
-    {GNSS_SOCKET_REGISTER_CLIENT, gnssServer04_13RegisterClient},
+    {GNSS_SOCKET_REGISTER_CLIENT, gnssServer04_18RegisterClient},
     {GNSS_SOCKET_DISABLE_GNSS, gnssServer04_31DisableGnss},
     {GNSS_SOCKET_ENABLE_GNSS, gnssServer04_32EnableGnss},
     {GNSS_SOCKET_HW_STATUS_CMD, gnssServer04_33HwStatus},

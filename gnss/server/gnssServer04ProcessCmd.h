@@ -51,7 +51,7 @@ uint32_t GnssServer11_12HandleHostPwrStatus(const SocketCommand* command, int32_
 uint32_t gnssServer11_12HandleBatteryStatus(const SocketCommand* command, int32_t socket);
 
 // Client registration (gnssServer04RegisterClient).
-uint32_t gnssServer04_13RegisterClient(const SocketCommand* command, int32_t socket);
+uint32_t gnssServer04_18RegisterClient(const SocketCommand* command, int32_t socket);
 
 // Configuration commands (gnssServer04ConfigCmds): 24 to 30, 31 and 32.
 uint32_t gnssServer04_20ConfigSet(const SocketCommand* command, int32_t socket);

@@ -3,6 +3,7 @@
 // the client are not built yet.
 #include <cstring>
 
+#include "HalLittleEndian.h"
 #include "gnm30HostCap.h"
 #include "gnssServer03ClientDB.h"
 #include "gnssServer03Status.h"
@@ -11,11 +12,11 @@
 #include "gnssServer11HostCallbacks.h"
 #include "gnssServerTrace.h"
 
-uint32_t gnssServer04_13RegisterClient(const SocketCommand* command, int32_t socket) {
+uint32_t gnssServer04_18RegisterClient(const SocketCommand* command, int32_t socket) {
     if (GnssServer03_07FindClientIndex(socket) < 0) return GNSS_STATUS_NO_AVAILABLE_HANDLE;
     // The command table guarantees the 112 bytes.
-    uint32_t masks[2];
-    memcpy(masks, command->payload->data, sizeof masks);
+    const uint8_t* payload = static_cast<const uint8_t*>(command->payload->data);
+    const uint32_t masks[2] = {Hal_LoadLe32(payload), Hal_LoadLe32(payload + 4)};
     if (!GnssServer03_24SetClientMasks(socket, masks[0], masks[1]))
         return GNSS_STATUS_NO_AVAILABLE_HANDLE;
     SERVER_TRACE(LBS_OSA_SEV_INFO,

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "HalLittleEndian.h"
 #include "gnm06TestMode.h"
 #include "gnm13Calib.h"
 #include "gnssServer03ClientDB.h"
@@ -58,8 +59,7 @@ uint32_t gnssServer06_10StoreXoCalib(const SocketCommand* command, int32_t socke
     const uint32_t length = payload != nullptr ? payload->length : 0u;
     const uint8_t* p = payload != nullptr ? static_cast<const uint8_t*>(payload->data) : nullptr;
     if (length < 4 || p == nullptr) return GNSS_STATUS_INVALID_PARAMETER;
-    uint32_t kind;
-    memcpy(&kind, p, sizeof kind);
+    const uint32_t kind = Hal_LoadLe32(p);
     if (length < StoreLength(kind)) return GNSS_STATUS_INVALID_PARAMETER;
     // The calibration is the chip's own: only the test client may change it.
     if (!GnssServer03_12ClientCapCheck(socket, GNSS_SERVER_CAP_TEST_MODE)) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "HalLittleEndian.h"
 #include "PorticoClock.h"
 #include "agpscodec.h"
 #include "gnm05AppMeas.h"
@@ -78,8 +79,8 @@ void gnssServer07_01GnssUpdateCb(uint32_t handle, uint32_t status, uint32_t upda
     }
     uint8_t record[GNSS_UPDT_DATA_SIZE];
     memset(record, 0, sizeof record);
-    memcpy(record, &value, 4);
-    memcpy(record + 4, &updateType, 4);
+    Hal_StoreLe32(record, value);
+    Hal_StoreLe32(record + 4, updateType);
     if (status != 0) {
         Send(asker, GNSS_SOCKET_POSN_STATUS, &status, sizeof status);
     } else if (p_Data == nullptr) {
@@ -93,7 +94,7 @@ void gnssServer07_01GnssUpdateCb(uint32_t handle, uint32_t status, uint32_t upda
         // says how many were copied.
         uint32_t count = list->p_Entries != nullptr ? list->v_Count : 0u;
         if (count > GNSS_UPDT_MAX_RECORDS) count = GNSS_UPDT_MAX_RECORDS;
-        memcpy(record + 8, &list->v_Time, 4);
+        Hal_StoreLe32(record + 8, list->v_Time);
         record[12] = uint8_t(count);
         if (count != 0) memcpy(record + 16, list->p_Entries, count * GNSS_UPDT_RECORD_SIZE);
     } else {

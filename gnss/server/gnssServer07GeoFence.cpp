@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "HalLittleEndian.h"
 #include "PorticoClock.h"
 #include "gnssServer03ClientDB.h"
 #include "gnssServer03Status.h"
@@ -12,17 +13,6 @@
 #include "gnssServerTrace.h"
 
 namespace {
-
-uint32_t Rd32(const uint8_t* p, size_t at) {
-    uint32_t v;
-    memcpy(&v, p + at, sizeof v);
-    return v;
-}
-uint16_t Rd16(const uint8_t* p, size_t at) {
-    uint16_t v;
-    memcpy(&v, p + at, sizeof v);
-    return v;
-}
 
 uint32_t HandleOf(const SocketCommand* command, int32_t socket) {
     const uint32_t handle = GnssServer03_05FindRequestHandle(socket, command->requestId);
@@ -51,8 +41,11 @@ bool FindAsker(uint32_t handle, Asker* p_Asker) {
            int32_t(p_Asker->requestId) >= 0;
 }
 
-void PutLe(uint8_t* p, size_t at, const void* v, size_t n) {
-    memcpy(p + at, v, n);
+// A float as the client frames carry it: its IEEE bits.
+uint32_t BitsOf(float f) {
+    uint32_t bits;
+    memcpy(&bits, &f, sizeof bits);
+    return bits;
 }
 
 }  // namespace
@@ -61,19 +54,19 @@ void gnssServer07_10BuildGeofenceRequest(const uint8_t* p, GnmGeoFenceRequest* p
     GnmGeoFenceRequest& r = *p_Req;
     memset(&r, 0, sizeof r);
     r.u8_NumTargetAreas = 1;
-    r.u32_NotificationLatency = Rd32(p, 0);
-    r.u32_UnknownTimerLimit = Rd32(p, 4);
+    r.u32_NotificationLatency = Hal_LoadLe32(p);
+    r.u32_UnknownTimerLimit = Hal_LoadLe32(p + 4);
     r.u8_DwellTime = p[8];
-    r.params.v_Timeout = Rd32(p, 12);
-    r.params.v_AgeLimit = Rd32(p, 16);
-    r.params.v_FixInterval = Rd32(p, 20);
-    r.params.v_StartTime = Rd32(p, 24);
-    r.params.v_StopTime = Rd32(p, 28);
-    r.params.v_NumberOfFixes = Rd16(p, 32);
-    r.params.v_HorizAccuracy = Rd16(p, 34);
-    r.params.v_VertAccuracy = Rd16(p, 36);
+    r.params.v_Timeout = Hal_LoadLe32(p + 12);
+    r.params.v_AgeLimit = Hal_LoadLe32(p + 16);
+    r.params.v_FixInterval = Hal_LoadLe32(p + 20);
+    r.params.v_StartTime = Hal_LoadLe32(p + 24);
+    r.params.v_StopTime = Hal_LoadLe32(p + 28);
+    r.params.v_NumberOfFixes = Hal_LoadLe16(p + 32);
+    r.params.v_HorizAccuracy = Hal_LoadLe16(p + 34);
+    r.params.v_VertAccuracy = Hal_LoadLe16(p + 36);
     GnmGeoFenceArea& a = r.area;
-    a.u32_Shape = Rd32(p, 40);
+    a.u32_Shape = Hal_LoadLe32(p + 40);
     a.u8_NumPoints = p[44];
     a.u8_Angle = p[45];
     // Only the arrays' 15 entries exist; a larger count is left for GNM's check to refuse.
@@ -82,13 +75,13 @@ void gnssServer07_10BuildGeofenceRequest(const uint8_t* p, GnmGeoFenceRequest* p
         n = a.u8_NumPoints < GNM_GEOF_MAX_POINTS ? a.u8_NumPoints : GNM_GEOF_MAX_POINTS;
     for (unsigned i = 0; i < n; ++i) {
         a.a_LatSign[i] = p[48 + i];
-        a.a_Lat[i] = Rd32(p, 64 + 4 * i);
-        a.a_Lon[i] = int32_t(Rd32(p, 124 + 4 * i));
+        a.a_Lat[i] = Hal_LoadLe32(p + 64 + 4 * i);
+        a.a_Lon[i] = Hal_LoadLeS32(p + 124 + 4 * i);
     }
-    a.u32_Radius = Rd32(p, 184);
-    a.u32_SemiMajor = Rd32(p, 188);
-    a.u32_SemiMinor = Rd32(p, 192);
-    r.u32_InitialState = Rd32(p, 196);
+    a.u32_Radius = Hal_LoadLe32(p + 184);
+    a.u32_SemiMajor = Hal_LoadLe32(p + 188);
+    a.u32_SemiMinor = Hal_LoadLe32(p + 192);
+    r.u32_InitialState = Hal_LoadLe32(p + 196);
     r.u8_AreaEventType = p[200];
 }
 
@@ -96,20 +89,20 @@ void gnssServer07_13BuildGeoEvent(uint32_t requestId, uint32_t eventType,
                                   const GnmGeoEventRecord* p_Rec, uint8_t* p_Out) {
     const GnmGeoEventRecord& e = *p_Rec;
     memset(p_Out, 0, GNSS_GEOEVENTPOSDATA_LEN);
-    PutLe(p_Out, 0, &requestId, 4);
-    PutLe(p_Out, 4, &eventType, 4);
-    PutLe(p_Out, 8, &e.u16_Zero1, 2);
-    PutLe(p_Out, 10, &e.u16_Altitude, 2);
-    PutLe(p_Out, 12, &e.u32_UtcSeconds, 4);
-    PutLe(p_Out, 16, &e.f_Latitude, 4);
-    PutLe(p_Out, 20, &e.f_Longitude, 4);
-    PutLe(p_Out, 24, &e.u16_ItemA, 2);
-    PutLe(p_Out, 26, &e.u16_Zero2, 2);
-    PutLe(p_Out, 28, &e.u16_UncSemiMajor, 2);
-    PutLe(p_Out, 30, &e.u16_UncSemiMinor, 2);
+    Hal_StoreLe32(p_Out, requestId);
+    Hal_StoreLe32(p_Out + 4, eventType);
+    Hal_StoreLe16(p_Out + 8, e.u16_Zero1);
+    Hal_StoreLe16(p_Out + 10, e.u16_Altitude);
+    Hal_StoreLe32(p_Out + 12, e.u32_UtcSeconds);
+    Hal_StoreLe32(p_Out + 16, BitsOf(e.f_Latitude));
+    Hal_StoreLe32(p_Out + 20, BitsOf(e.f_Longitude));
+    Hal_StoreLe16(p_Out + 24, e.u16_ItemA);
+    Hal_StoreLe16(p_Out + 26, e.u16_Zero2);
+    Hal_StoreLe16(p_Out + 28, e.u16_UncSemiMajor);
+    Hal_StoreLe16(p_Out + 30, e.u16_UncSemiMinor);
     p_Out[32] = e.u8_ItemB;
     p_Out[33] = e.u8_Orientation;
-    PutLe(p_Out, 34, &e.u16_Zero3, 2);
+    Hal_StoreLe16(p_Out + 34, e.u16_Zero3);
     p_Out[36] = e.u8_ItemE;
     p_Out[37] = e.u8_ItemF;
 }
@@ -134,7 +127,7 @@ uint32_t gnssServer07_12UpdateGeofence(const SocketCommand* command, int32_t soc
     const uint32_t handle = HandleOf(command, socket);
     if (handle == 0) return GNSS_STATUS_INVALID_HANDLE;
     const uint8_t* p = Payload(command);
-    const GnmGeoFenceUpdate update{p[0], p[1], Rd32(p, 4), Rd32(p, 8)};
+    const GnmGeoFenceUpdate update{p[0], p[1], Hal_LoadLe32(p + 4), Hal_LoadLe32(p + 8)};
     return Gnm_UpdateGeoFence(handle, update);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "HalLittleEndian.h"
 #include "PorticoClock.h"
 #include "gnm48PosCUtils.h"
 #include "gnssServer03ClientDB.h"
@@ -14,17 +15,6 @@
 #include "gnssServerTrace.h"
 
 namespace {
-
-uint32_t Rd32(const uint8_t* p, size_t at) {
-    uint32_t v;
-    memcpy(&v, p + at, sizeof v);
-    return v;
-}
-uint16_t Rd16(const uint8_t* p, size_t at) {
-    uint16_t v;
-    memcpy(&v, p + at, sizeof v);
-    return v;
-}
 
 const uint8_t* Payload(const SocketCommand* command) {
     return static_cast<const uint8_t*>(command->payload->data);
@@ -55,8 +45,8 @@ uint32_t gnssServer07_20RegisterPosCache(const SocketCommand* command, int32_t s
     if (handle == 0) return GNSS_STATUS_INVALID_HANDLE;
     const uint8_t* p = Payload(command);
     const GnmPosCacheEvent ev{p[0], p[1]};
-    const GnmPosCacheType type{Rd32(p, 4),  Rd16(p, 8),  Rd16(p, 10),
-                               Rd32(p, 12), Rd16(p, 16), Rd16(p, 18)};
+    const GnmPosCacheType type{Hal_LoadLe32(p + 4),  Hal_LoadLe16(p + 8),  Hal_LoadLe16(p + 10),
+                               Hal_LoadLe32(p + 12), Hal_LoadLe16(p + 16), Hal_LoadLe16(p + 18)};
     return Gnm_RegisterPosCache(handle, gnssServer07_04PosCacheRespCb, &ev, &type);
 }
 
@@ -65,7 +55,7 @@ uint32_t gnssServer07_21GetCachedRecords(const SocketCommand* command, int32_t s
     const uint32_t handle = HandleOf(command, socket);
     if (handle == 0) return GNSS_STATUS_INVALID_HANDLE;
     const uint8_t* p = Payload(command);
-    const GnmPosCacheRecordReq req{Rd32(p, 0), Rd16(p, 4), Rd32(p, 8)};
+    const GnmPosCacheRecordReq req{Hal_LoadLe32(p), Hal_LoadLe16(p + 4), Hal_LoadLe32(p + 8)};
     return Gnm_GetCachedRecords(handle, gnssServer07_05PosCacheRetrieveCb, &req);
 }
 
@@ -74,7 +64,7 @@ uint32_t gnssServer07_22GetPosCacheSize(const SocketCommand* command, int32_t so
     // The count goes into the received payload only; the client gets the status alone.
     uint16_t count = 0;
     const uint32_t result = Gnm_GetPosCacheSize(&count);
-    memcpy(command->payload->data, &count, sizeof count);
+    Hal_StoreLe16(static_cast<uint8_t*>(command->payload->data), count);
     return result;
 }
 
@@ -132,9 +122,8 @@ void gnssServer07_05PosCacheRetrieveCb(uint32_t result, uint32_t handle,
                                : GNSS_POS_CACHE_DATA_MAX_RECS;
         memset(msg, 0, GNSS_POS_CACHE_DATA_LEN);
         memcpy(msg, p_Records + done, n * sizeof(GnmPosCacheAppRecord));
-        const uint16_t n16 = uint16_t(n);
-        memcpy(msg + 12800, &n16, sizeof n16);
-        memcpy(msg + 12804, &status, sizeof status);
+        Hal_StoreLe16(msg + 12800, uint16_t(n));
+        Hal_StoreLe32(msg + 12804, status);
         printf("Client FD[%d] <- Server :: PosCache Record@ OSTick [%u] \n", int(fd),
                AgpsLinuxGetClockTicks());
         gnssServer05_01SendToClient(GNSS_SOCKET_POS_CACHE_DATA, msg, GNSS_POS_CACHE_DATA_LEN, fd,

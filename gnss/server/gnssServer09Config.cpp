@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "HalLittleEndian.h"
 #include "PorticoMem.h"
 #include "agpscodec.h"
 #include "gnssServer03ClientDB.h"
@@ -60,27 +61,13 @@ enum {
     P_SLEEP = 1012,
 };
 
-uint16_t Get16(const uint8_t* p) {
-    return uint16_t(p[0] | p[1] << 8);
-}
-uint32_t Get32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-void Put16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-void Put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-
 // A wire SLP entry as the user configuration takes it: the length is that of the address up to
 // its first zero byte. False when the address has none within its 256 bytes.
 bool UserSlpFromWire(const uint8_t* w, GnmSlpAddrEntry* out) {
     const void* end = memchr(w + S_ADDRESS, 0, sizeof out->a_Address);
     out->u8_SimId = w[S_SIM];
-    out->u32_AddressType = Get32(w + S_TYPE);
-    out->u16_Port = Get16(w + S_PORT);
+    out->u32_AddressType = Hal_LoadLe32(w + S_TYPE);
+    out->u16_Port = Hal_LoadLe16(w + S_PORT);
     if (end == nullptr) return false;
     const size_t len = size_t(static_cast<const uint8_t*>(end) - (w + S_ADDRESS));
     out->u8_AddressLength = uint8_t(len);
@@ -91,9 +78,9 @@ bool UserSlpFromWire(const uint8_t* w, GnmSlpAddrEntry* out) {
 void SlpToWire(const GnmSlpAddrEntry& in, uint8_t* w) {
     w[S_SIM] = in.u8_SimId;
     memcpy(w + S_ADDRESS, in.a_Address, sizeof in.a_Address);
-    Put32(w + S_TYPE, in.u32_AddressType);
+    Hal_StoreLe32(w + S_TYPE, in.u32_AddressType);
     w[S_LENGTH] = in.u8_AddressLength;
-    Put16(w + S_PORT, in.u16_Port);
+    Hal_StoreLe16(w + S_PORT, in.u16_Port);
 }
 
 // The first text of a white list as the socket carries it: a 256-byte text that becomes the
@@ -109,20 +96,20 @@ bool WhiteListFromWire(const uint8_t* w, GnmEslpAddrList* out) {
 
 void AidMaskFromWire(const uint8_t* w, GnmAidRequestMask* out) {
     out->u8_Common = w[0];
-    for (uint32_t i = 0; i < 6; ++i) out->a_Items[i] = Get16(w + 2 + 2 * i);
+    for (uint32_t i = 0; i < 6; ++i) out->a_Items[i] = Hal_LoadLe16(w + 2 + 2 * i);
 }
 
 void AidMaskToWire(const GnmAidRequestMask& in, uint8_t* w) {
     w[0] = in.u8_Common;
-    for (uint32_t i = 0; i < 6; ++i) Put16(w + 2 + 2 * i, in.a_Items[i]);
+    for (uint32_t i = 0; i < 6; ++i) Hal_StoreLe16(w + 2 + 2 * i, in.a_Items[i]);
 }
 
 void ModTraceFromWire(const uint8_t* w, GnmTraceModuleCfg* out) {
-    const uint32_t module = Get32(w);
+    const uint32_t module = Hal_LoadLe32(w);
     // A number beyond one byte stays out of range rather than naming another module.
     out->u8_Module = module > 0xFF ? 0xFF : uint8_t(module);
     out->u8_Destination = w[4];
-    out->u16_FileSize = Get16(w + 6);
+    out->u16_FileSize = Hal_LoadLe16(w + 6);
     out->u8_Severity = w[8];
 }
 
@@ -132,24 +119,24 @@ const char* const k_Fn = "gnssServer09_00ConfigReadCb";
 
 uint32_t gnssServer09_20UserWireToReq(const uint8_t* w, GnmUserCfgReq* q) {
     memset(q, 0, sizeof *q);
-    q->u32_ConfigChangeMask = Get32(w + W_CFG_CHANGE);
-    q->u32_ConfigMask = Get32(w + W_CFG_MASK);
-    q->u32_SectionMask = Get32(w + W_SECTIONS);
+    q->u32_ConfigChangeMask = Hal_LoadLe32(w + W_CFG_CHANGE);
+    q->u32_ConfigMask = Hal_LoadLe32(w + W_CFG_MASK);
+    q->u32_SectionMask = Hal_LoadLe32(w + W_SECTIONS);
     q->u32_SensitivityTtff = w[W_TTFF];
     q->u32_PowerPref = w[W_POWER];
     q->u32_SensitivityMode = w[W_SENS_MODE];
     q->u32_ColdStartMode = w[W_COLD_START];
-    q->u16_NotificationTimeout = Get16(w + W_NOTIF_TIMEOUT);
-    q->u16_EarliestYear = Get16(w + W_EARLIEST_YEAR);
+    q->u16_NotificationTimeout = Hal_LoadLe16(w + W_NOTIF_TIMEOUT);
+    q->u16_EarliestYear = Hal_LoadLe16(w + W_EARLIEST_YEAR);
     for (uint32_t row = 0; row < GNM_USR_NUM_CONSTELLATIONS; ++row)
         memcpy(q->a_Constellations[row], w + W_CONSTELLATIONS + k_WireRow * row,
                GNM_USR_CONSTELLATION_SWITCHES);
-    q->u32_SuplMask = Get32(w + W_SUPL_MASK);
-    q->u32_SuplChangeMask = Get32(w + W_SUPL_CHANGE);
-    q->u32_SuplSetMask = Get32(w + W_SUPL_SET);
+    q->u32_SuplMask = Hal_LoadLe32(w + W_SUPL_MASK);
+    q->u32_SuplChangeMask = Hal_LoadLe32(w + W_SUPL_CHANGE);
+    q->u32_SuplSetMask = Hal_LoadLe32(w + W_SUPL_SET);
     q->u32_SuplPrefPosMethod = w[W_POS_METHOD];
-    q->u32_SuplMinReportInterval = Get32(w + W_MIN_INTERVAL);
-    q->u32_SuplMaxReportInterval = Get32(w + W_MAX_INTERVAL);
+    q->u32_SuplMinReportInterval = Hal_LoadLe32(w + W_MIN_INTERVAL);
+    q->u32_SuplMaxReportInterval = Hal_LoadLe32(w + W_MAX_INTERVAL);
     q->u8_SuplUt2 = w[W_UT2];
     q->u8_SuplUt3 = w[W_UT3];
 
@@ -178,10 +165,10 @@ uint32_t gnssServer09_20UserWireToReq(const uint8_t* w, GnmUserCfgReq* q) {
         return 6;
     }
 
-    q->u32_CpMask = Get32(w + W_CP_MASK);
-    q->u32_CpChangeMask = Get32(w + W_CP_CHANGE);
+    q->u32_CpMask = Hal_LoadLe32(w + W_CP_MASK);
+    q->u32_CpChangeMask = Hal_LoadLe32(w + W_CP_CHANGE);
     memcpy(q->a_SensorAiding, w + W_SENSORS, 5);
-    for (uint32_t i = 0; i < 3; ++i) q->a_PosReady[i] = Get16(w + W_POS_READY + 2 * i);
+    for (uint32_t i = 0; i < 3; ++i) q->a_PosReady[i] = Hal_LoadLe16(w + W_POS_READY + 2 * i);
     return 0;
 }
 
@@ -198,17 +185,17 @@ void gnssServer09_21ReleaseUserCfgReq(GnmUserCfgReq* p_Req) {
 
 void gnssServer09_22PltfmWireToReq(const uint8_t* w, GnmPltfmConfigReq* q) {
     memset(q, 0, sizeof *q);
-    q->u32_Mask = Get32(w + P_MASK);
+    q->u32_Mask = Hal_LoadLe32(w + P_MASK);
     AidMaskFromWire(w + P_MSA, &q->msa);
     AidMaskFromWire(w + P_MSB, &q->msb);
-    q->u32_PosCacheMaxSize = Get32(w + P_CACHE);
-    q->u32_SleepTimeout = Get32(w + P_SLEEP);
+    q->u32_PosCacheMaxSize = Hal_LoadLe32(w + P_CACHE);
+    q->u32_SleepTimeout = Hal_LoadLe32(w + P_SLEEP);
     if (q->u32_Mask & GNM_PLTFM_NV_DIR) memcpy(q->a_NvDir, w + P_NV_DIR, sizeof q->a_NvDir);
     if (q->u32_Mask & GNM_PLTFM_CALIB_DIR)
         memcpy(q->a_CalibDir, w + P_CALIB_DIR, sizeof q->a_CalibDir);
     if (q->u32_Mask & GNM_PLTFM_LOG_DIR) memcpy(q->a_LogDir, w + P_LOG_DIR, sizeof q->a_LogDir);
     if (q->u32_Mask & GNM_PLTFM_LINK) {
-        q->u32_BaudRate = Get32(w + P_BAUD);
+        q->u32_BaudRate = Hal_LoadLe32(w + P_BAUD);
         memcpy(q->a_DeviceName, w + P_DEVICE, sizeof q->a_DeviceName);
     }
 }
@@ -228,17 +215,17 @@ void gnssServer09_24TraceWireToReq(const uint8_t* w, GnmTraceCfgReq* q) {
 
 void gnssServer09_25TaWireToReq(const uint8_t* w, GnmTaTraceCfgReq* q) {
     for (uint32_t g = 0; g < GNM_TA_NUM_GROUPS; ++g) {
-        q->a_Groups[g].u32_Group = Get32(w + 8 * g);
-        q->a_Groups[g].u32_Severity = Get32(w + 8 * g + 4);
+        q->a_Groups[g].u32_Group = Hal_LoadLe32(w + 8 * g);
+        q->a_Groups[g].u32_Severity = Hal_LoadLe32(w + 8 * g + 4);
     }
 }
 
 void gnssServer09_26SlpWireToReq(const uint8_t* w, GnmSlpAddrEntry* s) {
     memset(s, 0, sizeof *s);
     s->u8_SimId = w[S_SIM];
-    s->u32_AddressType = Get32(w + S_TYPE);
+    s->u32_AddressType = Hal_LoadLe32(w + S_TYPE);
     s->u8_AddressLength = w[S_LENGTH];
-    s->u16_Port = Get16(w + S_PORT);
+    s->u16_Port = Hal_LoadLe16(w + S_PORT);
     memcpy(s->a_Address, w + S_ADDRESS, s->u8_AddressLength);
 }
 
@@ -250,27 +237,27 @@ void gnssServer09_27MeWireToReq(const uint8_t* w, GnmMeTraceCfg* p_Cfg) {
 
 void gnssServer09_30UserReplyToWire(const GnmUserCfgReq* r, uint8_t* w) {
     memset(w, 0, GNSS_WIRE_USER_CFG_SIZE);
-    Put32(w + W_CFG_CHANGE, r->u32_ConfigChangeMask);
-    Put32(w + W_CFG_MASK, r->u32_ConfigMask);
-    Put32(w + W_SECTIONS, r->u32_SectionMask);
+    Hal_StoreLe32(w + W_CFG_CHANGE, r->u32_ConfigChangeMask);
+    Hal_StoreLe32(w + W_CFG_MASK, r->u32_ConfigMask);
+    Hal_StoreLe32(w + W_SECTIONS, r->u32_SectionMask);
     w[W_TTFF] = uint8_t(r->u32_SensitivityTtff);
     w[W_POWER] = uint8_t(r->u32_PowerPref);
     w[W_SENS_MODE] = uint8_t(r->u32_SensitivityMode);
     w[W_COLD_START] = uint8_t(r->u32_ColdStartMode);
-    Put16(w + W_NOTIF_TIMEOUT, r->u16_NotificationTimeout);
-    Put16(w + W_EARLIEST_YEAR, r->u16_EarliestYear);
+    Hal_StoreLe16(w + W_NOTIF_TIMEOUT, r->u16_NotificationTimeout);
+    Hal_StoreLe16(w + W_EARLIEST_YEAR, r->u16_EarliestYear);
     const uint32_t sections = r->u32_SectionMask;
     if (sections & GNM_USR_SECTION_CONSTELLATION)
         for (uint32_t row = 0; row < GNM_USR_NUM_CONSTELLATIONS; ++row)
             memcpy(w + W_CONSTELLATIONS + k_WireRow * row, r->a_Constellations[row],
                    GNM_USR_CONSTELLATION_SWITCHES);
     if (sections & GNM_USR_SECTION_SUPL) {
-        Put32(w + W_SUPL_MASK, r->u32_SuplMask);
-        Put32(w + W_SUPL_CHANGE, r->u32_SuplChangeMask);
-        Put32(w + W_SUPL_SET, r->u32_SuplSetMask);
+        Hal_StoreLe32(w + W_SUPL_MASK, r->u32_SuplMask);
+        Hal_StoreLe32(w + W_SUPL_CHANGE, r->u32_SuplChangeMask);
+        Hal_StoreLe32(w + W_SUPL_SET, r->u32_SuplSetMask);
         w[W_POS_METHOD] = uint8_t(r->u32_SuplPrefPosMethod);
-        Put32(w + W_MIN_INTERVAL, r->u32_SuplMinReportInterval);
-        Put32(w + W_MAX_INTERVAL, r->u32_SuplMaxReportInterval);
+        Hal_StoreLe32(w + W_MIN_INTERVAL, r->u32_SuplMinReportInterval);
+        Hal_StoreLe32(w + W_MAX_INTERVAL, r->u32_SuplMaxReportInterval);
         w[W_UT2] = r->u8_SuplUt2;
         w[W_UT3] = r->u8_SuplUt3;
         if (r->u32_SuplSetMask & GNM_USR_SUPL_SET_SIM_SLP)
@@ -290,27 +277,27 @@ void gnssServer09_30UserReplyToWire(const GnmUserCfgReq* r, uint8_t* w) {
             }
     }
     if (sections & GNM_USR_SECTION_CP) {
-        Put32(w + W_CP_MASK, r->u32_CpMask);
-        Put32(w + W_CP_CHANGE, r->u32_CpChangeMask);
+        Hal_StoreLe32(w + W_CP_MASK, r->u32_CpMask);
+        Hal_StoreLe32(w + W_CP_CHANGE, r->u32_CpChangeMask);
     }
     if (sections & GNM_USR_SECTION_SENSORS) memcpy(w + W_SENSORS, r->a_SensorAiding, 5);
     if (r->u32_ConfigMask & GNM_USR_CFG_POS_READY)
-        for (uint32_t i = 0; i < 3; ++i) Put16(w + W_POS_READY + 2 * i, r->a_PosReady[i]);
+        for (uint32_t i = 0; i < 3; ++i) Hal_StoreLe16(w + W_POS_READY + 2 * i, r->a_PosReady[i]);
 }
 
 void gnssServer09_31PltfmReplyToWire(const GnmPltfmConfigReq* r, uint8_t* w) {
     memset(w, 0, GNSS_WIRE_PLTFM_CFG_SIZE);
-    Put32(w + P_MASK, r->u32_Mask);
+    Hal_StoreLe32(w + P_MASK, r->u32_Mask);
     AidMaskToWire(r->msa, w + P_MSA);
     AidMaskToWire(r->msb, w + P_MSB);
-    Put32(w + P_CACHE, r->u32_PosCacheMaxSize);
-    Put32(w + P_SLEEP, r->u32_SleepTimeout);
+    Hal_StoreLe32(w + P_CACHE, r->u32_PosCacheMaxSize);
+    Hal_StoreLe32(w + P_SLEEP, r->u32_SleepTimeout);
     if (r->u32_Mask & GNM_PLTFM_NV_DIR) memcpy(w + P_NV_DIR, r->a_NvDir, sizeof r->a_NvDir);
     if (r->u32_Mask & GNM_PLTFM_CALIB_DIR)
         memcpy(w + P_CALIB_DIR, r->a_CalibDir, sizeof r->a_CalibDir);
     if (r->u32_Mask & GNM_PLTFM_LOG_DIR) memcpy(w + P_LOG_DIR, r->a_LogDir, sizeof r->a_LogDir);
     if (r->u32_Mask & GNM_PLTFM_LINK) {
-        Put32(w + P_BAUD, r->u32_BaudRate);
+        Hal_StoreLe32(w + P_BAUD, r->u32_BaudRate);
         memcpy(w + P_DEVICE, r->a_DeviceName, sizeof r->a_DeviceName);
     }
 }
@@ -322,9 +309,9 @@ void gnssServer09_32TraceReplyToWire(const GnmTraceCfgReply* r, uint8_t* w) {
     for (uint32_t m = 0; m < LBS_OSA_TRACE_NUM_CFG_MODULES; ++m) {
         uint8_t* e = w + 8 + GNSS_WIRE_MOD_TRACE_SIZE * m;
         const GnmTraceModuleCfg& c = r->a_Modules[m];
-        Put32(e, c.u8_Module);
+        Hal_StoreLe32(e, c.u8_Module);
         e[4] = c.u8_Destination;
-        Put16(e + 6, c.u16_FileSize);
+        Hal_StoreLe16(e + 6, c.u16_FileSize);
         e[8] = c.u8_Severity;
     }
 }
@@ -332,8 +319,8 @@ void gnssServer09_32TraceReplyToWire(const GnmTraceCfgReply* r, uint8_t* w) {
 void gnssServer09_33TaReplyToWire(const GnmTaTraceCfgReply* r, uint8_t* w) {
     memset(w, 0, GNSS_WIRE_TA_TRACE_CFG_SIZE);
     for (uint32_t g = 0; g < GNM_TA_NUM_GROUPS; ++g) {
-        Put32(w + 8 * g, r->a_Groups[g].u32_Group);
-        Put32(w + 8 * g + 4, r->a_Groups[g].u32_Severity);
+        Hal_StoreLe32(w + 8 * g, r->a_Groups[g].u32_Group);
+        Hal_StoreLe32(w + 8 * g + 4, r->a_Groups[g].u32_Severity);
     }
 }
 
@@ -388,7 +375,7 @@ uint32_t gnssServer09_17SetSysTaTraceConfig(const uint8_t* p_Wire) {
 }
 
 uint32_t gnssServer09_18SetTaModTraceConfig(const uint8_t* p_Wire) {
-    const GnmTaTraceSetting setting = {Get32(p_Wire), Get32(p_Wire + 4)};
+    const GnmTaTraceSetting setting = {Hal_LoadLe32(p_Wire), Hal_LoadLe32(p_Wire + 4)};
     return Gnm_SetTaLogConfigEl(&setting);
 }
 

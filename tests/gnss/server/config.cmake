@@ -2,8 +2,8 @@
 # and the answer to a read, in process with a stand-in GNM and with the real one on the chip
 # simulator.
 qx_add_gtest(gnss_server_config_test LABELS unit
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ConfigCommandsTest.cpp ${CMAKE_CURRENT_LIST_DIR}/FakeGnm.cpp
-  LIBS gnssserver qxtest_support)
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ConfigCommandsTest.cpp
+  LIBS gnss_server_fake_gnm gnssserver qxtest_support)
 qx_add_gtest(gnss_server_config_gnm_test LABELS ns
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ConfigOverSocketTest.cpp
   LIBS gnsdaemon gnss_chip_sim qxtest_support

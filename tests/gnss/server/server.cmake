@@ -1,19 +1,22 @@
 # Client socket server: frame codec, client table, dispatcher, receive loop and transmitter, and
 # the real locatord serving clients in a private mount namespace.
+# The stand-in for GNM's calls, linked as objects so that they take the place of GNM's own.
+add_library(gnss_server_fake_gnm OBJECT ${CMAKE_CURRENT_LIST_DIR}/FakeGnm.cpp)
+target_include_directories(gnss_server_fake_gnm PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(gnss_server_fake_gnm PUBLIC gnssserver)
 qx_add_gtest(gnss_server_codec_test LABELS unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/AgpscodecTest.cpp
   LIBS gnssserver)
 qx_add_gtest(gnss_server_clientdb_test LABELS unit
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ClientDbTest.cpp ${CMAKE_CURRENT_LIST_DIR}/FakeGnm.cpp
-  LIBS gnssserver qxtest_support)
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ClientDbTest.cpp
+  LIBS gnss_server_fake_gnm gnssserver qxtest_support)
 qx_add_gtest(gnss_server_test LABELS unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/DispatcherTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/ReceiveLoopTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/TransmitterTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/CommandRowsTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/FixCallbacksTest.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/FakeGnm.cpp
-  LIBS gnssserver qxtest_support)
+  LIBS gnss_server_fake_gnm gnssserver qxtest_support)
 find_package(Python3 COMPONENTS Interpreter)
 qx_add_gtest(gnss_locatord_server_test LABELS ns
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/LocatordServerTest.cpp
@@ -52,8 +55,8 @@ target_compile_definitions(locatord-demo PRIVATE LOCATORD_PATH="$<TARGET_FILE:lo
 add_dependencies(locatord-demo locatord)
 # Geofence and position cache commands.
 qx_add_gtest(gnss_server_geofence_cache_test LABELS unit
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/GeoFenceCacheCmdsTest.cpp ${CMAKE_CURRENT_LIST_DIR}/FakeGnm.cpp
-  LIBS gnssserver qxtest_support)
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/GeoFenceCacheCmdsTest.cpp
+  LIBS gnss_server_fake_gnm gnssserver qxtest_support)
 # Geofences over the socket with the real locatord and the simulated chip.
 qx_add_gtest(gnss_geofence_socket_test LABELS ns
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/GeoFenceSocketTest.cpp
