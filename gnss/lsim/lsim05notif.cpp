@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "HalLittleEndian.h"
 #include "lsim01gnsapi.h"
 #include "lsim01main.h"
 #include "lsim04posn.h"
@@ -72,16 +73,6 @@ constexpr uint32_t k_IdentifierBytes = 42;
 constexpr uint32_t k_NotPresent = 0x7FFFFFFFu;
 constexpr uint32_t k_WithdrawnServiceType = 8;
 
-void Put32(uint8_t* p_Rec, uint32_t offset, uint32_t value) {
-    memcpy(p_Rec + offset, &value, sizeof value);
-}
-
-uint32_t Get32(const uint8_t* p_Req, uint32_t offset) {
-    uint32_t v;
-    memcpy(&v, p_Req + offset, sizeof v);
-    return v;
-}
-
 void FreeSlot(uint32_t slot) {
     s_LsimNotification[slot] = LsimNotification{1u, LSIM_NOTIF_DEFAULT_TIMEOUT_MS, 0u, 0u};
 }
@@ -98,13 +89,13 @@ uint32_t DefaultAnswer(uint32_t kind) {
 
 void SendWithdrawal(uint32_t slot) {
     uint8_t rec[LSIM_NOTIF_RECORD_BYTES] = {};
-    Put32(rec, k_RecKind, 1u);
-    Put32(rec, k_RecHandle, slot);
-    Put32(rec, k_RecType, k_TypeWithdrawn);
+    Hal_StoreLe32(rec + k_RecKind, 1u);
+    Hal_StoreLe32(rec + k_RecHandle, slot);
+    Hal_StoreLe32(rec + k_RecType, k_TypeWithdrawn);
     for (uint32_t off : {k_RecRequestorIdEnc, k_RecReserved1, k_RecClientNameEnc, k_RecReserved2,
                          k_RecThirdTextEnc})
-        Put32(rec, off, k_NotPresent);
-    Put32(rec, k_RecServiceType, k_WithdrawnServiceType);
+        Hal_StoreLe32(rec + off, k_NotPresent);
+    Hal_StoreLe32(rec + k_RecServiceType, k_WithdrawnServiceType);
     GNS_ExecuteNotificationCallback(rec);
 }
 
@@ -119,27 +110,27 @@ void lsim05_03SendNotification(uint32_t slot, const uint8_t* p_Req, uint8_t orig
     const LsimNotification& n = s_LsimNotification[slot];
     uint8_t rec[LSIM_NOTIF_RECORD_BYTES] = {};
     uint32_t type = k_TypeNotifyOnly;
-    if (Get32(p_Req, k_ReqVerification) != 0u)
-        type = Get32(p_Req, k_ReqDefaultKind) == 1u ? k_TypeAllowedUnanswered
+    if (Hal_LoadLe32(p_Req + k_ReqVerification) != 0u)
+        type = Hal_LoadLe32(p_Req + k_ReqDefaultKind) == 1u ? k_TypeAllowedUnanswered
                                                     : k_TypeRefusedUnanswered;
-    Put32(rec, k_RecKind, 1u);
-    Put32(rec, k_RecHandle, slot);
-    Put32(rec, k_RecType, type);
+    Hal_StoreLe32(rec + k_RecKind, 1u);
+    Hal_StoreLe32(rec + k_RecHandle, slot);
+    Hal_StoreLe32(rec + k_RecType, type);
     CopyText(rec, k_RecRequestorId, k_RecRequestorIdLen, p_Req, k_ReqRequestorId,
              k_ReqRequestorIdLen, 65);
     CopyText(rec, k_RecClientName, k_RecClientNameLen, p_Req, k_ReqClientName, k_ReqClientNameLen,
              64);
     CopyText(rec, k_RecThirdText, k_RecThirdTextLen, p_Req, k_ReqThirdText, k_ReqThirdTextLen, 65);
-    Put32(rec, k_RecRequestorIdEnc, lsim05_08NotificationEncodingType(p_Req[k_ReqRequestorIdEnc]));
-    Put32(rec, k_RecClientNameEnc, lsim05_08NotificationEncodingType(p_Req[k_ReqClientNameEnc]));
-    Put32(rec, k_RecThirdTextEnc, lsim05_08NotificationEncodingType(p_Req[k_ReqThirdTextEnc]));
+    Hal_StoreLe32(rec + k_RecRequestorIdEnc, lsim05_08NotificationEncodingType(p_Req[k_ReqRequestorIdEnc]));
+    Hal_StoreLe32(rec + k_RecClientNameEnc, lsim05_08NotificationEncodingType(p_Req[k_ReqClientNameEnc]));
+    Hal_StoreLe32(rec + k_RecThirdTextEnc, lsim05_08NotificationEncodingType(p_Req[k_ReqThirdTextEnc]));
     memcpy(rec + k_RecIdentifier, p_Req + k_ReqIdentifier, k_IdentifierBytes);
     const uint8_t service = p_Req[k_ReqServiceType];
-    Put32(rec, k_RecServiceType, service <= 11u ? service : k_NotPresent);
+    Hal_StoreLe32(rec + k_RecServiceType, service <= 11u ? service : k_NotPresent);
     rec[k_RecPassOn1] = p_Req[k_ReqPassOn1];
     rec[k_RecPassOn2] = p_Req[k_ReqPassOn2];
-    Put32(rec, k_RecOrigin, origin == LSIM_NOTIF_ORIGIN_CP ? 3u : 2u);
-    Put32(rec, k_RecTimeoutS, n.v_TimeoutMs / 1000u);
+    Hal_StoreLe32(rec + k_RecOrigin, origin == LSIM_NOTIF_ORIGIN_CP ? 3u : 2u);
+    Hal_StoreLe32(rec + k_RecTimeoutS, n.v_TimeoutMs / 1000u);
     GNS_ExecuteNotificationCallback(rec);
     if (type != k_TypeNotifyOnly)
         lsim12_01StartTimer(lsim05_07NotificationExpired, int32_t(slot), n.v_TimeoutMs,
@@ -237,8 +228,8 @@ const AgpsFsmStateRow* lsim05_02NotfiyReq(AgpsFsmObject* p_Obj) {
         LSIM_TRACE(LBS_OSA_SEV_WARNING, "-%s: Unsupported Notification session", __func__);
         return nullptr;
     }
-    const uint32_t verification = Get32(p_Req, k_ReqVerification);
-    const uint32_t kind = Get32(p_Req, k_ReqDefaultKind);
+    const uint32_t verification = Hal_LoadLe32(p_Req + k_ReqVerification);
+    const uint32_t kind = Hal_LoadLe32(p_Req + k_ReqDefaultKind);
     uint32_t slot = LSIM_NUM_NOTIF_SLOTS;
     if (!GNS_NotificationCallbackRegistered()) {
         LSIM_TRACE(LBS_OSA_SEV_INFO, "%s: Notification Callback Not Registered", __func__);
@@ -341,9 +332,9 @@ const AgpsFsmStateRow* lsim05_13ModemNotifInd(AgpsFsmObject* p_Obj) {
         return nullptr;
     }
     uint8_t rec[LSIM_NOTIF_RECORD_BYTES] = {};
-    Put32(rec, k_RecKind, 2u);
-    Put32(rec, k_RecHandle, p_Msg->v_Type);
-    Put32(rec, k_RecType, p_Msg->v_PosMethod);
+    Hal_StoreLe32(rec + k_RecKind, 2u);
+    Hal_StoreLe32(rec + k_RecHandle, p_Msg->v_Type);
+    Hal_StoreLe32(rec + k_RecType, p_Msg->v_PosMethod);
     GNS_ExecuteNotificationCallback(rec);
     return nullptr;
 }
