@@ -39,3 +39,9 @@ qx_add_gtest(gnss_gnm_assist_inject_test LABELS unit
 qx_add_gtest(gnss_gnm_netpos_test LABELS unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/NetPosTest.cpp
   LIBS gnm qxtest_support)
+# Control-plane requests through LSIM and GNM to the simulated chip, with GNS_Initialize.
+qx_add_gtest(gnss_gnm_netpos_harness_test LABELS ns sim
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/NetPosHarnessTest.cpp
+  LIBS gnsdaemon gnss_chip_sim qxtest_support
+  PROPERTIES TIMEOUT 60)
+target_include_directories(gnss_gnm_netpos_harness_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../hal)

@@ -509,6 +509,8 @@ namespace {
 constexpr uint32_t kDefaultIntervalMs = 1000;
 // A single fix comes this long after its start.
 constexpr uint32_t kSingleFixDelayMs = 100;
+// Position output of a start that asks for GAD solutions (MS-based).
+constexpr uint8_t kOutputGad = 2;
 
 std::vector<uint8_t> EncodeChipRecord(uint8_t mid, const void* record) {
     const uint8_t hdr[3] = {'N', mid, 0};
@@ -523,22 +525,28 @@ std::vector<uint8_t> EncodeChipRecord(uint8_t mid, const void* record) {
     return f;
 }
 
-void FillNav(GnmNavDataRec& r, const SimFix& fix, uint32_t tag) {
-    GnmNavFix& x = r.fix;
-    x.v_BBTick = tag * 2;
-    x.v_TimeTag = tag;
-    x.v_LocalTime = tag;
+// The UTC date and time of now into a record with the chip's date fields.
+template <typename Rec>
+void FillUtcNow(Rec& x) {
     const time_t now = time(nullptr);
     struct tm utc;
     gmtime_r(&now, &utc);
-    x.v_TimeValid = 1;
-    x.v_DateValid = 1;
     x.v_Year = uint16_t(utc.tm_year + 1900);
     x.v_Month = uint8_t(utc.tm_mon + 1);
     x.v_Day = uint8_t(utc.tm_mday);
     x.v_Hour = uint8_t(utc.tm_hour);
     x.v_Minute = uint8_t(utc.tm_min);
     x.v_Second = uint8_t(utc.tm_sec % 60);
+}
+
+void FillNav(GnmNavDataRec& r, const SimFix& fix, uint32_t tag) {
+    GnmNavFix& x = r.fix;
+    x.v_BBTick = tag * 2;
+    x.v_TimeTag = tag;
+    x.v_LocalTime = tag;
+    x.v_TimeValid = 1;
+    x.v_DateValid = 1;
+    FillUtcNow(x);
     x.v_Millisecond = uint16_t(tag % 1000);
     x.v_GpsWeek = 2000;
     x.v_TowMs = tag % 604800000u;
@@ -589,11 +597,57 @@ void FillAsst(GnmAsstStatusRec& r, uint32_t tag) {
     g.v_ClockModel = 1;
 }
 
+// Uncertainty codes K: the largest whose radius, r = 10 x (1.1^K - 1) m (horizontal) or
+// h = 45 x (1.025^K - 1) m (vertical), does not exceed the metres.
+uint8_t HorCode(double m) {
+    return uint8_t(std::min(127.0, std::log(m / 10.0 + 1.0) / std::log(1.1)));
+}
+uint8_t VerCode(double m) {
+    return uint8_t(std::min(127.0, std::log(m / 45.0 + 1.0) / std::log(1.025)));
+}
+
+// The fix as the chip codes a GAD solution: latitude sign and magnitude in steps of 90 / 2^23
+// degree, longitude as a 24-bit two's complement value in steps of 360 / 2^24 degree (both
+// rounded), altitude in metres with its direction, uncertainty codes, orientation in 2-degree
+// units; GPS used, no velocity.
+void FillGad(GnmGadFix& g, const SimFix& fix, uint32_t tag) {
+    g.v_LocalTime = tag;
+    g.v_TimeTag = tag;
+    g.v_GnssId = 'G';
+    g.v_TodMs = tag % 86400000u;
+    g.v_TodUnc = 10;
+    g.v_TowMs = tag % 604800000u;
+    g.v_TowUnc = 10;
+    g.v_LatSign = fix.latitude < 0 ? 1 : 0;
+    const double lat = std::floor(std::fabs(fix.latitude) / 90.0 * 8388608.0 + 0.5);
+    g.v_Latitude = uint32_t(std::min(lat, 8388607.0));
+    const double lon = std::floor(fix.longitude / 360.0 * 16777216.0 + 0.5);
+    g.v_Longitude = int32_t(std::max(-8388608.0, std::min(lon, 8388607.0)));
+    g.v_AltDir = fix.altitude < 0 ? 1 : 0;
+    g.v_Altitude = uint16_t(std::min(std::lround(std::fabs(fix.altitude)), 32767L));
+    g.v_HorAccMajor = HorCode(fix.semiMajor);
+    g.v_HorAccMinor = HorCode(fix.semiMinor);
+    g.v_HorAccBearing = uint8_t(int(fix.orientation) / 2 % 90);
+    g.v_AltUnc = VerCode(fix.altitudeUnc);
+    g.v_Confidence = fix.confidence;
+    g.v_VerDir = -1;
+    g.v_Bearing = -1;
+    g.v_HorSpeed = -1;
+    g.v_VerSpeed = -1;
+    g.v_HorSpeedUnc = 255;
+    g.v_VerSpeedUnc = 255;
+    g.v_GnssUsed = 1;
+    FillUtcNow(g);
+    g.v_Millisecond = uint16_t(tag % 1000);
+    g.v_GpsWeek = 2000;
+}
+
 }  // namespace
 
 void GnssChipSim::startReporting(const std::vector<uint8_t>& rec) {
     const uint16_t session = uint16_t(rec[0] | rec[1] << 8);
     const bool single = rec[2] == 1;
+    const bool gad = rec[32] == kOutputGad;
     uint32_t interval = uint32_t(rec[16]) | uint32_t(rec[17]) << 8 | uint32_t(rec[18]) << 16 |
                         uint32_t(rec[19]) << 24;
     if (interval == 0) interval = kDefaultIntervalMs;
@@ -601,7 +655,7 @@ void GnssChipSim::startReporting(const std::vector<uint8_t>& rec) {
                        std::chrono::milliseconds(single ? kSingleFixDelayMs : interval);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_reporting[session] = {interval, single, first};
+        m_reporting[session] = {interval, single, gad, first};
     }
     m_cv.notify_all();
 }
@@ -630,10 +684,14 @@ void GnssChipSim::reportLoop() {
         }
         const uint16_t session = next->first;
         const bool single = next->second.single;
+        const bool gad = next->second.gad;
         next->second.due += std::chrono::milliseconds(next->second.intervalMs);
         if (next->second.due < now) next->second.due = now;
         lock.unlock();
-        sendEpoch(session, single);
+        if (gad)
+            sendGadReport(session, single);
+        else
+            sendEpoch(session, single);
         lock.lock();
     }
 }
@@ -683,6 +741,30 @@ void GnssChipSim::sendEpoch(uint16_t session, bool single) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_epochs.push_back({session, tag, status, fault, fix, written,
                             double(bytes) * 10.0 / double(m_baud.load())});
+    }
+    m_cv.notify_all();
+}
+
+void GnssChipSim::sendGadReport(uint16_t session, bool single) {
+    SimFix fix;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        fix = m_fix;
+        if (single) m_reporting.erase(session);
+    }
+    m_timeTag += 1000;
+    const uint8_t status = single ? 1 : 0;
+    GnmGadDataRec gad{};
+    gad.v_SessionId = session;
+    gad.v_RespStat = status;
+    FillGad(gad.gad, fix, m_timeTag);
+    const std::vector<uint8_t> frame = EncodeChipRecord('G', &gad);
+    writeAll(frame.data(), frame.size());
+    const auto written = std::chrono::steady_clock::now();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_epochs.push_back({session, m_timeTag, status, EpochFault::None, fix, written,
+                            double(frame.size()) * 10.0 / double(m_baud.load())});
     }
     m_cv.notify_all();
 }

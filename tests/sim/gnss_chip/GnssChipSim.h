@@ -12,7 +12,9 @@
 // epoch per interval for the session: navigation data, satellite status and assistance status
 // ('N' 'N', 'N' 'V', 'N' 'A') of one time tag, from the fix the test sets, with status 0 until
 // the stop or the next start of the chip (its baud change), which forgets every session; a
-// single fix sends one epoch with status 1 and ends. Epochs can be scripted to go wrong.
+// single fix sends one epoch with status 1 and ends. Epochs can be scripted to go wrong. A start
+// asking for a GAD solution (position output 2, MS-based) is reported the same way, each epoch
+// being one GAD solution report ('N' 'G') of the fix; scripted faults are not applied to these.
 // Restores of non-volatile data and XO calibration ('X' 'c', 'v', 't', 'm') are answered with
 // status ' ' and the restore's sequence ('X' 'C', 'V', 'T', 'M'); a script of kind Refuse answers
 // its status ('C', 'G') instead, Silent nothing. The position cache's frames ('P' 's', 't', 'l',
@@ -82,11 +84,16 @@ struct NavStart {
     uint16_t constellations;
 };
 
-// The position the chip reports.
+// The position the chip reports. The uncertainty is coded only into GAD solution reports.
 struct SimFix {
     double latitude = 48.1173;    // degrees
     double longitude = 11.51667;  // degrees
     double altitude = 545.4;      // m above the ellipsoid
+    double semiMajor = 12.0;      // m, uncertainty ellipse
+    double semiMinor = 8.0;       // m
+    double orientation = 30.0;    // degrees, of the semi-major axis (0 to 179)
+    double altitudeUnc = 15.0;    // m
+    uint8_t confidence = 68;      // per cent
 };
 
 // How one epoch goes wrong.
@@ -102,7 +109,7 @@ enum class EpochFault {
 // An epoch as it was sent.
 struct SentEpoch {
     uint16_t session;
-    uint32_t timeTag;  // of the navigation data
+    uint32_t timeTag;  // of the navigation data or the GAD solution
     uint8_t status;
     EpochFault fault;
     SimFix fix;
@@ -240,6 +247,7 @@ private:
     void stopReporting(uint16_t session);
     void reportLoop();
     void sendEpoch(uint16_t session, bool single);
+    void sendGadReport(uint16_t session, bool single);
 
     ChipModel m_model;
     int m_master = -1;
@@ -271,6 +279,7 @@ private:
     struct Reporting {
         uint32_t intervalMs;
         bool single;
+        bool gad;  // reports GAD solutions
         std::chrono::steady_clock::time_point due;
     };
     std::map<uint16_t, Reporting> m_reporting;   // by session, under m_mutex
