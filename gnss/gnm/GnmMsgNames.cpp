@@ -1,3 +1,5 @@
+// Names and senders of GNM's message ids, looked up by the trace lines of every handler, and the
+// placeholder handlers of messages GNM does not serve yet.
 #include <cstddef>
 
 #include "GnmMsgList.h"

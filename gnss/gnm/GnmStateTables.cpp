@@ -1,3 +1,5 @@
+// GNM's state tables (Init, Idle, Active, Reset): the module table starts GNM in Init, and GNM's
+// handlers return the next one.
 #include "GnmStateTables.h"
 
 #include "GnmHandlers.h"

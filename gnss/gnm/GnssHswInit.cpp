@@ -1,3 +1,5 @@
+// The module table and the start and stop of locatord's modules; the daemon's main calls
+// GNSS_HswInit.
 #include "GnssHswInit.h"
 
 #include <mutex>

@@ -1,3 +1,4 @@
+// Entry of the geofence geometry: area check of a position and the event it makes.
 #include "geoF02Core.h"
 
 #include "geoFWriteLog.h"

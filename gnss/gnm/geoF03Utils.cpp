@@ -1,3 +1,4 @@
+// Distances and coordinate conversion shared by the circle, ellipse and polygon checks.
 #include "geoF03Utils.h"
 
 #include <cmath>

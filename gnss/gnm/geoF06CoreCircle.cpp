@@ -1,3 +1,4 @@
+// Circle areas of the geofence geometry, called from its area check.
 #include "geoF06CoreCircle.h"
 
 #include <cmath>

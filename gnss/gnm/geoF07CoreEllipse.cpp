@@ -1,3 +1,4 @@
+// Ellipse areas of the geofence geometry, called from its area check.
 #include "geoF07CoreEllipse.h"
 
 #include <cmath>

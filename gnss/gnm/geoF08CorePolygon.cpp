@@ -1,3 +1,4 @@
+// Polygon areas of the geofence geometry, called from its area check.
 #include "geoF08CorePolygon.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Trace hook that the geofence geometry writes its lines through.
 #include "geoFWriteLog.h"
 
 #include <cstdarg>

@@ -1,3 +1,5 @@
+// GNM's public Gnm_* functions, called by the socket server on the client's thread; each posts
+// a message to GNM.
 #include "gnm00ApiHandler.h"
 
 #include <stdlib.h>

@@ -1,3 +1,5 @@
+// Configuration reads and updates of GNM's public interface, called by the socket server's
+// configuration commands on the client's thread.
 #include "gnm00ConfigApi.h"
 
 #include <string.h>

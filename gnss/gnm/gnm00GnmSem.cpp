@@ -1,3 +1,4 @@
+// Creation of the semaphore of GNM's synchronous calls, at module start-up.
 #include "gnm00GnmSem.h"
 
 #include <errno.h>

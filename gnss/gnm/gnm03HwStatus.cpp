@@ -1,3 +1,5 @@
+// What GNM knows of the chip (revision, init failure, reset in progress, hardware status report)
+// and the start of the chip link; used by GNM's handlers on its thread.
 #include "gnm03HwStatus.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Building the assistance requests GNM sends LSIM; called when GNM asks LSIM for aid.
 #include "gnm05AidRequest.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// When a session's next result is due; used to set its response deadline.
 #include "gnm05NextUpdate.h"
 
 #include "GnmTrace.h"

@@ -1,3 +1,5 @@
+// Directories of the chip's non-volatile data and the XO calibration files, set and read by the
+// platform configuration.
 #include "gnm12NvDir.h"
 
 #include <errno.h>

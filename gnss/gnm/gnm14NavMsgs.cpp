@@ -1,3 +1,5 @@
+// Class N messages: start, stop and position estimate requests sent by the positioning handlers,
+// and the dispatch of the chip's class N reports from the receive path.
 #include "gnm14NavMsgs.h"
 
 #include <string.h>

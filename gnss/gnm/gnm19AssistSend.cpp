@@ -1,3 +1,4 @@
+// Class A senders of assistance data and commands to the chip, for GNM's assistance handlers.
 #include "gnm19AssistSend.h"
 
 #include <cstring>

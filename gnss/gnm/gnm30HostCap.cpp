@@ -1,3 +1,5 @@
+// Host capability and hardware status requests: the client-side calls used by the socket server,
+// and GNM's handler that answers the capability request.
 #include "gnm30HostCap.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Size limit of the position cache files, read by the cache file code.
 #include "gnm32PosCacheFileSz.h"
 
 #include "gnm32PltfmCfg.h"

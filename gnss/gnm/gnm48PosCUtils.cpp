@@ -1,3 +1,5 @@
+// Position cache files: init, writing the chip's records, counting and retrieving them; called
+// by the chip's class P handling and the position cache calls.
 #include "gnm48PosCUtils.h"
 
 #include <fcntl.h>

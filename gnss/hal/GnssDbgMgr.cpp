@@ -1,3 +1,5 @@
+// Debug-log manager thread, started with locatord's modules: prints the chip's debug texts from
+// ring 2, and the chip exception report for the chip-event handler.
 #include "GnssDbgMgr.h"
 
 #include <cerrno>

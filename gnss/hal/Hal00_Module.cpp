@@ -1,3 +1,5 @@
+// The HAL module: its state table, run on the HAL module thread, and the public Hal_* functions
+// that GNM calls on its own thread; they only store or post.
 #include <stdlib.h>
 
 #include <atomic>

@@ -1,3 +1,5 @@
+// Message handlers of the HAL state table: init, deinit, writes to the chip, host state and soft
+// reset. Run on the HAL module thread.
 #include <stdlib.h>
 
 #include "Hal14_Settings.h"

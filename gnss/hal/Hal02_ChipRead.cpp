@@ -1,3 +1,5 @@
+// The HAL reader thread, started by the link start: frame reassembly and routing to the reply
+// handlers, the chip-event handler and the rings.
 #include "Hal02_ChipRead.h"
 
 #include <string.h>

@@ -1,3 +1,4 @@
+// Texts of the HAL error codes, for the traces of the init summary.
 #include "Hal02_ErrCode.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// Init summary of each chip family's bring-up, printed by the bring-up when it ends.
 #include "Hal02_InitSummary.h"
 
 #include "Hal02_ErrCode.h"

@@ -1,3 +1,5 @@
+// Names of the patch, settings and configuration files, and the checksum of every download
+// block; used by the bring-up and the downloads.
 #include "Hal04_PatchFile.h"
 
 #include <stdio.h>

@@ -1,3 +1,5 @@
+// The chip's serial port: open, settings, baud, RTS and CTS; called by the communication
+// interface.
 #include "Hal06_TtyPort.h"
 
 #include <errno.h>

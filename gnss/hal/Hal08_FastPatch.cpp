@@ -1,3 +1,5 @@
+// Windowed fast download of patch and settings files, run by the bring-up on the HAL thread;
+// its acknowledgements arrive from the reader's block reply handler.
 #include <errno.h>
 #include <stdlib.h>
 #include <string.h>

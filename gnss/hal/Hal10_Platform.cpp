@@ -1,3 +1,5 @@
+// Chip power and UART low power with the CTS wake-up thread; called by the communication
+// interface.
 #include "Hal10_Platform.h"
 
 #include <errno.h>

@@ -1,3 +1,5 @@
+// Chip events and the calibration wait: the reader hands class 'B' event frames here, the
+// bring-up waits for calibration.
 #include "Hal11_Event.h"
 
 #include "GnssDbgMgr.h"

@@ -1,3 +1,5 @@
+// Patch checksum errors and stack dumps of the Brindle and Cobblerun chips, decoded into traces
+// for the chip-event handler on the reader thread.
 #include <string.h>
 
 #include "Hal14_Settings.h"

@@ -1,3 +1,5 @@
+// Configuration payloads built from the platform's chip settings block, one builder per chip
+// family and CPU; used by the settings update.
 #include <string.h>
 
 #include "Hal04_PatchFile.h"

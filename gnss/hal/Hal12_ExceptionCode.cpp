@@ -1,3 +1,5 @@
+// Meaning of an exception vector and cause of the Brindle and Cobblerun chips, traced by their
+// stack dump.
 #include "HalFaultReport.h"
 #include "HalTrace.h"
 

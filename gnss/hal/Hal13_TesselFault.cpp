@@ -1,3 +1,5 @@
+// Patch checksum errors and stack dumps of the Tessel chips, decoded into traces for the
+// chip-event handler on the reader thread.
 #include <stdio.h>
 #include <string.h>
 

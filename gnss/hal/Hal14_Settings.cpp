@@ -1,3 +1,5 @@
+// Platform settings given to the HAL module, read by the link, and the hardware state word that
+// the link, the bring-up and the chip events keep.
 #include "Hal14_Settings.h"
 
 #include <atomic>

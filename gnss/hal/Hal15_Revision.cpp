@@ -1,3 +1,5 @@
+// Chip revision: requests, reply decoders and the revision context. The link start reads it; the
+// bring-up, downloads and fault reports ask it which chip they talk to.
 #include "Hal15_Revision.h"
 
 #include <errno.h>

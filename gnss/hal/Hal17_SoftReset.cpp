@@ -1,3 +1,5 @@
+// Soft reset command to a chip CPU and its reply handler (reader thread); used by the HAL
+// handlers and the bring-up.
 #include <string.h>
 
 #include "HalChipCommands.h"

@@ -1,3 +1,4 @@
+// Baud change command and its reply handler (reader thread); used by the link start.
 #include "Hal06_TtyPort.h"
 #include "HalChipCommands.h"
 #include "HalCommand.h"

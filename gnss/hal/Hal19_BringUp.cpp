@@ -1,3 +1,4 @@
+// Bring-up sequence of each chip family, run by the link's patch phase on the HAL thread.
 #include "Hal19_BringUp.h"
 
 #include "Hal02_InitSummary.h"

@@ -1,3 +1,5 @@
+// Stop-and-wait download, slim-patch unload and chip-buffers query run by the bring-up, and the
+// block reply handlers the reader calls.
 #include <errno.h>
 #include <string.h>
 

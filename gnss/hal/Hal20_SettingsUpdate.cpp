@@ -1,3 +1,5 @@
+// Settings update command that sends a configuration payload to a chip CPU, run by the bring-up,
+// and its reply handler (reader thread).
 #include <stdlib.h>
 #include <string.h>
 

@@ -1,3 +1,5 @@
+// Host state command to the chip, sent by the HAL handlers, and its reply handler (reader
+// thread).
 #include "HalChipCommands.h"
 #include "HalCommand.h"
 #include "HalLittleEndian.h"

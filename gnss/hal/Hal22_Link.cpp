@@ -1,3 +1,5 @@
+// HAL commands' reply discipline and the link steps of the start and stop, called by the HAL
+// handlers; every HAL command sends through here.
 #include <errno.h>
 #include <pthread.h>
 #include <string.h>

@@ -1,3 +1,5 @@
+// Communication interface of the chip link, over the serial port and the platform's power
+// control; used by the link steps, the baud change and the reader thread.
 #include "HalCommsItf.h"
 
 #include <errno.h>

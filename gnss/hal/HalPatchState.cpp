@@ -1,3 +1,4 @@
+// HAL state of each download and the block reply it expects; used by both download kinds.
 #include "HalPatchState.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// Millisecond pause used by the chip link's steps.
 #include "HalSleep.h"
 
 #include <errno.h>

@@ -1,3 +1,5 @@
+// Transport buffer manager: the rings that carry Zx frames from the reader thread to GNM and the
+// debug-log manager, and from GNM to the HAL handlers.
 #include "tmBufMgt.h"
 
 #include <cstdio>

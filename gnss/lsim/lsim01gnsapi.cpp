@@ -1,3 +1,5 @@
+// Shared steps of the GNS_* functions (keeping blocks, posting to LSIM, the not-registered trace),
+// used by the GNS_* interface files on the caller's thread, and the OS assistance callback.
 #include "lsim01gnsapi.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// LSIM's state table, message names and module start and stop; the module table runs it on
+// LSIM's thread.
 #include "lsim01main.h"
 
 #include <cstddef>

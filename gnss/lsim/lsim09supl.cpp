@@ -1,3 +1,5 @@
+// SUPL start and stop, called by LSIM's start and stop, the eCall state set by the eCall
+// interface, and the placeholder handlers of LSIM's state table for SUPL and connections.
 #include "lsim09supl.h"
 
 #include "lsim01main.h"

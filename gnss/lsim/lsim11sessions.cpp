@@ -1,3 +1,5 @@
+// GNM-session and notification slots, used by LSIM's positioning and notification handlers on
+// LSIM's thread.
 #include "lsim11sessions.h"
 
 #include <cstring>

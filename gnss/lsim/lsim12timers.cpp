@@ -1,3 +1,5 @@
+// LSIM's timer pool: started and stopped by LSIM's handlers; the expiry row of LSIM's state
+// table calls back the owner.
 #include "lsim12timers.h"
 
 LsimTimer vg_LSIM_TimerArray[LSIM_NUM_TIMERS];

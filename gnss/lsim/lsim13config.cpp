@@ -1,3 +1,4 @@
+// LSIM's configuration handler, from LSIM's state table, and the user configuration it applies.
 #include "lsim13config.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// Mobile, WLAN and SIM information: clears called by LSIM's start and stop, and the placeholder
+// handlers of LSIM's state table.
 #include "lsim15mobinfo.h"
 
 #include "lsim01main.h"

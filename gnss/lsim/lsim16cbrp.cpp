@@ -1,3 +1,5 @@
+// Cell-ID reference-position adapter, set up with LSIM's configuration and fed by its position
+// and assistance handlers.
 #include "lsim16cbrp.h"
 
 #include "lsim01main.h"

@@ -1,3 +1,5 @@
+// Mobile-originated location handlers of LSIM's state table, and the control-plane MO-LR slots
+// that LSIM's start clears and the control-plane and configuration code close.
 #include "lsim20molr.h"
 
 #include "PorticoMem.h"

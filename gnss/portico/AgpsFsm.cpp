@@ -1,3 +1,5 @@
+// Module threads, queues and dispatch: spawned from the module table at start-up; every module
+// posts its messages through here.
 #include "AgpsFsm.h"
 
 #include <pthread.h>

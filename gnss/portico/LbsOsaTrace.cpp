@@ -1,3 +1,5 @@
+// Trace service behind the trace macros of every module; configured from the trace
+// configuration.
 #include "LbsOsaTrace.h"
 
 #include <errno.h>

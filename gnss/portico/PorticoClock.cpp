@@ -1,3 +1,4 @@
+// Millisecond tick and UTC time, used by GNM, HAL, LSIM and the trace service.
 #include "PorticoClock.h"
 
 #include <ctime>

@@ -1,3 +1,5 @@
+// Daemon user's group and the hand-over of files made before the switch to it; used by the socket
+// server and GNM's directory setup.
 #include "PorticoDaemonUser.h"
 
 #include <fcntl.h>

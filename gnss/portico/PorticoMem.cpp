@@ -1,3 +1,4 @@
+// Zeroed allocation used by every module, with a failure hook for tests.
 #include "PorticoMem.h"
 
 #include <atomic>

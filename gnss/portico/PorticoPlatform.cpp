@@ -1,3 +1,4 @@
+// File length and platform settings, read by the downloads and the platform configuration.
 #include "PorticoPlatform.h"
 
 #include <sys/stat.h>

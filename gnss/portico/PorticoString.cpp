@@ -1,3 +1,4 @@
+// Bounded copies and lengths used across the modules.
 #include "PorticoString.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Semaphore wait with time-out and critical sections used across the modules.
 #include "PorticoSync.h"
 
 #include <cerrno>

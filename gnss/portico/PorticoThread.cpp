@@ -1,3 +1,5 @@
+// Thread creation for the module threads and timers, the chip link's threads and the socket
+// server.
 #include "PorticoThread.h"
 
 #include <sched.h>

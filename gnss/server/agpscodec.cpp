@@ -1,3 +1,5 @@
+// Client frame codec: decoding used by the command dispatcher, encoding by the senders to
+// clients.
 #include "agpscodec.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// The transmitter module's start, stop and default handler; the module table runs it on its own
+// thread.
 #include "gnssServer00Main.h"
 
 #include "gnssServer05SendToClient.h"

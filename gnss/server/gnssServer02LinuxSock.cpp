@@ -1,3 +1,5 @@
+// The client socket server thread, started with locatord's modules: accepts clients and feeds
+// their bytes to the command dispatcher.
 #include "gnssServer02LinuxSock.h"
 
 #include <errno.h>

@@ -1,3 +1,4 @@
+// The client table, used by the socket thread, the command handlers and GNM's callbacks.
 #include "gnssServer03ClientDB.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Command names of the client protocol, for the dispatcher's and sender's trace lines.
 #include "gnssServer03CmdNames.h"
 
 // In id order, except that 52 comes before 51; the end row has id -1 and no name.

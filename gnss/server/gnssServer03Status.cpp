@@ -1,3 +1,4 @@
+// Mapping of Gnm_* results to client status codes, used by the command dispatcher.
 #include "gnssServer03Status.h"
 
 extern const char* const g_StatusString[GNSS_STATUS_COUNT] = {

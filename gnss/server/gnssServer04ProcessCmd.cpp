@@ -1,3 +1,5 @@
+// Command dispatcher, called by the socket server thread for each received buffer: one command
+// table, one size check and one status answer per command.
 #include "gnssServer04ProcessCmd.h"
 
 #include <cstdio>

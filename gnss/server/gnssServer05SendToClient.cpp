@@ -1,3 +1,5 @@
+// Sends to clients, used by the command handlers and GNM's callbacks; the transmitter module's
+// handler writes the frames.
 #include "gnssServer05SendToClient.h"
 
 #include <errno.h>

@@ -1,3 +1,4 @@
+// Fix and measurement callbacks that the fix commands register with GNM; run on GNM's thread.
 #include "gnssServer07FixCallbacks.h"
 
 #include <cstdio>

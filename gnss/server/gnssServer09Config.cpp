@@ -1,3 +1,5 @@
+// Configuration wire records and their conversion, used by the configuration commands, and
+// GNM's answer to a configuration read.
 #include "gnssServer09Config.h"
 
 #include <stdlib.h>

@@ -1,3 +1,5 @@
+// Hardware status and host capability callbacks that the host commands register with GNM; run
+// on GNM's thread.
 #include "gnssServer11HostCallbacks.h"
 
 #include <cstdio>
