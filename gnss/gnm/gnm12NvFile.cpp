@@ -101,8 +101,8 @@ GnmNvWriteResult Gnm12_91WriteNewFile(const char* path, const void* data, uint32
     // A new file left by a write that was cut short is of no use.
     unlink(p_File->a_TempPath);
     // A file made before the daemon gave up root must stay replaceable afterwards.
-    const int fd = portico_OpenForDaemon(p_File->a_TempPath,
-                                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = portico_OpenForDaemon(
+        p_File->a_TempPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return GNM_NV_WRITE_OPEN_FAILED;
     bool ok = WriteAll(fd, static_cast<const uint8_t*>(data), length, &written);
     if (ok && fsync(fd) != 0) ok = false;

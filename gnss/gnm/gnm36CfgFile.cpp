@@ -76,8 +76,8 @@ GnmCfgRead ReadCfgFile(const GnmCfgFile& file, void* out) {
 void StoreCfgFile(const GnmCfgFile& file, uint8_t* image) {
     const std::string tmp = std::string(file.path) + ".tmp";
     // The missing files are written at start-up, while the daemon is still root.
-    const int fd = portico_OpenForDaemon(tmp.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    const int fd = portico_OpenForDaemon(
+        tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) {
         GNM_TRACE(LBS_OSA_SEV_WARNING, "%s", file.storeOpenText);
         return;

@@ -112,7 +112,7 @@ void lsim05_03SendNotification(uint32_t slot, const uint8_t* p_Req, uint8_t orig
     uint32_t type = k_TypeNotifyOnly;
     if (Hal_LoadLe32(p_Req + k_ReqVerification) != 0u)
         type = Hal_LoadLe32(p_Req + k_ReqDefaultKind) == 1u ? k_TypeAllowedUnanswered
-                                                    : k_TypeRefusedUnanswered;
+                                                            : k_TypeRefusedUnanswered;
     Hal_StoreLe32(rec + k_RecKind, 1u);
     Hal_StoreLe32(rec + k_RecHandle, slot);
     Hal_StoreLe32(rec + k_RecType, type);
@@ -121,9 +121,12 @@ void lsim05_03SendNotification(uint32_t slot, const uint8_t* p_Req, uint8_t orig
     CopyText(rec, k_RecClientName, k_RecClientNameLen, p_Req, k_ReqClientName, k_ReqClientNameLen,
              64);
     CopyText(rec, k_RecThirdText, k_RecThirdTextLen, p_Req, k_ReqThirdText, k_ReqThirdTextLen, 65);
-    Hal_StoreLe32(rec + k_RecRequestorIdEnc, lsim05_08NotificationEncodingType(p_Req[k_ReqRequestorIdEnc]));
-    Hal_StoreLe32(rec + k_RecClientNameEnc, lsim05_08NotificationEncodingType(p_Req[k_ReqClientNameEnc]));
-    Hal_StoreLe32(rec + k_RecThirdTextEnc, lsim05_08NotificationEncodingType(p_Req[k_ReqThirdTextEnc]));
+    Hal_StoreLe32(rec + k_RecRequestorIdEnc,
+                  lsim05_08NotificationEncodingType(p_Req[k_ReqRequestorIdEnc]));
+    Hal_StoreLe32(rec + k_RecClientNameEnc,
+                  lsim05_08NotificationEncodingType(p_Req[k_ReqClientNameEnc]));
+    Hal_StoreLe32(rec + k_RecThirdTextEnc,
+                  lsim05_08NotificationEncodingType(p_Req[k_ReqThirdTextEnc]));
     memcpy(rec + k_RecIdentifier, p_Req + k_ReqIdentifier, k_IdentifierBytes);
     const uint8_t service = p_Req[k_ReqServiceType];
     Hal_StoreLe32(rec + k_RecServiceType, service <= 11u ? service : k_NotPresent);

@@ -110,8 +110,8 @@ void FilePath(char* out, size_t capacity, const char* name) {
 bool OpenFile(TraceFile* f, const char* path) {
     // No following of links planted in the trace directory; the files are the daemon's own.
     // Files opened before the daemon gives up root stay its own: it rotates them afterwards.
-    int fd = portico_OpenForDaemon(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW,
-                                   0640);
+    int fd =
+        portico_OpenForDaemon(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0640);
     if (fd < 0) return false;
     struct stat st;
     f->written = (fstat(fd, &st) == 0 && st.st_size > 0) ? static_cast<uint64_t>(st.st_size) : 0;

@@ -49,9 +49,13 @@ namespace {
 pthread_mutex_t v_HandOver = PTHREAD_MUTEX_INITIALIZER;
 }
 
-void portico_HandOverLock(void) { pthread_mutex_lock(&v_HandOver); }
+void portico_HandOverLock(void) {
+    pthread_mutex_lock(&v_HandOver);
+}
 
-void portico_HandOverUnlock(void) { pthread_mutex_unlock(&v_HandOver); }
+void portico_HandOverUnlock(void) {
+    pthread_mutex_unlock(&v_HandOver);
+}
 
 int portico_OpenForDaemon(const char* path, int flags, mode_t mode) {
     portico_HandOverLock();

@@ -66,8 +66,7 @@ bool DropPrivileges() {
     const int why = errno;
     portico_HandOverUnlock();
     if (step == 1) {
-        SERVER_TRACE(LBS_OSA_SEV_ERROR, "%s: setgroups failed with error: %d. Exiting...", fn,
-                     why);
+        SERVER_TRACE(LBS_OSA_SEV_ERROR, "%s: setgroups failed with error: %d. Exiting...", fn, why);
         return false;
     }
     if (step == 2) {
