@@ -82,8 +82,7 @@ int main(int argc, char** argv) {
     gnsstest::ClearChipFiles();
     gnsstest::WriteChipFile(model, 'P', 'o', 100);
     auto chip = std::make_unique<gnsssim::GnssChipSim>(model);
-    if (!chip->ok() || !gnsssim::WriteHalConfig(chip->slaveName()) ||
-        !LocatordHarness::handToDaemon(chip->slaveName())) {
+    if (!chip->ok() || !LocatordHarness::attachChip(chip->slaveName())) {
         fprintf(stderr, "locatord-demo: the simulated chip could not be set up\n");
         return 1;
     }

@@ -18,11 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "ChipFirmware.h"
-#include "GnssChipSim.h"
-#include "GnssSandbox.h"
-#include "LocatordHarness.h"
-#include "NamespaceRequirement.h"
+#include "LocatordFixture.h"
 #include "TestClient.h"
 
 namespace {
@@ -34,7 +30,6 @@ using gnsstest::TestClient;
 using Clock = std::chrono::steady_clock;
 
 const char* const kTraceDir = "/var/log/gnss";
-const char* const kGnmLog = "/var/log/gnss/GNSS_GNM.log";
 const char* const kLut = "/var/log/gnss/GNSS_LUT.txt";
 const char* const kPage = "/var/log/gnss/GNSS_PAGE.txt";
 
@@ -60,21 +55,17 @@ uint16_t Get16(const Bytes& b, size_t at) {
     return v;
 }
 
-class LocatordFilesTest : public ::testing::Test {
+class LocatordFilesTest : public gnsssim::LocatordFixture {
 protected:
     void SetUp() override {
-        std::string why;
-        if (!m_harness.ready(&why)) QX_NAMESPACE_UNAVAILABLE("locatord tests skipped: " + why);
+        ASSERT_NO_FATAL_FAILURE(LocatordFixture::SetUp());
+        if (IsSkipped()) return;
         m_model = gnsssim::DefaultModel(gnsssim::ChipFamily::Brindle);
-        gnsstest::ClearChipFiles();
-        gnsstest::WriteChipFile(m_model, 'P', 'o', 100);
-        m_chip = std::make_unique<gnsssim::GnssChipSim>(m_model);
-        ASSERT_TRUE(m_chip->ok());
-        ASSERT_TRUE(gnsssim::WriteHalConfig(m_chip->slaveName()));
-        ASSERT_TRUE(LocatordHarness::handToDaemon(m_chip->slaveName()));
+        WriteFirmware(m_model);
+        AttachChip(m_model);
     }
     void TearDown() override {
-        if (m_harness.alive()) m_harness.stop(SIGKILL);
+        LocatordFixture::TearDown();
         m_chip.reset();
         // The next test of this process finds the directory as the board has it.
         if (system("rm -rf /var/log/gnss/* /etc/gnss/GNSSLog.cfg") != 0) {
@@ -82,7 +73,6 @@ protected:
         chmod(kTraceDir, 0755);
         LocatordHarness::handToDaemon(kTraceDir);
     }
-    void Start() { ASSERT_TRUE(m_harness.start()) << m_harness.output(); }
     std::unique_ptr<TestClient> Client(uint32_t capabilities, uint32_t services) {
         auto c = std::make_unique<TestClient>(LocatordHarness::connectClient());
         EXPECT_TRUE(c->ok());
@@ -132,9 +122,7 @@ protected:
         return false;
     }
 
-    LocatordHarness m_harness{LOCATORD_PATH};
     gnsssim::ChipModel m_model;
-    std::unique_ptr<gnsssim::GnssChipSim> m_chip;
     std::vector<Frame> m_others;
 };
 

@@ -17,10 +17,7 @@
 #include <vector>
 
 #include "ChipFirmware.h"
-#include "GnssChipSim.h"
-#include "GnssSandbox.h"
-#include "LocatordHarness.h"
-#include "NamespaceRequirement.h"
+#include "LocatordFixture.h"
 #include "TestClient.h"
 
 namespace {
@@ -30,7 +27,6 @@ using gnsstest::Bytes;
 using gnsstest::Frame;
 using gnsstest::TestClient;
 
-const char* const kGnmLog = "/var/log/gnss/GNSS_GNM.log";
 const char* const kServerLog = "/var/log/gnss/GNSS_SERVER.log";
 
 Bytes Le(std::initializer_list<std::pair<uint32_t, size_t>> fields, size_t size) {
@@ -41,26 +37,17 @@ Bytes Le(std::initializer_list<std::pair<uint32_t, size_t>> fields, size_t size)
     return b;
 }
 
-class LocatordRowsTest : public ::testing::Test {
+class LocatordRowsTest : public gnsssim::LocatordFixture {
 protected:
     void SetUp() override {
-        std::string why;
-        if (!m_harness.ready(&why)) QX_NAMESPACE_UNAVAILABLE("locatord tests skipped: " + why);
+        ASSERT_NO_FATAL_FAILURE(LocatordFixture::SetUp());
+        if (IsSkipped()) return;
         const gnsssim::ChipModel model = gnsssim::DefaultModel(gnsssim::ChipFamily::Brindle);
-        gnsstest::ClearChipFiles();
-        gnsstest::WriteChipFile(model, 'P', 'o', 100);
-        m_chip = std::make_unique<gnsssim::GnssChipSim>(model);
-        ASSERT_TRUE(m_chip->ok());
-        ASSERT_TRUE(gnsssim::WriteHalConfig(m_chip->slaveName()));
-        ASSERT_TRUE(LocatordHarness::handToDaemon(m_chip->slaveName()));
+        WriteFirmware(model);
+        ASSERT_NO_FATAL_FAILURE(AttachChip(model));
         unlink(kGnmLog);
         unlink(kServerLog);
-        ASSERT_TRUE(m_harness.start()) << m_harness.output();
-        ASSERT_TRUE(LocatordHarness::waitForText(kGnmLog, "HAL-->GNM : GNM_HAL_START_CNF", 10000))
-            << LocatordHarness::readFile(kGnmLog);
-    }
-    void TearDown() override {
-        if (m_harness.alive()) m_harness.stop(SIGKILL);
+        StartDaemon();
     }
     std::unique_ptr<TestClient> Client(uint32_t capabilities, uint32_t services = 0) {
         auto c = std::make_unique<TestClient>(LocatordHarness::connectClient());
@@ -100,8 +87,6 @@ protected:
         return n;
     }
 
-    LocatordHarness m_harness{LOCATORD_PATH};
-    std::unique_ptr<gnsssim::GnssChipSim> m_chip;
     std::vector<Frame> m_others;
 };
 
