@@ -22,6 +22,7 @@ target_include_directories(gnss_gnm_chiplink_test PRIVATE ${CMAKE_SOURCE_DIR}/te
 qx_add_gtest(gnss_gnm_init_test LABELS ns
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/GnsInitTest.cpp
   LIBS gnsdaemon gnss_chip_sim qxtest_support)
+target_include_directories(gnss_gnm_init_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../hal)
 qx_add_gtest(gnss_locatord_test LABELS ns
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/DaemonTest.cpp
   LIBS gnss_chip_sim qxtest_support)
