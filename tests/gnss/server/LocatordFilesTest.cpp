@@ -82,12 +82,7 @@ protected:
     // The status of the command; other frames that come first are kept for Next.
     uint32_t Ask(TestClient& c, uint32_t command, uint32_t id, const Bytes& payload = {}) {
         EXPECT_TRUE(c.send(command, id, payload));
-        for (;;) {
-            std::optional<Frame> f = c.read(5000);
-            if (!f) return ~0u;
-            if (f->command == gnsstest::kStatusCommand && f->requestId == id) return f->status();
-            m_others.push_back(*f);
-        }
+        return m_others.statusOf(c, id, 5000);
     }
     // Asks again while the chip is still starting (4).
     uint32_t AskOnceStarted(TestClient& c, uint32_t command, uint32_t id, const Bytes& payload) {
@@ -99,18 +94,7 @@ protected:
         return s;
     }
     std::optional<Frame> Next(TestClient& c, uint32_t command, unsigned ms = 5000) {
-        for (size_t i = 0; i < m_others.size(); ++i) {
-            if (m_others[i].command == command) {
-                Frame f = m_others[i];
-                m_others.erase(m_others.begin() + long(i));
-                return f;
-            }
-        }
-        for (;;) {
-            std::optional<Frame> f = c.read(ms);
-            if (!f || f->command == command) return f;
-            m_others.push_back(*f);
-        }
+        return m_others.next(c, command, ms);
     }
     bool ChipGot(uint8_t mc, uint8_t mid, unsigned ms = 5000) const {
         const auto t0 = Clock::now();
@@ -123,7 +107,7 @@ protected:
     }
 
     gnsssim::ChipModel m_model;
-    std::vector<Frame> m_others;
+    gnsstest::FrameBacklog m_others;
 };
 
 // A position as the chip caches it: UTC, latitude and longitude in the chip's units, altitude,

@@ -58,27 +58,11 @@ protected:
     // The status of the command; other frames that come first are kept in m_others.
     uint32_t Ask(TestClient& c, uint32_t command, uint32_t id, const Bytes& payload = {}) {
         EXPECT_TRUE(c.send(command, id, payload));
-        for (;;) {
-            std::optional<Frame> f = c.read(3000);
-            if (!f) return ~0u;
-            if (f->command == gnsstest::kStatusCommand && f->requestId == id) return f->status();
-            m_others.push_back(*f);
-        }
+        return m_others.statusOf(c, id, 3000);
     }
     // The next frame of that command, from those already read or still to come.
     std::optional<Frame> Next(TestClient& c, uint32_t command, unsigned ms = 3000) {
-        for (size_t i = 0; i < m_others.size(); ++i) {
-            if (m_others[i].command == command) {
-                Frame f = m_others[i];
-                m_others.erase(m_others.begin() + long(i));
-                return f;
-            }
-        }
-        for (;;) {
-            std::optional<Frame> f = c.read(ms);
-            if (!f || f->command == command) return f;
-            m_others.push_back(*f);
-        }
+        return m_others.next(c, command, ms);
     }
     size_t TestFramesAtChip() const {
         size_t n = 0;
@@ -87,7 +71,7 @@ protected:
         return n;
     }
 
-    std::vector<Frame> m_others;
+    gnsstest::FrameBacklog m_others;
 };
 
 TEST_F(LocatordRowsTest, RowsAreAnsweredOverTheSocket) {
@@ -161,13 +145,8 @@ TEST_F(LocatordRowsTest, PeriodicFixesReachTheClientUntilTheServiceStops) {
     size_t sentences = 0;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
     while ((nav < 3 || nmea < 3) && std::chrono::steady_clock::now() < until) {
-        std::optional<Frame> f;
-        if (!m_others.empty()) {
-            f = m_others.front();
-            m_others.erase(m_others.begin());
-        } else {
-            f = c->read(500);
-        }
+        std::optional<Frame> f = m_others.takeFirst();
+        if (!f) f = c->read(500);
         if (!f) continue;
         if (f->command == 8) {
             ASSERT_EQ(f->payload.size(), 968u);

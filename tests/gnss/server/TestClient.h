@@ -163,4 +163,46 @@ private:
     bool m_garbage = false;
 };
 
+// Frames read while a test waited for another, kept (whichever client read them) until the test
+// asks for them.
+class FrameBacklog {
+public:
+    // The status answering request id; other frames that come first are kept. ~0u when none
+    // came in time.
+    uint32_t statusOf(TestClient& c, uint32_t id, unsigned ms) {
+        for (;;) {
+            std::optional<Frame> f = c.read(ms);
+            if (!f) return ~0u;
+            if (f->command == kStatusCommand && f->requestId == id) return f->status();
+            m_kept.push_back(*f);
+        }
+    }
+    // The next frame of that command, from those kept or still to come.
+    std::optional<Frame> next(TestClient& c, uint32_t command, unsigned ms) {
+        for (size_t i = 0; i < m_kept.size(); ++i) {
+            if (m_kept[i].command == command) {
+                Frame f = m_kept[i];
+                m_kept.erase(m_kept.begin() + long(i));
+                return f;
+            }
+        }
+        for (;;) {
+            std::optional<Frame> f = c.read(ms);
+            if (!f || f->command == command) return f;
+            m_kept.push_back(*f);
+        }
+    }
+    // The first frame kept, if any.
+    std::optional<Frame> takeFirst() {
+        if (m_kept.empty()) return std::nullopt;
+        Frame f = m_kept.front();
+        m_kept.erase(m_kept.begin());
+        return f;
+    }
+    void clear() { m_kept.clear(); }
+
+private:
+    std::vector<Frame> m_kept;
+};
+
 }  // namespace gnsstest
