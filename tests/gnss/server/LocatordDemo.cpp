@@ -24,18 +24,11 @@ namespace {
 using gnsssim::LocatordHarness;
 using gnsstest::Bytes;
 using gnsstest::Frame;
+using gnsstest::Le;
 using gnsstest::TestClient;
 using Clock = std::chrono::steady_clock;
 
 constexpr uint32_t kNavData = 8, kNmeaData = 9, kPosnStatus = 11, kStatus = 59;
-
-Bytes Le(std::initializer_list<std::pair<uint32_t, size_t>> fields, size_t size) {
-    Bytes b;
-    for (const auto& f : fields)
-        for (size_t i = 0; i < f.second; ++i) b.push_back(uint8_t(f.first >> (8 * i)));
-    b.resize(size, 0);
-    return b;
-}
 
 void Print(const Frame& f) {
     if (f.command == kNavData && f.payload.size() == 968) {

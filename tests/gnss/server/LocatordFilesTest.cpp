@@ -26,6 +26,7 @@ namespace {
 using gnsssim::LocatordHarness;
 using gnsstest::Bytes;
 using gnsstest::Frame;
+using gnsstest::Le;
 using gnsstest::TestClient;
 using Clock = std::chrono::steady_clock;
 
@@ -37,13 +38,6 @@ constexpr uint32_t kServiceStart = 0, kPeriodicFix = 3, kRegisterClient = 61;
 constexpr uint32_t kRegPosCache = 17, kGetRecords = 18, kGetCacheSize = 19, kClearPosCache = 21;
 constexpr uint32_t kCacheSessionResp = 22, kCacheData = 23;
 
-Bytes Le(std::initializer_list<std::pair<uint32_t, size_t>> fields, size_t size) {
-    Bytes b;
-    for (const auto& f : fields)
-        for (size_t i = 0; i < f.second; ++i) b.push_back(uint8_t(f.first >> (8 * i)));
-    b.resize(size, 0);
-    return b;
-}
 uint32_t Get32(const Bytes& b, size_t at) {
     uint32_t v = 0;
     memcpy(&v, b.data() + at, 4);

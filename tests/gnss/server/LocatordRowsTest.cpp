@@ -25,17 +25,10 @@ namespace {
 using gnsssim::LocatordHarness;
 using gnsstest::Bytes;
 using gnsstest::Frame;
+using gnsstest::Le;
 using gnsstest::TestClient;
 
 const char* const kServerLog = "/var/log/gnss/GNSS_SERVER.log";
-
-Bytes Le(std::initializer_list<std::pair<uint32_t, size_t>> fields, size_t size) {
-    Bytes b;
-    for (const auto& f : fields)
-        for (size_t i = 0; i < f.second; ++i) b.push_back(uint8_t(f.first >> (8 * i)));
-    b.resize(size, 0);
-    return b;
-}
 
 class LocatordRowsTest : public gnsssim::LocatordFixture {
 protected:

@@ -9,7 +9,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace gnsstest {
@@ -32,6 +34,15 @@ constexpr uint32_t kStatusCommand = 59;
 
 inline void PutLe(Bytes* out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out->push_back(uint8_t(v >> (8 * i)));
+}
+
+// A payload of little-endian fields (value, width in bytes), zero-filled to size.
+inline Bytes Le(std::initializer_list<std::pair<uint32_t, size_t>> fields, size_t size) {
+    Bytes b;
+    for (const auto& f : fields)
+        for (size_t i = 0; i < f.second; ++i) b.push_back(uint8_t(f.first >> (8 * i)));
+    b.resize(size, 0);
+    return b;
 }
 
 // Frame with the given length field (normally the payload size) and a correct check byte.
