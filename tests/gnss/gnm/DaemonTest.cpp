@@ -13,8 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "LocatordHarness.h"
-#include "NamespaceRequirement.h"
+#include "LocatordFixture.h"
 
 namespace {
 
@@ -52,14 +51,8 @@ bool WaitForValidFile(const std::string& path, size_t size, unsigned timeoutMs) 
     return false;
 }
 
-class LocatordDaemonTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string why;
-        if (!m_harness.ready(&why)) QX_NAMESPACE_UNAVAILABLE("locatord tests skipped: " + why);
-    }
-    LocatordHarness m_harness{LOCATORD_PATH};
-};
+// No chip: the daemon's own start-up.
+class LocatordDaemonTest : public gnsssim::LocatordFixture {};
 
 TEST_F(LocatordDaemonTest, StartedFromAShellItDetachesAndRunsItsModules) {
     ASSERT_TRUE(m_harness.start()) << m_harness.output();
@@ -84,8 +77,8 @@ TEST_F(LocatordDaemonTest, StartedFromAShellItDetachesAndRunsItsModules) {
         EXPECT_EQ(Link("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd)), "/dev/null")
             << "fd " << fd;
 
-    EXPECT_TRUE(LocatordHarness::waitForText("/var/log/gnss/GNSS_GNM.log",
-                                             "GNM-->GNM : GNM_INIT", 3000))
+    EXPECT_TRUE(
+        LocatordHarness::waitForText("/var/log/gnss/GNSS_GNM.log", "GNM-->GNM : GNM_INIT", 3000))
         << LocatordHarness::readFile("/var/log/gnss/GNSS_GNM.log");
     DIR* d = opendir("/var/log/gnss");
     ASSERT_NE(d, nullptr);

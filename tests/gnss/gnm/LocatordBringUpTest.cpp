@@ -6,11 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "ChipFirmware.h"
-#include "GnssChipSim.h"
-#include "GnssSandbox.h"
-#include "LocatordHarness.h"
-#include "NamespaceRequirement.h"
+#include "LocatordFixture.h"
 
 namespace {
 
@@ -32,30 +28,14 @@ uint32_t Le32(const std::string& b, size_t at) {
            uint32_t(uint8_t(b[at + 2])) << 16 | uint32_t(uint8_t(b[at + 3])) << 24;
 }
 
-class LocatordBringUpTest : public ::testing::TestWithParam<Family> {
-protected:
-    void SetUp() override {
-        std::string why;
-        if (!m_harness.ready(&why)) QX_NAMESPACE_UNAVAILABLE("locatord tests skipped: " + why);
-    }
-    void TearDown() override {
-        if (m_harness.alive()) m_harness.stop(SIGKILL);
-    }
-    LocatordHarness m_harness{LOCATORD_PATH};
-};
+class LocatordBringUpTest : public gnsssim::LocatordFixture,
+                            public ::testing::WithParamInterface<Family> {};
 
 TEST_P(LocatordBringUpTest, ChipStartsAndTheUserConfigurationIsWritten) {
     const gnsssim::ChipModel model = gnsssim::DefaultModel(GetParam().family);
-    gnsstest::ClearChipFiles();
-    gnsstest::WriteChipFile(model, 'P', 'o', 100);
-    gnsssim::GnssChipSim chip(model);
-    ASSERT_TRUE(chip.ok());
-    ASSERT_TRUE(gnsssim::WriteHalConfig(chip.slaveName()));
-    ASSERT_TRUE(LocatordHarness::handToDaemon(chip.slaveName()));
-    ASSERT_TRUE(m_harness.start()) << m_harness.output();
-    EXPECT_TRUE(LocatordHarness::waitForText("/var/log/gnss/GNSS_GNM.log",
-                                             "HAL-->GNM : GNM_HAL_START_CNF", 10000))
-        << LocatordHarness::readFile("/var/log/gnss/GNSS_GNM.log");
+    WriteFirmware(model);
+    ASSERT_NO_FATAL_FAILURE(AttachChip(model));
+    StartDaemon();
 
     const std::string cfg = LocatordHarness::readFile("/etc/gnss/GNSSUser.cfg");
     ASSERT_EQ(cfg.size(), 14292u);

@@ -12,11 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "ChipFirmware.h"
-#include "GnssChipSim.h"
-#include "GnssSandbox.h"
-#include "LocatordHarness.h"
-#include "NamespaceRequirement.h"
+#include "LocatordFixture.h"
 #include "NvTestFiles.h"
 #include "TestClient.h"
 
@@ -31,7 +27,6 @@ constexpr uint32_t kRegisterClient = 61;
 constexpr uint32_t kStoreXoCalib = 72;
 constexpr uint32_t kReadXoCalib = 73;
 constexpr uint32_t kReadXoCalibResp = 79;
-const char* const kGnmLog = "/var/log/gnss/GNSS_GNM.log";
 const char* const kPltfCfg = "/etc/gnss/GNSSPltf.cfg";
 
 Bytes Register(uint32_t capabilities) {
@@ -42,28 +37,15 @@ Bytes Register(uint32_t capabilities) {
     return p;
 }
 
-class LocatordNvTest : public ::testing::Test {
+class LocatordNvTest : public gnsssim::LocatordFixture {
 protected:
-    void SetUp() override {
-        std::string why;
-        if (!m_harness.ready(&why)) QX_NAMESPACE_UNAVAILABLE("locatord tests skipped: " + why);
-    }
-    void TearDown() override {
-        if (m_harness.alive()) m_harness.stop(SIGKILL);
-    }
     // A fresh Brindle chip and the daemon brought up to Idle.
     void StartDaemon() {
         const gnsssim::ChipModel model = gnsssim::DefaultModel(gnsssim::ChipFamily::Brindle);
-        gnsstest::ClearChipFiles();
-        gnsstest::WriteChipFile(model, 'P', 'o', 100);
-        m_chip = std::make_unique<gnsssim::GnssChipSim>(model);
-        ASSERT_TRUE(m_chip->ok());
-        ASSERT_TRUE(gnsssim::WriteHalConfig(m_chip->slaveName()));
-        ASSERT_TRUE(LocatordHarness::handToDaemon(m_chip->slaveName()));
+        WriteFirmware(model);
+        ASSERT_NO_FATAL_FAILURE(AttachChip(model));
         unlink(kGnmLog);
-        ASSERT_TRUE(m_harness.start()) << m_harness.output();
-        ASSERT_TRUE(LocatordHarness::waitForText(kGnmLog, "HAL-->GNM : GNM_HAL_START_CNF", 10000))
-            << LocatordHarness::readFile(kGnmLog);
+        LocatordFixture::StartDaemon();
     }
     std::unique_ptr<TestClient> Client(uint32_t capabilities) {
         auto c = std::make_unique<TestClient>(LocatordHarness::connectClient());
@@ -97,9 +79,6 @@ protected:
         EXPECT_EQ(status, 0u);
         return answer;
     }
-
-    LocatordHarness m_harness{LOCATORD_PATH};
-    std::unique_ptr<gnsssim::GnssChipSim> m_chip;
 };
 
 TEST_F(LocatordNvTest, TheTestClientStoresAndReadsTheCalibration) {

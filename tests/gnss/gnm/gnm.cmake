@@ -22,9 +22,11 @@ target_include_directories(gnss_gnm_chiplink_test PRIVATE ${CMAKE_SOURCE_DIR}/te
 qx_add_gtest(gnss_gnm_init_test LABELS ns
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/GnsInitTest.cpp
   LIBS gnsdaemon gnss_chip_sim qxtest_support)
+target_include_directories(gnss_gnm_init_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../hal)
 qx_add_gtest(gnss_locatord_test LABELS ns
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/DaemonTest.cpp
   LIBS gnss_chip_sim qxtest_support)
+target_include_directories(gnss_locatord_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../hal)
 target_compile_definitions(gnss_locatord_test PRIVATE LOCATORD_PATH="$<TARGET_FILE:locatord>")
 add_dependencies(gnss_locatord_test locatord)
 # Chip bring-up to Idle, failed starts, fatal statuses and the test mode, with the real chip link.

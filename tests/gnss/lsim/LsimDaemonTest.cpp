@@ -11,11 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "ChipFirmware.h"
-#include "GnssChipSim.h"
-#include "GnssSandbox.h"
-#include "LocatordHarness.h"
-#include "NamespaceRequirement.h"
+#include "LocatordFixture.h"
 #include "TestClient.h"
 
 namespace {
@@ -28,35 +24,20 @@ const char* const kLsimLog = "/var/log/gnss/GNSS_LSIM.log";
 // Bounds that only keep a broken daemon from hanging the test.
 constexpr unsigned kLongWaitMs = 60000;
 
-class LsimDaemonTest : public ::testing::Test {
+class LsimDaemonTest : public gnsssim::LocatordFixture {
 protected:
-    void SetUp() override {
-        std::string why;
-        if (!m_harness.ready(&why)) QX_NAMESPACE_UNAVAILABLE("locatord tests skipped: " + why);
-    }
-    void TearDown() override {
-        if (m_harness.alive()) m_harness.stop(SIGKILL);
-    }
     // The daemon with its chip started; both configuration records have gone to LSIM by then.
     void StartDaemon() {
         const gnsssim::ChipModel model = gnsssim::DefaultModel(gnsssim::ChipFamily::Brindle);
-        gnsstest::ClearChipFiles();
-        gnsstest::WriteChipFile(model, 'P', 'o', 100);
+        WriteFirmware(model);
         if (system("rm -f /etc/gnss/*.cfg /var/log/gnss/GNSS_LSIM.log*") != 0) {
         }
-        m_chip = std::make_unique<gnsssim::GnssChipSim>(model);
-        ASSERT_TRUE(m_chip->ok());
-        ASSERT_TRUE(gnsssim::WriteHalConfig(m_chip->slaveName()));
-        ASSERT_TRUE(LocatordHarness::handToDaemon(m_chip->slaveName()));
+        ASSERT_NO_FATAL_FAILURE(AttachChip(model));
         ASSERT_TRUE(LocatordHarness::writeTraceConfig({14}));
-        ASSERT_TRUE(m_harness.start(kLongWaitMs)) << m_harness.output();
-        ASSERT_TRUE(LocatordHarness::waitForText("/var/log/gnss/GNSS_GNM.log",
-                                                 "HAL-->GNM : GNM_HAL_START_CNF", kLongWaitMs));
+        ASSERT_NO_FATAL_FAILURE(LocatordFixture::StartDaemon(kLongWaitMs, kLongWaitMs));
         ASSERT_TRUE(LocatordHarness::waitForText(kLsimLog, " PLTCFG : MSB", kLongWaitMs))
             << LocatordHarness::readFile(kLsimLog);
     }
-    LocatordHarness m_harness{LOCATORD_PATH};
-    std::unique_ptr<gnsssim::GnssChipSim> m_chip;
 };
 
 // Where the text begins in the log at or after `from`; npos when it does not.

@@ -12,10 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "GnssChipSim.h"
-#include "GnssSandbox.h"
-#include "LocatordHarness.h"
-#include "NamespaceRequirement.h"
+#include "LocatordFixture.h"
 #include "TestClient.h"
 #include "plc00_Codec.h"
 
@@ -53,26 +50,17 @@ Bytes Polygon5() {
     return b;
 }
 
-class GeoFenceSocketTest : public ::testing::Test {
+class GeoFenceSocketTest : public gnsssim::LocatordFixture {
 protected:
+    GeoFenceSocketTest() : LocatordFixture(/*mustOutliveTest=*/true) {}
     void SetUp() override {
-        std::string why;
-        if (!m_harness.ready(&why)) QX_NAMESPACE_UNAVAILABLE("locatord tests skipped: " + why);
+        ASSERT_NO_FATAL_FAILURE(LocatordFixture::SetUp());
+        if (IsSkipped()) return;
         // A Fenrix31 (extended product bit 0 clear): the chip watches geofences itself.
         gnsssim::ChipModel model = gnsssim::DefaultModel(gnsssim::ChipFamily::TesselPG2);
         model.extProductId = 0;
-        m_chip = std::make_unique<gnsssim::GnssChipSim>(model);
-        ASSERT_TRUE(m_chip->ok());
-        ASSERT_TRUE(gnsssim::WriteHalConfig(m_chip->slaveName()));
-        ASSERT_TRUE(LocatordHarness::handToDaemon(m_chip->slaveName()));
-        ASSERT_TRUE(m_harness.start()) << m_harness.output();
-        m_started = true;
-    }
-    void TearDown() override {
-        if (m_started) {
-            EXPECT_TRUE(m_harness.alive()) << "locatord ended";
-            m_harness.stop(SIGKILL);
-        }
+        ASSERT_NO_FATAL_FAILURE(AttachChip(model));
+        Start();
     }
     static uint32_t Ask(TestClient& c, uint32_t command, uint32_t id, const Bytes& payload = {}) {
         EXPECT_TRUE(c.send(command, id, payload));
@@ -118,10 +106,6 @@ protected:
         }
         return std::nullopt;
     }
-
-    LocatordHarness m_harness{LOCATORD_PATH};
-    std::unique_ptr<gnsssim::GnssChipSim> m_chip;
-    bool m_started = false;
 };
 
 TEST_F(GeoFenceSocketTest, PolygonReachesTheChipAndItsReportsReachTheClient) {

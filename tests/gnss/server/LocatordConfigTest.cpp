@@ -9,11 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "ChipFirmware.h"
-#include "GnssChipSim.h"
-#include "GnssSandbox.h"
-#include "LocatordHarness.h"
-#include "NamespaceRequirement.h"
+#include "LocatordFixture.h"
 #include "TestClient.h"
 
 namespace {
@@ -22,30 +18,15 @@ using gnsssim::LocatordHarness;
 using gnsstest::Bytes;
 using gnsstest::TestClient;
 
-class LocatordConfigTest : public ::testing::Test {
+class LocatordConfigTest : public gnsssim::LocatordFixture {
 protected:
-    void SetUp() override {
-        std::string why;
-        if (!m_harness.ready(&why)) QX_NAMESPACE_UNAVAILABLE("locatord tests skipped: " + why);
-    }
-    void TearDown() override {
-        if (m_harness.alive()) m_harness.stop(SIGKILL);
-    }
     // The daemon with its chip started (the user record exists once the chip is known).
     void StartDaemon() {
         const gnsssim::ChipModel model = gnsssim::DefaultModel(gnsssim::ChipFamily::Brindle);
-        gnsstest::ClearChipFiles();
-        gnsstest::WriteChipFile(model, 'P', 'o', 100);
-        m_chip = std::make_unique<gnsssim::GnssChipSim>(model);
-        ASSERT_TRUE(m_chip->ok());
-        ASSERT_TRUE(gnsssim::WriteHalConfig(m_chip->slaveName()));
-        ASSERT_TRUE(LocatordHarness::handToDaemon(m_chip->slaveName()));
-        ASSERT_TRUE(m_harness.start()) << m_harness.output();
-        ASSERT_TRUE(LocatordHarness::waitForText("/var/log/gnss/GNSS_GNM.log",
-                                                 "HAL-->GNM : GNM_HAL_START_CNF", 10000));
+        WriteFirmware(model);
+        ASSERT_NO_FATAL_FAILURE(AttachChip(model));
+        LocatordFixture::StartDaemon();
     }
-    LocatordHarness m_harness{LOCATORD_PATH};
-    std::unique_ptr<gnsssim::GnssChipSim> m_chip;
 };
 
 uint32_t Ask(TestClient& c, uint32_t command, const Bytes& payload) {

@@ -24,18 +24,11 @@ namespace {
 using gnsssim::LocatordHarness;
 using gnsstest::Bytes;
 using gnsstest::Frame;
+using gnsstest::Le;
 using gnsstest::TestClient;
 using Clock = std::chrono::steady_clock;
 
 constexpr uint32_t kNavData = 8, kNmeaData = 9, kPosnStatus = 11, kStatus = 59;
-
-Bytes Le(std::initializer_list<std::pair<uint32_t, size_t>> fields, size_t size) {
-    Bytes b;
-    for (const auto& f : fields)
-        for (size_t i = 0; i < f.second; ++i) b.push_back(uint8_t(f.first >> (8 * i)));
-    b.resize(size, 0);
-    return b;
-}
 
 void Print(const Frame& f) {
     if (f.command == kNavData && f.payload.size() == 968) {
@@ -82,8 +75,7 @@ int main(int argc, char** argv) {
     gnsstest::ClearChipFiles();
     gnsstest::WriteChipFile(model, 'P', 'o', 100);
     auto chip = std::make_unique<gnsssim::GnssChipSim>(model);
-    if (!chip->ok() || !gnsssim::WriteHalConfig(chip->slaveName()) ||
-        !LocatordHarness::handToDaemon(chip->slaveName())) {
+    if (!chip->ok() || !LocatordHarness::attachChip(chip->slaveName())) {
         fprintf(stderr, "locatord-demo: the simulated chip could not be set up\n");
         return 1;
     }

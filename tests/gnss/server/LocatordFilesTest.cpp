@@ -18,11 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "ChipFirmware.h"
-#include "GnssChipSim.h"
-#include "GnssSandbox.h"
-#include "LocatordHarness.h"
-#include "NamespaceRequirement.h"
+#include "LocatordFixture.h"
 #include "TestClient.h"
 
 namespace {
@@ -30,11 +26,11 @@ namespace {
 using gnsssim::LocatordHarness;
 using gnsstest::Bytes;
 using gnsstest::Frame;
+using gnsstest::Le;
 using gnsstest::TestClient;
 using Clock = std::chrono::steady_clock;
 
 const char* const kTraceDir = "/var/log/gnss";
-const char* const kGnmLog = "/var/log/gnss/GNSS_GNM.log";
 const char* const kLut = "/var/log/gnss/GNSS_LUT.txt";
 const char* const kPage = "/var/log/gnss/GNSS_PAGE.txt";
 
@@ -42,13 +38,6 @@ constexpr uint32_t kServiceStart = 0, kPeriodicFix = 3, kRegisterClient = 61;
 constexpr uint32_t kRegPosCache = 17, kGetRecords = 18, kGetCacheSize = 19, kClearPosCache = 21;
 constexpr uint32_t kCacheSessionResp = 22, kCacheData = 23;
 
-Bytes Le(std::initializer_list<std::pair<uint32_t, size_t>> fields, size_t size) {
-    Bytes b;
-    for (const auto& f : fields)
-        for (size_t i = 0; i < f.second; ++i) b.push_back(uint8_t(f.first >> (8 * i)));
-    b.resize(size, 0);
-    return b;
-}
 uint32_t Get32(const Bytes& b, size_t at) {
     uint32_t v = 0;
     memcpy(&v, b.data() + at, 4);
@@ -60,21 +49,17 @@ uint16_t Get16(const Bytes& b, size_t at) {
     return v;
 }
 
-class LocatordFilesTest : public ::testing::Test {
+class LocatordFilesTest : public gnsssim::LocatordFixture {
 protected:
     void SetUp() override {
-        std::string why;
-        if (!m_harness.ready(&why)) QX_NAMESPACE_UNAVAILABLE("locatord tests skipped: " + why);
+        ASSERT_NO_FATAL_FAILURE(LocatordFixture::SetUp());
+        if (IsSkipped()) return;
         m_model = gnsssim::DefaultModel(gnsssim::ChipFamily::Brindle);
-        gnsstest::ClearChipFiles();
-        gnsstest::WriteChipFile(m_model, 'P', 'o', 100);
-        m_chip = std::make_unique<gnsssim::GnssChipSim>(m_model);
-        ASSERT_TRUE(m_chip->ok());
-        ASSERT_TRUE(gnsssim::WriteHalConfig(m_chip->slaveName()));
-        ASSERT_TRUE(LocatordHarness::handToDaemon(m_chip->slaveName()));
+        WriteFirmware(m_model);
+        AttachChip(m_model);
     }
     void TearDown() override {
-        if (m_harness.alive()) m_harness.stop(SIGKILL);
+        LocatordFixture::TearDown();
         m_chip.reset();
         // The next test of this process finds the directory as the board has it.
         if (system("rm -rf /var/log/gnss/* /etc/gnss/GNSSLog.cfg") != 0) {
@@ -82,7 +67,6 @@ protected:
         chmod(kTraceDir, 0755);
         LocatordHarness::handToDaemon(kTraceDir);
     }
-    void Start() { ASSERT_TRUE(m_harness.start()) << m_harness.output(); }
     std::unique_ptr<TestClient> Client(uint32_t capabilities, uint32_t services) {
         auto c = std::make_unique<TestClient>(LocatordHarness::connectClient());
         EXPECT_TRUE(c->ok());
@@ -92,12 +76,7 @@ protected:
     // The status of the command; other frames that come first are kept for Next.
     uint32_t Ask(TestClient& c, uint32_t command, uint32_t id, const Bytes& payload = {}) {
         EXPECT_TRUE(c.send(command, id, payload));
-        for (;;) {
-            std::optional<Frame> f = c.read(5000);
-            if (!f) return ~0u;
-            if (f->command == gnsstest::kStatusCommand && f->requestId == id) return f->status();
-            m_others.push_back(*f);
-        }
+        return m_others.statusOf(c, id, 5000);
     }
     // Asks again while the chip is still starting (4).
     uint32_t AskOnceStarted(TestClient& c, uint32_t command, uint32_t id, const Bytes& payload) {
@@ -109,18 +88,7 @@ protected:
         return s;
     }
     std::optional<Frame> Next(TestClient& c, uint32_t command, unsigned ms = 5000) {
-        for (size_t i = 0; i < m_others.size(); ++i) {
-            if (m_others[i].command == command) {
-                Frame f = m_others[i];
-                m_others.erase(m_others.begin() + long(i));
-                return f;
-            }
-        }
-        for (;;) {
-            std::optional<Frame> f = c.read(ms);
-            if (!f || f->command == command) return f;
-            m_others.push_back(*f);
-        }
+        return m_others.next(c, command, ms);
     }
     bool ChipGot(uint8_t mc, uint8_t mid, unsigned ms = 5000) const {
         const auto t0 = Clock::now();
@@ -132,10 +100,8 @@ protected:
         return false;
     }
 
-    LocatordHarness m_harness{LOCATORD_PATH};
     gnsssim::ChipModel m_model;
-    std::unique_ptr<gnsssim::GnssChipSim> m_chip;
-    std::vector<Frame> m_others;
+    gnsstest::FrameBacklog m_others;
 };
 
 // A position as the chip caches it: UTC, latitude and longitude in the chip's units, altitude,

@@ -17,10 +17,7 @@
 #include <vector>
 
 #include "ChipFirmware.h"
-#include "GnssChipSim.h"
-#include "GnssSandbox.h"
-#include "LocatordHarness.h"
-#include "NamespaceRequirement.h"
+#include "LocatordFixture.h"
 #include "TestClient.h"
 
 namespace {
@@ -28,39 +25,22 @@ namespace {
 using gnsssim::LocatordHarness;
 using gnsstest::Bytes;
 using gnsstest::Frame;
+using gnsstest::Le;
 using gnsstest::TestClient;
 
-const char* const kGnmLog = "/var/log/gnss/GNSS_GNM.log";
 const char* const kServerLog = "/var/log/gnss/GNSS_SERVER.log";
 
-Bytes Le(std::initializer_list<std::pair<uint32_t, size_t>> fields, size_t size) {
-    Bytes b;
-    for (const auto& f : fields)
-        for (size_t i = 0; i < f.second; ++i) b.push_back(uint8_t(f.first >> (8 * i)));
-    b.resize(size, 0);
-    return b;
-}
-
-class LocatordRowsTest : public ::testing::Test {
+class LocatordRowsTest : public gnsssim::LocatordFixture {
 protected:
     void SetUp() override {
-        std::string why;
-        if (!m_harness.ready(&why)) QX_NAMESPACE_UNAVAILABLE("locatord tests skipped: " + why);
+        ASSERT_NO_FATAL_FAILURE(LocatordFixture::SetUp());
+        if (IsSkipped()) return;
         const gnsssim::ChipModel model = gnsssim::DefaultModel(gnsssim::ChipFamily::Brindle);
-        gnsstest::ClearChipFiles();
-        gnsstest::WriteChipFile(model, 'P', 'o', 100);
-        m_chip = std::make_unique<gnsssim::GnssChipSim>(model);
-        ASSERT_TRUE(m_chip->ok());
-        ASSERT_TRUE(gnsssim::WriteHalConfig(m_chip->slaveName()));
-        ASSERT_TRUE(LocatordHarness::handToDaemon(m_chip->slaveName()));
+        WriteFirmware(model);
+        ASSERT_NO_FATAL_FAILURE(AttachChip(model));
         unlink(kGnmLog);
         unlink(kServerLog);
-        ASSERT_TRUE(m_harness.start()) << m_harness.output();
-        ASSERT_TRUE(LocatordHarness::waitForText(kGnmLog, "HAL-->GNM : GNM_HAL_START_CNF", 10000))
-            << LocatordHarness::readFile(kGnmLog);
-    }
-    void TearDown() override {
-        if (m_harness.alive()) m_harness.stop(SIGKILL);
+        StartDaemon();
     }
     std::unique_ptr<TestClient> Client(uint32_t capabilities, uint32_t services = 0) {
         auto c = std::make_unique<TestClient>(LocatordHarness::connectClient());
@@ -71,27 +51,11 @@ protected:
     // The status of the command; other frames that come first are kept in m_others.
     uint32_t Ask(TestClient& c, uint32_t command, uint32_t id, const Bytes& payload = {}) {
         EXPECT_TRUE(c.send(command, id, payload));
-        for (;;) {
-            std::optional<Frame> f = c.read(3000);
-            if (!f) return ~0u;
-            if (f->command == gnsstest::kStatusCommand && f->requestId == id) return f->status();
-            m_others.push_back(*f);
-        }
+        return m_others.statusOf(c, id, 3000);
     }
     // The next frame of that command, from those already read or still to come.
     std::optional<Frame> Next(TestClient& c, uint32_t command, unsigned ms = 3000) {
-        for (size_t i = 0; i < m_others.size(); ++i) {
-            if (m_others[i].command == command) {
-                Frame f = m_others[i];
-                m_others.erase(m_others.begin() + long(i));
-                return f;
-            }
-        }
-        for (;;) {
-            std::optional<Frame> f = c.read(ms);
-            if (!f || f->command == command) return f;
-            m_others.push_back(*f);
-        }
+        return m_others.next(c, command, ms);
     }
     size_t TestFramesAtChip() const {
         size_t n = 0;
@@ -100,9 +64,7 @@ protected:
         return n;
     }
 
-    LocatordHarness m_harness{LOCATORD_PATH};
-    std::unique_ptr<gnsssim::GnssChipSim> m_chip;
-    std::vector<Frame> m_others;
+    gnsstest::FrameBacklog m_others;
 };
 
 TEST_F(LocatordRowsTest, RowsAreAnsweredOverTheSocket) {
@@ -176,13 +138,8 @@ TEST_F(LocatordRowsTest, PeriodicFixesReachTheClientUntilTheServiceStops) {
     size_t sentences = 0;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
     while ((nav < 3 || nmea < 3) && std::chrono::steady_clock::now() < until) {
-        std::optional<Frame> f;
-        if (!m_others.empty()) {
-            f = m_others.front();
-            m_others.erase(m_others.begin());
-        } else {
-            f = c->read(500);
-        }
+        std::optional<Frame> f = m_others.takeFirst();
+        if (!f) f = c->read(500);
         if (!f) continue;
         if (f->command == 8) {
             ASSERT_EQ(f->payload.size(), 968u);

@@ -21,10 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "GnssChipSim.h"
-#include "GnssSandbox.h"
-#include "LocatordHarness.h"
-#include "NamespaceRequirement.h"
+#include "LocatordFixture.h"
 #include "TestClient.h"
 
 namespace {
@@ -116,26 +113,13 @@ std::string StatusLine(const std::string& file, const std::string& key) {
     return {};
 }
 
-class LocatordServerTest : public ::testing::Test {
+class LocatordServerTest : public gnsssim::LocatordFixture {
 protected:
+    LocatordServerTest() : LocatordFixture(/*mustOutliveTest=*/true) {}
     void SetUp() override {
-        std::string why;
-        if (!m_harness.ready(&why)) QX_NAMESPACE_UNAVAILABLE("locatord tests skipped: " + why);
-        m_chip = std::make_unique<gnsssim::GnssChipSim>(
-            gnsssim::DefaultModel(gnsssim::ChipFamily::TesselPG2));
-        ASSERT_TRUE(m_chip->ok());
-        ASSERT_TRUE(gnsssim::WriteHalConfig(m_chip->slaveName()));
-        ASSERT_TRUE(LocatordHarness::handToDaemon(m_chip->slaveName()));
-    }
-    void TearDown() override {
-        if (m_started) {
-            EXPECT_TRUE(m_harness.alive()) << "locatord ended";
-            m_harness.stop(SIGKILL);
-        }
-    }
-    void Start() {
-        ASSERT_TRUE(m_harness.start()) << m_harness.output();
-        m_started = true;
+        ASSERT_NO_FATAL_FAILURE(LocatordFixture::SetUp());
+        if (IsSkipped()) return;
+        AttachChip(gnsssim::DefaultModel(gnsssim::ChipFamily::TesselPG2));
     }
     std::unique_ptr<TestClient> Client() {
         auto c = std::make_unique<TestClient>(LocatordHarness::connectClient());
@@ -151,10 +135,6 @@ protected:
         EXPECT_EQ(f->requestId, id);
         return f->status();
     }
-
-    LocatordHarness m_harness{LOCATORD_PATH};
-    std::unique_ptr<gnsssim::GnssChipSim> m_chip;
-    bool m_started = false;
 };
 
 TEST_F(LocatordServerTest, AStaleSocketFileIsReplacedAndRootIsGivenUp) {

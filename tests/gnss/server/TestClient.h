@@ -9,7 +9,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace gnsstest {
@@ -32,6 +34,15 @@ constexpr uint32_t kStatusCommand = 59;
 
 inline void PutLe(Bytes* out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out->push_back(uint8_t(v >> (8 * i)));
+}
+
+// A payload of little-endian fields (value, width in bytes), zero-filled to size.
+inline Bytes Le(std::initializer_list<std::pair<uint32_t, size_t>> fields, size_t size) {
+    Bytes b;
+    for (const auto& f : fields)
+        for (size_t i = 0; i < f.second; ++i) b.push_back(uint8_t(f.first >> (8 * i)));
+    b.resize(size, 0);
+    return b;
 }
 
 // Frame with the given length field (normally the payload size) and a correct check byte.
@@ -161,6 +172,48 @@ private:
     Bytes m_buffer;
     bool m_eof = false;
     bool m_garbage = false;
+};
+
+// Frames read while a test waited for another, kept (whichever client read them) until the test
+// asks for them.
+class FrameBacklog {
+public:
+    // The status answering request id; other frames that come first are kept. ~0u when none
+    // came in time.
+    uint32_t statusOf(TestClient& c, uint32_t id, unsigned ms) {
+        for (;;) {
+            std::optional<Frame> f = c.read(ms);
+            if (!f) return ~0u;
+            if (f->command == kStatusCommand && f->requestId == id) return f->status();
+            m_kept.push_back(*f);
+        }
+    }
+    // The next frame of that command, from those kept or still to come.
+    std::optional<Frame> next(TestClient& c, uint32_t command, unsigned ms) {
+        for (size_t i = 0; i < m_kept.size(); ++i) {
+            if (m_kept[i].command == command) {
+                Frame f = m_kept[i];
+                m_kept.erase(m_kept.begin() + long(i));
+                return f;
+            }
+        }
+        for (;;) {
+            std::optional<Frame> f = c.read(ms);
+            if (!f || f->command == command) return f;
+            m_kept.push_back(*f);
+        }
+    }
+    // The first frame kept, if any.
+    std::optional<Frame> takeFirst() {
+        if (m_kept.empty()) return std::nullopt;
+        Frame f = m_kept.front();
+        m_kept.erase(m_kept.begin());
+        return f;
+    }
+    void clear() { m_kept.clear(); }
+
+private:
+    std::vector<Frame> m_kept;
 };
 
 }  // namespace gnsstest

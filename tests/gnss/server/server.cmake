@@ -21,7 +21,8 @@ find_package(Python3 COMPONENTS Interpreter)
 qx_add_gtest(gnss_locatord_server_test LABELS ns
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/LocatordServerTest.cpp
   LIBS gnss_chip_sim qxtest_support)
-target_include_directories(gnss_locatord_server_test PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_include_directories(gnss_locatord_server_test PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/../hal)
 target_compile_definitions(gnss_locatord_server_test PRIVATE
   LOCATORD_PATH="$<TARGET_FILE:locatord>"
   PYTHON3_PATH="${Python3_EXECUTABLE}"
@@ -62,6 +63,7 @@ qx_add_gtest(gnss_geofence_socket_test LABELS ns
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/GeoFenceSocketTest.cpp
   LIBS gnss_chip_sim qxtest_support
   PROPERTIES TIMEOUT 60)
-target_include_directories(gnss_geofence_socket_test PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_include_directories(gnss_geofence_socket_test PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/../hal)
 target_compile_definitions(gnss_geofence_socket_test PRIVATE LOCATORD_PATH="$<TARGET_FILE:locatord>")
 add_dependencies(gnss_geofence_socket_test locatord)

@@ -227,6 +227,10 @@ bool LocatordHarness::handToDaemon(const std::string& path) {
     return chown(path.c_str(), kLocatordUid, kLocatordUid) == 0;
 }
 
+bool LocatordHarness::attachChip(const std::string& device) {
+    return WriteHalConfig(device) && handToDaemon(device);
+}
+
 int LocatordHarness::connectClient(unsigned timeoutMs) {
     struct sockaddr_un addr;
     memset(&addr, 0, sizeof addr);

@@ -56,6 +56,9 @@ public:
 
     // Makes a file the daemon needs after it gave up root (a chip simulator's pty) its user's.
     static bool handToDaemon(const std::string& path);
+    // Names the serial device (a chip simulator's pty) in the HAL configuration and hands it to
+    // the daemon's user.
+    static bool attachChip(const std::string& device);
     // Connects a client to "/tmp/gnss", retrying until the daemon listens; -1 on time-out.
     static int connectClient(unsigned timeoutMs = 3000);
 
