@@ -30,7 +30,10 @@ protected:
     void StartDaemon() {
         const gnsssim::ChipModel model = gnsssim::DefaultModel(gnsssim::ChipFamily::Brindle);
         WriteFirmware(model);
-        if (system("rm -f /etc/gnss/*.cfg /var/log/gnss/GNSS_LSIM.log*") != 0) {
+        // The logs of an earlier daemon of this process would answer the waits below at once.
+        if (system(
+                "rm -f /etc/gnss/*.cfg /var/log/gnss/GNSS_LSIM.log* /var/log/gnss/GNSS_GNM.log*") !=
+            0) {
         }
         ASSERT_NO_FATAL_FAILURE(AttachChip(model));
         ASSERT_TRUE(LocatordHarness::writeTraceConfig({14}));
