@@ -8,6 +8,7 @@
 
 #include "GnmHandlers.h"
 #include "GnmTrace.h"
+#include "HalLittleEndian.h"
 #include "LbsOsaTrace.h"
 #include "PorticoMem.h"
 #include "PorticoPlatform.h"
@@ -312,8 +313,7 @@ void Gnm32_10SendPltCfgGnc(uint8_t force) {
     if (HwParamPlacesOf(product, &at)) {
         size_t size = 0, xoAt = 0;
         const uint8_t* block = ProductBlock(product, &size, &xoAt);
-        uint16_t flags = 0;
-        memcpy(&flags, block + at.flags, sizeof flags);
+        const uint16_t flags = Hal_LoadLe16(block + at.flags);
         if (flags & 0x6u) {
             GnmCHwParam hw;
             memset(&hw, 0, sizeof hw);

@@ -1,7 +1,6 @@
 // Host-side commands: host power and battery, GNSS on and off, aiding data
 // deletion, the hardware status request and the cell information GNM cannot take.
-#include <cstring>
-
+#include "HalLittleEndian.h"
 #include "gnm00ApiHandler.h"
 #include "gnm30HostCap.h"
 #include "gnssServer03ClientDB.h"
@@ -12,10 +11,9 @@
 
 namespace {
 
+// A little-endian u32 of the payload; the command table has checked its size.
 uint32_t PayloadU32(const SocketCommand* command, uint32_t offset) {
-    uint32_t v;
-    memcpy(&v, static_cast<const uint8_t*>(command->payload->data) + offset, sizeof v);
-    return v;
+    return Hal_LoadLe32(static_cast<const uint8_t*>(command->payload->data) + offset);
 }
 
 }  // namespace
