@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <semaphore.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <future>
@@ -177,6 +178,15 @@ protected:
         Settle();
         return frames;
     }
+    // Chip(), without the assistance-status polls, which are counted in m_polls.
+    std::vector<SentFrame> ChipWithoutPolls(uint8_t startResult = 0) {
+        std::vector<SentFrame> frames = Chip(startResult);
+        const auto poll = [](const SentFrame& f) { return f.mc == 'A' && f.mid == 's'; };
+        m_polls += size_t(std::count_if(frames.begin(), frames.end(), poll));
+        frames.erase(std::remove_if(frames.begin(), frames.end(), poll), frames.end());
+        return frames;
+    }
+    size_t m_polls = 0;
 
     size_t Count(const std::string& text) const {
         size_t n = 0;

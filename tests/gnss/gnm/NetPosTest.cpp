@@ -1,7 +1,6 @@
 // Network positioning sessions with GNM in its real states, the test in place of the chip on
 // rings 0 and 1 and a stand-in LSIM module at 0x83 that keeps what GNM sends it. GNM's clock is
 // the test's: time moves only when a case moves it.
-#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -38,15 +37,8 @@ LocInfoRequest Qos(uint32_t locType, uint32_t reporting, uint32_t respTime) {
 
 class GnmNetPosTest : public GnmSessionTest {
 protected:
-    // The fixture's frames without the assistance-status polls, which are counted apart.
-    std::vector<SentFrame> Chip(uint8_t startResult = 0) {
-        std::vector<SentFrame> frames = GnmSessionTest::Chip(startResult);
-        const auto poll = [](const SentFrame& f) { return f.mc == 'A' && f.mid == 's'; };
-        m_polls += size_t(std::count_if(frames.begin(), frames.end(), poll));
-        frames.erase(std::remove_if(frames.begin(), frames.end(), poll), frames.end());
-        return frames;
-    }
-    size_t m_polls = 0;
+    // The polls for the assistance status are counted apart.
+    std::vector<SentFrame> Chip(uint8_t startResult = 0) { return ChipWithoutPolls(startResult); }
     void SetUp() override {
         g_Now.store(500000);
         g_GnmClockTicks.store(TestClock);

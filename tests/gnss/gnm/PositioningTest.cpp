@@ -89,15 +89,8 @@ protected:
         GnmSessionTest::TearDown();
         g_GnmClockTicks.store(AgpsLinuxGetClockTicks);
     }
-    // The fixture's frames without the assistance-status polls, which are counted apart.
-    std::vector<SentFrame> Chip(uint8_t startResult = 0) {
-        std::vector<SentFrame> frames = GnmSessionTest::Chip(startResult);
-        const auto poll = [](const SentFrame& f) { return f.mc == 'A' && f.mid == 's'; };
-        m_polls += size_t(std::count_if(frames.begin(), frames.end(), poll));
-        frames.erase(std::remove_if(frames.begin(), frames.end(), poll), frames.end());
-        return frames;
-    }
-    size_t m_polls = 0;
+    // The polls for the assistance status are counted apart.
+    std::vector<SentFrame> Chip(uint8_t startResult = 0) { return ChipWithoutPolls(startResult); }
     GnmNafRecord Naf(uint32_t handle) {
         GnmNafRecord copy{};
         RunOnGnm([&] {
