@@ -85,8 +85,9 @@ TEST_F(LsimTimers, RestartedForANewOwnerFiresOnceForTheNewOwner) {
         std::unique_lock<std::mutex> lock(g_Mutex);
         ASSERT_TRUE(g_Cv.wait_for(lock, std::chrono::minutes(2), [] { return !g_Fired.empty(); }));
     }
-    WaitFor([&] { return vg_LSIM_TimerArray[0].v_Active == 0; });
+    // Once LSIM's thread has ended, its expiry handling is complete and the pool may be read.
     AgpsShutdownAllFsm();
+    EXPECT_EQ(0, vg_LSIM_TimerArray[0].v_Active);
     std::lock_guard<std::mutex> lock(g_Mutex);
     ASSERT_EQ(1u, g_Fired.size());
     EXPECT_EQ('B', g_Fired[0].first);
