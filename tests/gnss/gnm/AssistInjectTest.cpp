@@ -7,6 +7,7 @@
 #include "GnmLsimInterface.h"
 #include "GnmSessionFixture.h"
 #include "PorticoMem.h"
+#include "gnm22ClockCalib.h"
 #include "gnm31UserCfg.h"
 
 namespace gnmtest {
@@ -168,7 +169,10 @@ TEST_F(GnmAssistInjectTest, NetworkResetClearsStoredGpsData) {
 }
 
 TEST_F(GnmAssistInjectTest, OnlyMobileSourcesStartTheClockCalibrationWhenFrequencyAidingIsOn) {
-    RunOnGnm([] { g_UsrConfig.u32_ConfigMask |= GNM_USR_CFG_FREQ_AIDING; });
+    RunOnGnm([] {
+        Gnm22_00InitClockCalib();
+        g_UsrConfig.u32_ConfigMask |= GNM_USR_CFG_FREQ_AIDING;
+    });
     for (const uint32_t source : {0u, 1u, 3u, 4u}) {
         LsimGnmRefPosInd pos{};
         pos.position.v_Confidence = 67;
@@ -182,14 +186,20 @@ TEST_F(GnmAssistInjectTest, OnlyMobileSourcesStartTheClockCalibrationWhenFrequen
         gps.v_Source = source;
         FromLsim(LSIM_GNM_POSN_ASSIST_TIME_IND, gps);
     }
+    // The first start asks LSIM; the five later ones find the exchange running.
     EXPECT_EQ(Sent().size(), 12u);
-    EXPECT_EQ(Count("Gnm22_10ActivateClockCalib : not served yet"), 6u);
-    RunOnGnm([] { g_UsrConfig.u32_ConfigMask &= ~uint32_t(GNM_USR_CFG_FREQ_AIDING); });
+    EXPECT_EQ(Count("GNM-->LSIM : GNM_LSIM_CLOCK_CAL_REQ"), 1u);
+    EXPECT_EQ(Count("Gnm22_10ActivateClockCalib : Already requested to start"), 5u);
+    RunOnGnm([] {
+        Gnm22_00InitClockCalib();
+        g_UsrConfig.u32_ConfigMask &= ~uint32_t(GNM_USR_CFG_FREQ_AIDING);
+    });
     LsimGnmRefPosInd pos{};
     pos.position.v_Confidence = 67;
     FromLsim(LSIM_GNM_POSN_ASSIST_GNSS_REF_POS_IND, pos);
     Sent();
-    EXPECT_EQ(Count("Gnm22_10ActivateClockCalib : not served yet"), 6u);
+    EXPECT_EQ(Count("GNM-->LSIM : GNM_LSIM_CLOCK_CAL_REQ"), 1u);
+    EXPECT_EQ(Count("Gnm22_10ActivateClockCalib : Already requested to start"), 5u);
 }
 
 }  // namespace

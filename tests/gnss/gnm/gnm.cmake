@@ -47,3 +47,9 @@ add_dependencies(gnss_locatord_bringup_test locatord)
 qx_add_gtest(gnss_gnm_nvdir_test LABELS unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/NvDirTest.cpp
   LIBS gnm qxtest_support)
+# Clock calibration between a scripted LSIM module, GNM and the simulated chip on the real link.
+qx_add_gtest(gnss_gnm_clockcalib_test LABELS ns sim
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ClockCalibTest.cpp
+  LIBS gnm gnss_chip_sim qxtest_support
+  PROPERTIES TIMEOUT 120)
+target_include_directories(gnss_gnm_clockcalib_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/gnss/hal)
