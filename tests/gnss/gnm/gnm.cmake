@@ -53,3 +53,12 @@ qx_add_gtest(gnss_gnm_clockcalib_test LABELS ns sim
   LIBS gnm gnss_chip_sim qxtest_support
   PROPERTIES TIMEOUT 120)
 target_include_directories(gnss_gnm_clockcalib_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/gnss/hal)
+# The test log of the real locatord: a client's periodic fix and a position-cache session.
+qx_add_gtest(gnss_locatord_testlog_test LABELS ns
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/LocatordTestLogTest.cpp
+  LIBS gnsshal gnss_chip_sim qxtest_support
+  PROPERTIES TIMEOUT 60)
+target_include_directories(gnss_locatord_testlog_test PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/../server ${CMAKE_CURRENT_LIST_DIR}/../hal)
+target_compile_definitions(gnss_locatord_testlog_test PRIVATE LOCATORD_PATH="$<TARGET_FILE:locatord>")
+add_dependencies(gnss_locatord_testlog_test locatord)
