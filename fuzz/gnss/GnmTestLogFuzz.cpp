@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <filesystem>
 #include <string>
 
 #include "GnmChipNavRecords.h"
@@ -24,13 +25,22 @@ void Hook(void*, uint8_t module, uint8_t, const char* text, uint32_t length) {
     ++g_Lines;
 }
 
+char g_Dir[] = "/tmp/gnmtestlogfuzz.XXXXXX";
+
+// The trace files go with the run.
+void RemoveTraceDir() {
+    LbsOsaTrace_DeInit();
+    std::error_code ec;
+    std::filesystem::remove_all(g_Dir, ec);
+}
+
 void StartTrace() {
     static bool started = false;
     if (started) return;
     started = true;
-    char dir[] = "/tmp/gnmtestlogfuzz.XXXXXX";
-    if (mkdtemp(dir) == nullptr) abort();
-    LbsOsaTrace_UpdateTraceDir(dir);
+    if (mkdtemp(g_Dir) == nullptr) abort();
+    atexit(RemoveTraceDir);
+    LbsOsaTrace_UpdateTraceDir(g_Dir);
     const LbsOsaTraceModuleCfg cfg{LBS_OSA_DEST_FILE, 1, LBS_OSA_SEV_INFO};
     LbsOsaTrace_UpdateModuleConfig(GNM_CMCC_TRACE_MODULE, &cfg);
     LbsOsaTrace_UpdateAllowedInfo(1);
