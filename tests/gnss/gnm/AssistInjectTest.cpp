@@ -7,6 +7,7 @@
 #include "GnmLsimInterface.h"
 #include "GnmSessionFixture.h"
 #include "PorticoMem.h"
+#include "gnm00ApiHandler.h"
 #include "gnm22ClockCalib.h"
 #include "gnm31UserCfg.h"
 
@@ -200,6 +201,45 @@ TEST_F(GnmAssistInjectTest, OnlyMobileSourcesStartTheClockCalibrationWhenFrequen
     Sent();
     EXPECT_EQ(Count("GNM-->LSIM : GNM_LSIM_CLOCK_CAL_REQ"), 1u);
     EXPECT_EQ(Count("Gnm22_10ActivateClockCalib : Already requested to start"), 5u);
+}
+
+TEST_F(GnmAssistInjectTest, DeinitEndsARunningClockCalibration) {
+    const struct {
+        uint32_t state;
+        uint32_t after;
+        bool stopsChip;
+        const char* line;
+    } cases[] = {
+        {GNM_CC_CALIBRATING, GNM_CC_STOP_SENT, true, nullptr},
+        {GNM_CC_FREQ_SENT, GNM_CC_STOP_SENT, true, nullptr},
+        {GNM_CC_START_REQUESTED, GNM_CC_STOP_REQUESTED, false, nullptr},
+        {GNM_CC_IDLE, GNM_CC_IDLE, false, "Gnm22_14StopClockCalib : Cannot stop as in state <0>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.state));
+        Stop();
+        Spawn(a_GnmIdleState);
+        const uint32_t state = c.state;
+        RunOnGnm([state] { g_ClockCalib = GnmClockCalib{state, 100, 0}; });
+        Gnm_Deinit();
+        const auto frames = Sent();
+        EXPECT_EQ(State(), a_GnmInitState);
+        RunOnGnm([&] {
+            EXPECT_EQ(g_ClockCalib.u32_State, c.after);
+            EXPECT_EQ(g_ClockCalib.u8_StopCount, c.stopsChip ? 1u : 0u);
+        });
+        if (c.stopsChip) {
+            ASSERT_EQ(frames.size(), 1u);
+            EXPECT_EQ(Name(frames[0]), "Af");
+            EXPECT_EQ(Head(frames[0], 12), (Bytes{0, 0, 0, 'T', 0, 0, 0, 0, 0, 0, 0, 0}));
+        } else {
+            EXPECT_TRUE(frames.empty());
+        }
+        if (c.line != nullptr) {
+            EXPECT_EQ(Count(c.line), 1u);
+        }
+        RunOnGnm([] { Gnm22_00InitClockCalib(); });
+    }
 }
 
 }  // namespace
