@@ -20,3 +20,5 @@ qx_add_fuzzer(gnss_gnm_assist_status_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GnmA
   LIBS gnm)
 # A network session's quality of service into its record and its chip start.
 qx_add_fuzzer(gnss_gnm_netpos_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GnmNetPosFuzz.cpp LIBS gnm)
+# LSIM's test-log messages with unterminated texts, and network position reports, into log lines.
+qx_add_fuzzer(gnss_gnm_testlog_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GnmTestLogFuzz.cpp LIBS gnm)

@@ -18,6 +18,7 @@
 #include "gnm08RxData.h"
 #include "gnm12NvStore.h"
 #include "gnm15DataStore.h"
+#include "gnm22ClockCalib.h"
 #include "gnm30Config.h"
 #include "gnm35ChipCfg.h"
 #include "gnm48PosCUtils.h"
@@ -82,6 +83,7 @@ const AgpsFsmStateRow* Gnm01_00InitReq(AgpsFsmObject* p_Obj) {
     Gnm04_01InitTimers();
     Gnm15_00PosCacheinit();
     Gnm15_00InitializeGNSSData();
+    Gnm22_00InitClockCalib();
     memset(&g_HWStatus, 0, sizeof g_HWStatus);
     memset(&g_ResetInfo, 0, sizeof g_ResetInfo);
     g_HWStatus.u32_InitFailure = GNM_INIT_FAILURE_CLEARED;
@@ -101,7 +103,7 @@ const AgpsFsmStateRow* Gnm01_01DeinitReq(AgpsFsmObject* p_Obj) {
     Gnm02_25AbortNarSession();
     Gnm02_26AbortAllAssistSessions();
     Gnm02_52DeInitializeInstances();
-    // Clock calibration ends here once GNM runs it.
+    Gnm22_14StopClockCalib();
     return a_GnmInitState;
 }
 

@@ -17,6 +17,8 @@
 #include "gnm05AidRequest.h"
 #include "gnm12AidStatus.h"
 #include "gnm15DataStore.h"
+#include "gnm22ClockCalib.h"
+#include "gnm31UserCfg.h"
 
 namespace gnmtest {
 namespace {
@@ -450,6 +452,56 @@ TEST_F(GnmAidStatusTest, NetworkSessionGetsItsAidRequestWithItsAllowedGnss) {
     EXPECT_FALSE(a[0].present[GLONASS]);
     EXPECT_EQ(a[1].msgId, uint32_t(GNM_LSIM_EXT_AID_REQ_IND));
     EXPECT_FALSE(a[1].present[GLONASS]);
+}
+
+TEST_F(GnmAidStatusTest, AnAnswerForASessionStartsTheClockCalibrationWhenFrequencyAidingIsOn) {
+    const struct {
+        const char* what;
+        uint32_t kind;
+        bool aiding, starts;
+    } cases[] = {
+        {"client session", GNM_INSTN_KIND_NAF, true, true},
+        {"network session", GNM_INSTN_KIND_ASSIST, true, true},
+        {"assistance refresh", GNM_INSTN_KIND_NAR, true, false},
+        {"client session, aiding off", GNM_INSTN_KIND_NAF, false, false},
+        {"network session, aiding off", GNM_INSTN_KIND_ASSIST, false, false},
+    };
+    size_t starts = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint32_t kind = c.kind;
+        const bool aiding = c.aiding;
+        RunOnGnm([kind, aiding] {
+            Gnm22_00InitClockCalib();
+            if (aiding)
+                g_UsrConfig.u32_ConfigMask |= GNM_USR_CFG_FREQ_AIDING;
+            else
+                g_UsrConfig.u32_ConfigMask &= ~uint32_t(GNM_USR_CFG_FREQ_AIDING);
+            GnmInstance* p = nullptr;
+            if (kind == GNM_INSTN_KIND_ASSIST) {
+                uint8_t modify = 0;
+                p = Gnm02_12ReqAssistInstn(4, "test", 0, &modify);
+                ASSERT_NE(p, nullptr);
+                static_cast<GnmAssistRecord*>(p->p_Record)->u8_RequestType = 0x14;
+            } else if (kind == GNM_INSTN_KIND_NAR) {
+                p = Gnm02_11ReqNewInstn();
+                ASSERT_TRUE(p != nullptr && Gnm02_14AddNarParams(p));
+            } else {
+                p = NewNaf(1);
+            }
+            Gnm05_53HandleIntlAssistStatusReq(p);
+        });
+        Answer(Status({Entry('G')}));
+        ASSERT_TRUE(LsimCapture::Drain());
+        starts += c.starts ? 1 : 0;
+        const auto requests = LsimCapture::Messages(GNM_LSIM_CLOCK_CAL_REQ);
+        ASSERT_EQ(requests.size(), starts);
+        if (c.starts) {
+            EXPECT_EQ(requests.back().as<uint32_t>(), 1u);  // a start
+        }
+        RunOnGnm([] { Gnm02_52DeInitializeInstances(); });
+    }
+    RunOnGnm([] { Gnm22_00InitClockCalib(); });
 }
 
 TEST_F(GnmAidStatusTest, OtherClassAAnswersAreTraced) {

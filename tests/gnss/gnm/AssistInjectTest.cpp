@@ -7,6 +7,8 @@
 #include "GnmLsimInterface.h"
 #include "GnmSessionFixture.h"
 #include "PorticoMem.h"
+#include "gnm00ApiHandler.h"
+#include "gnm22ClockCalib.h"
 #include "gnm31UserCfg.h"
 
 namespace gnmtest {
@@ -168,7 +170,10 @@ TEST_F(GnmAssistInjectTest, NetworkResetClearsStoredGpsData) {
 }
 
 TEST_F(GnmAssistInjectTest, OnlyMobileSourcesStartTheClockCalibrationWhenFrequencyAidingIsOn) {
-    RunOnGnm([] { g_UsrConfig.u32_ConfigMask |= GNM_USR_CFG_FREQ_AIDING; });
+    RunOnGnm([] {
+        Gnm22_00InitClockCalib();
+        g_UsrConfig.u32_ConfigMask |= GNM_USR_CFG_FREQ_AIDING;
+    });
     for (const uint32_t source : {0u, 1u, 3u, 4u}) {
         LsimGnmRefPosInd pos{};
         pos.position.v_Confidence = 67;
@@ -182,14 +187,59 @@ TEST_F(GnmAssistInjectTest, OnlyMobileSourcesStartTheClockCalibrationWhenFrequen
         gps.v_Source = source;
         FromLsim(LSIM_GNM_POSN_ASSIST_TIME_IND, gps);
     }
+    // The first start asks LSIM; the five later ones find the exchange running.
     EXPECT_EQ(Sent().size(), 12u);
-    EXPECT_EQ(Count("Gnm22_10ActivateClockCalib : not served yet"), 6u);
-    RunOnGnm([] { g_UsrConfig.u32_ConfigMask &= ~uint32_t(GNM_USR_CFG_FREQ_AIDING); });
+    EXPECT_EQ(Count("GNM-->LSIM : GNM_LSIM_CLOCK_CAL_REQ"), 1u);
+    EXPECT_EQ(Count("Gnm22_10ActivateClockCalib : Already requested to start"), 5u);
+    RunOnGnm([] {
+        Gnm22_00InitClockCalib();
+        g_UsrConfig.u32_ConfigMask &= ~uint32_t(GNM_USR_CFG_FREQ_AIDING);
+    });
     LsimGnmRefPosInd pos{};
     pos.position.v_Confidence = 67;
     FromLsim(LSIM_GNM_POSN_ASSIST_GNSS_REF_POS_IND, pos);
     Sent();
-    EXPECT_EQ(Count("Gnm22_10ActivateClockCalib : not served yet"), 6u);
+    EXPECT_EQ(Count("GNM-->LSIM : GNM_LSIM_CLOCK_CAL_REQ"), 1u);
+    EXPECT_EQ(Count("Gnm22_10ActivateClockCalib : Already requested to start"), 5u);
+}
+
+TEST_F(GnmAssistInjectTest, DeinitEndsARunningClockCalibration) {
+    const struct {
+        uint32_t state;
+        uint32_t after;
+        bool stopsChip;
+        const char* line;
+    } cases[] = {
+        {GNM_CC_CALIBRATING, GNM_CC_STOP_SENT, true, nullptr},
+        {GNM_CC_FREQ_SENT, GNM_CC_STOP_SENT, true, nullptr},
+        {GNM_CC_START_REQUESTED, GNM_CC_STOP_REQUESTED, false, nullptr},
+        {GNM_CC_IDLE, GNM_CC_IDLE, false, "Gnm22_14StopClockCalib : Cannot stop as in state <0>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.state));
+        Stop();
+        Spawn(a_GnmIdleState);
+        const uint32_t state = c.state;
+        RunOnGnm([state] { g_ClockCalib = GnmClockCalib{state, 100, 0}; });
+        Gnm_Deinit();
+        const auto frames = Sent();
+        EXPECT_EQ(State(), a_GnmInitState);
+        RunOnGnm([&] {
+            EXPECT_EQ(g_ClockCalib.u32_State, c.after);
+            EXPECT_EQ(g_ClockCalib.u8_StopCount, c.stopsChip ? 1u : 0u);
+        });
+        if (c.stopsChip) {
+            ASSERT_EQ(frames.size(), 1u);
+            EXPECT_EQ(Name(frames[0]), "Af");
+            EXPECT_EQ(Head(frames[0], 12), (Bytes{0, 0, 0, 'T', 0, 0, 0, 0, 0, 0, 0, 0}));
+        } else {
+            EXPECT_TRUE(frames.empty());
+        }
+        if (c.line != nullptr) {
+            EXPECT_EQ(Count(c.line), 1u);
+        }
+        RunOnGnm([] { Gnm22_00InitClockCalib(); });
+    }
 }
 
 }  // namespace

@@ -88,6 +88,14 @@ public:
             if (id == 0 || m.id == id) out.push_back(m);
         return out;
     }
+    // Posts a message to GNM (module 0x80) as LSIM sends it; the post fills the header.
+    template <typename Msg>
+    static bool ToGnm(uint32_t msgId, const Msg& m) {
+        Msg* p = static_cast<Msg*>(calloc(1, sizeof(Msg)));
+        if (p == nullptr) return false;
+        *p = m;
+        return AgpsSendFsmMsg(GNM_LSIM_MODULE_ID, 0x80u, msgId, p) == 1;
+    }
     // Returns once every message posted to this module before the call has been taken.
     static bool Drain() {
         size_t before;
@@ -131,6 +139,8 @@ private:
                 return sizeof(GnmLsimMsrResultInd) - sizeof(AgpsFsmMsgHdr);
             case GNM_LSIM_UNSOL_POS_UPDT_IND:
                 return sizeof(GnmLsimUnsolPosInd) - sizeof(AgpsFsmMsgHdr);
+            case GNM_LSIM_CLOCK_CAL_REQ:
+                return sizeof(GnmLsimClockCalReq) - sizeof(AgpsFsmMsgHdr);
             default:
                 return 0;
         }

@@ -114,7 +114,8 @@ TEST_F(GnmRxDataTest, EachFrameReachesTheHandlerOfItsClass) {
     const Case cases[] = {
         {"class A",
          ChipFrame('A', 'F', 5, {'H', 1}),
-         {"GNC-->GNM : zxAF(5)", "Gnm22_12HandleCCHwResp : not served yet"}},
+         {"GNC-->GNM : zxAF(5)", "Gnm22_12HandleCCHwResp : GNC Freq Aid Resp Type H Status 1",
+          "Gnm22_12HandleCCHwResp : Not expecting GNC resp in state <0>"}},
         // Configuration replies are taken without further action.
         {"class C", ChipFrame('C', 'S', 130, {1}), {"GNC-->GNM : zxCS(130)"}},
         {"class D", ChipFrame('D', 'D', 131, {' '}), {"GNC-->GNM : zxDD(131)"}},

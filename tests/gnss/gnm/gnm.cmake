@@ -47,3 +47,18 @@ add_dependencies(gnss_locatord_bringup_test locatord)
 qx_add_gtest(gnss_gnm_nvdir_test LABELS unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/NvDirTest.cpp
   LIBS gnm qxtest_support)
+# Clock calibration between a scripted LSIM module, GNM and the simulated chip on the real link.
+qx_add_gtest(gnss_gnm_clockcalib_test LABELS ns sim
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ClockCalibTest.cpp
+  LIBS gnm gnss_chip_sim qxtest_support
+  PROPERTIES TIMEOUT 120)
+target_include_directories(gnss_gnm_clockcalib_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/gnss/hal)
+# The test log of the real locatord: a client's periodic fix and a position-cache session.
+qx_add_gtest(gnss_locatord_testlog_test LABELS ns
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/LocatordTestLogTest.cpp
+  LIBS gnsshal gnss_chip_sim qxtest_support
+  PROPERTIES TIMEOUT 60)
+target_include_directories(gnss_locatord_testlog_test PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/../server ${CMAKE_CURRENT_LIST_DIR}/../hal)
+target_compile_definitions(gnss_locatord_testlog_test PRIVATE LOCATORD_PATH="$<TARGET_FILE:locatord>")
+add_dependencies(gnss_locatord_testlog_test locatord)

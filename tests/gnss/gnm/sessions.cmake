@@ -45,3 +45,7 @@ qx_add_gtest(gnss_gnm_netpos_harness_test LABELS ns sim
   LIBS gnsdaemon gnss_chip_sim qxtest_support
   PROPERTIES TIMEOUT 60)
 target_include_directories(gnss_gnm_netpos_harness_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../hal)
+# Test log lines of sessions and of LSIM's assistance events.
+qx_add_gtest(gnss_gnm_testlog_test LABELS unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestLogTest.cpp
+  LIBS gnm qxtest_support)

@@ -876,6 +876,29 @@ void GnssChipSim::handleNvRestore(const HostFrame& f) {
     answer(f.mid, frame, -1, 0, -1, 'X');
 }
 
+void GnssChipSim::handleRefFreq(const HostFrame& f) {
+    // The answer names the mode of the request (byte 3 of its record); a frame that does not
+    // decode gets none, as the chip would not take it.
+    const std::vector<uint8_t> rec = hostRecord(f);
+    if (rec.empty()) return;
+    uint8_t status = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_script.find(uint16_t('A' << 8 | 'f'));
+        if (it != m_script.end() && it->second.kind == Reply::Refuse) status = it->second.status;
+    }
+    const uint8_t resp[4] = {rec[3], status, 0, 0};
+    const uint8_t out[3] = {'A', 'F', f.midex};
+    std::vector<uint8_t> frame(PLC_ZX_MAX_FRAME_LEN);
+    uint16_t len = 0;
+    PlcResult res;
+    if (plc00_05EncodeMsg(PLC_CODEC_MODE_CHIP, out, resp, frame.data(), uint16_t(frame.size()),
+                          &len, &res) != E_PLC_NO_ERR)
+        return;
+    frame.resize(len);
+    answer('f', frame, -1, 0, -1, 'A');
+}
+
 void GnssChipSim::setCachedPositions(const std::vector<std::vector<uint8_t>>& records) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_cached = records;
@@ -946,6 +969,10 @@ void GnssChipSim::handle(const HostFrame& f) {
             status = m_assistStatus;
         }
         if (!status.empty()) sendRecord('A', 'A', 0, status.data());
+        return;
+    }
+    if (f.mc == 'A' && f.mid == 'f') {
+        handleRefFreq(f);
         return;
     }
     if (f.mc == 'N') {
@@ -1097,8 +1124,9 @@ Reply::Kind GnssChipSim::answer(uint8_t mid, const std::vector<uint8_t>& frame, 
             break;
         }
         case Reply::Refuse:
-            // Class 'N' responses carry the refusal in their record (see handleNavigation).
-            if (mc != 'N') out[8] = r.status;
+            // Class 'N' responses and the frequency-aiding answer carry the refusal in their
+            // record (see handleNavigation, handleRefFreq).
+            if (mc != 'N' && mc != 'A') out[8] = r.status;
             if (mc == 'X' && out.size() >= 12) {
                 // Class 'X' payloads end in their sum: it follows the new status.
                 const size_t len = size_t(out[5]) | size_t(out[6]) << 8;

@@ -20,7 +20,9 @@
 // its status ('C', 'G') instead, Silent nothing. The position cache's frames ('P' 's', 't', 'l',
 // 'r') are answered from the positions the test puts into the chip's cache. An
 // assistance-status poll ('A' 's') is answered with the scripted assistance status ('A' 'A'), or
-// not at all while none is scripted.
+// not at all while none is scripted. Reference frequency aiding ('A' 'f') is answered with the
+// chip's frequency-aiding answer ('A' 'F') naming the request's mode with status 0, or with the
+// status of a Refuse script (the chip's answer carries 0 or 1); a Silent script answers nothing.
 #include <pthread.h>
 
 #include <atomic>
@@ -240,6 +242,7 @@ private:
     void handleNavigation(const HostFrame& f);
     void handleNvRestore(const HostFrame& f);
     void handlePosCache(const HostFrame& f);
+    void handleRefFreq(const HostFrame& f);
     bool calibratesAfterReset(uint8_t cpu, uint8_t letter) const;
     void handlePatch(const HostFrame& f);
     void writeAll(const uint8_t* p, size_t n);

@@ -389,10 +389,12 @@ int LocatordHarness::stop(int signal, unsigned timeoutMs) {
     return st;
 }
 
-bool LocatordHarness::writeTraceConfig(const std::vector<uint8_t>& everySeverity) {
+bool LocatordHarness::writeTraceConfig(const std::vector<uint8_t>& everySeverity,
+                                       bool allowedInfo) {
     constexpr size_t kSize = 156, kModules = 22;
     std::string file(kSize, '\0');
     memcpy(&file[0], "v.2.4.7", 7);
+    file[13] = allowedInfo ? 1 : 0;  // after the 12-byte version and the flow-trace flag
     for (size_t m = 0; m < kModules; ++m) {
         const size_t at = 18 + 6 * m;
         file[at] = 2;  // to a file

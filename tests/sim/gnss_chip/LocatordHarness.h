@@ -64,8 +64,10 @@ public:
 
     // Writes "/etc/gnss/GNSSLog.cfg" with the trace service's start-up settings (each module to
     // its own file of 1024 KiB, errors, warnings and information), except that the modules given
-    // trace every severity; the file belongs to the daemon's user.
-    static bool writeTraceConfig(const std::vector<uint8_t>& everySeverity);
+    // trace every severity, and private information (positions) is traced when allowedInfo is
+    // set; the file belongs to the daemon's user.
+    static bool writeTraceConfig(const std::vector<uint8_t>& everySeverity,
+                                 bool allowedInfo = false);
 
     // Waits until the file contains the text; false on time-out.
     static bool waitForText(const std::string& path, const std::string& text, unsigned timeoutMs);
