@@ -136,7 +136,7 @@ void lsim1_04InitRoutine(void) {
     lsim13_11InitAidReqMasks();
     lsim05_01InitNotifSessions();
     lsim15_01ClearSimInfo();
-    lsim9_01InitSupl();
+    lsim05_00InitSupl();
     lsim15_02ClearMobileInfo();
     LSIM_FN_EXIT(__func__);
 }
@@ -147,7 +147,7 @@ void lsim1_05DeInitRoutine(void) {
     lsim05_10DeInitNotifSessions();
     lsim15_03ClearInfoCallbacks();
     lsim04_01DeInitCp();
-    lsim9_02StopSupl();
+    lsim05_99DeInitSupl();
     lsim15_04ClearSimInfoCallback();
     lsim12_04TimersDeinit();
     LSIM_FN_EXIT(__func__);
