@@ -9,6 +9,8 @@
 #include "lsim01main.h"
 #include "lsim09dc.h"
 #include "lsim09posp.h"
+#include "lsim15mobinfo.h"
+#include "lsim17siminfo.h"
 #include "lsim21ppdu.h"
 
 LsimSuplContext s_LsimupSupl[LSIM_NUM_SUPL_CONTEXTS];
@@ -161,4 +163,39 @@ void lsim1_41CloseSuplSessions(uint8_t category) {
     LSIM_FN_EXIT(__func__);
 }
 
-void lsim09_04SendClientSlpInfo(void) {}
+void lsim09_04SendClientSlpInfo(void) {
+    if (!lsim17_16IsSimInfoAvailable()) {
+        LSIM_TRACE(LBS_OSA_SEV_WARNING, "%s: Sim Info not available to decide SLP Info", __func__);
+        return;
+    }
+    GnsDcSlpInfo info{};
+    if (lsim17_17GetNumActiveSims() != 0u) {
+        const uint8_t dataSim = lsim17_11GetDataSimId();
+        const LsimSlpConfig* p_Slp = nullptr;
+        for (const LsimSlpConfig& slp : vg_lsim_SlpConfig) {
+            if (slp.v_SimId != dataSim) continue;
+            p_Slp = &slp;
+            break;
+        }
+        if (p_Slp == nullptr || p_Slp->v_AddressType == 0 || p_Slp->v_AddressLen == 0u) return;
+        info.v_SimId = dataSim;
+        memcpy(info.a_Address, p_Slp->a_Address, sizeof info.a_Address - 1u);
+        info.v_AddressType = uint32_t(p_Slp->v_AddressType);
+        info.v_AddressLen = p_Slp->v_AddressLen;
+        info.v_Port = p_Slp->v_Port;
+    } else {
+        const GnmLsimServerEntry& wifi = g_LsimUserConfig.wlanServer;
+        if (wifi.i32_AddressType == 0 || wifi.a_Address[0] == '\0') return;
+        // The length is a byte: an address that fills its field is taken as its first 255
+        // characters, so that length and text agree.
+        const size_t len = strnlen(wifi.a_Address, sizeof info.a_Address - 1u);
+        info.v_SimId = LSIM_SIM_ID_NONE;
+        memcpy(info.a_Address, wifi.a_Address, len);
+        info.v_AddressType = uint32_t(wifi.i32_AddressType);
+        info.v_AddressLen = uint8_t(len);
+        info.v_Port = wifi.u16_Port;
+    }
+    LSIM_TRACE(LBS_OSA_SEV_INFO, "%s: Addr:%s, Port:%d", __func__, info.a_Address,
+               int(info.v_Port));
+    lsim09_10RaiseDcEvent(0u, E_gnsDC_SLP_INFO, sizeof info, &info, __func__);
+}

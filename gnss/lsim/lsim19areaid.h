@@ -3,6 +3,8 @@
 // area-id sets of a SUPL session.
 #include <cstdint>
 
+#include "lsim15mobinfo.h"
+
 // Kinds of an area id.
 enum {
     LSIM_AREA_ID_GSM = 0,
@@ -62,10 +64,16 @@ enum {
     LSIM_AREA_UNDECIDED = 2,
 };
 
-struct LsimMobInfo;
-
 // The list of a session against the mobile information.
 uint8_t lsim19_07CheckLocInAreaIdList(const LsimAreaIdSet* p_Sets, uint8_t count,
                                       const LsimMobInfo* p_MobInfo);
 // One set against the mobile information.
 uint8_t lsim19_06CheckLocInAreaId(const LsimAreaIdSet* p_Set, const LsimMobInfo* p_MobInfo);
+// The comparisons of one area id with the stored cell (null: no cell) or WLAN record.
+uint8_t lsim19_01CheckLocInGsmAreaId(const GnsCellInfoRecord* p_Cell, const LsimAreaId* p_AreaId);
+uint8_t lsim19_02CheckLocInWcdmaFddAreaId(const GnsCellInfoRecord* p_Cell,
+                                          const LsimAreaId* p_AreaId);
+uint8_t lsim19_03CheckLocInWcdmaTddAreaId(const GnsCellInfoRecord* p_Cell,
+                                          const LsimAreaId* p_AreaId);
+uint8_t lsim19_04CheckLocInLteAreaId(const GnsCellInfoRecord* p_Cell, const LsimAreaId* p_AreaId);
+uint8_t lsim19_05CheckLocInWlanAreaId(const GnsWlanRecord* p_Wlan, const LsimAreaId* p_AreaId);

@@ -50,5 +50,3 @@ const AgpsFsmStateRow* lsim19_25TriggeredStopReq(AgpsFsmObject* p_Obj) {
     LSIM_TRACE(LBS_OSA_SEV_WARNING, "%s: SUPL v2.0 Not supported", __func__);
     return nullptr;
 }
-
-LSIM_PLACEHOLDER(lsim19_24TriggerAreaIdEventCheck)

@@ -23,6 +23,7 @@
 #include "lsim09suplctx.h"
 #include "lsim11sessions.h"
 #include "lsim13config.h"
+#include "lsim17siminfo.h"
 #include "lsim21ppdu.h"
 
 namespace {
@@ -427,6 +428,12 @@ const AgpsFsmStateRow* KeepThenHandle(AgpsFsmObject* p_Obj) {
         case GNS_LSIM_TCPIP_DISCONNECT_IND:
             size = sizeof(GnsLsimTcpIpDisconnectInd);
             break;
+        case LSIM_GNM_TRIGGERED_STOP_IND:
+            size = sizeof(GnmLsimTrigSessionMsg);
+            break;
+        case LSIM_GNM_MO_ABORT_IND:
+            size = sizeof(LsimGnmMoAbortInd);
+            break;
         default:
             size = sizeof(AgpsFsmMsgHdr);
     }
@@ -449,6 +456,8 @@ class DcCalls : public ::testing::Test {
 protected:
     void SetUp() override {
         g_PostedToLsim.clear();
+        g_Dc.clear();
+        g_Epdn.clear();
         lsim05_00InitSupl();
         GNS_DcInitialize(Dc);
         GNS_EpdnInitialize(Epdn);
@@ -462,6 +471,7 @@ protected:
     void start() {
         const AgpsFsmEntry table[] = {
             {0xAE, LSIM_MODULE_ID, kKeepRows, nullptr, nullptr, 22, {nullptr, nullptr}},
+            {0xAE, kGnm, kKeepRows, nullptr, nullptr, 22, {nullptr, nullptr}},
             {0xAE, 0, nullptr, nullptr, nullptr, 22, {nullptr, nullptr}},
         };
         ASSERT_EQ(1, AgpsSpawnFsm(table));
@@ -568,6 +578,306 @@ TEST_F(DcCalls, EmptyDataAndMissingCallbacksAreRefusedOnTheCallersThread) {
     EXPECT_TRUE(traces.lsim("GNS_DcLinkRsp:DataConn Functionality Not Registered"));
     EXPECT_TRUE(traces.lsim("GNS_EpdnSuplInit:Epdn Functionality Not Registered"));
     EXPECT_TRUE(traces.lsim("GNS_EpdnLinkRsp:Epdn Functionality Not Registered"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The SUPL server information on a data-SIM change
+
+// SIM information: received, `active` SIMs with ids 1 and 2, data SIM `dataSim`.
+void SimInfo(bool received, uint8_t active, uint8_t dataSim) {
+    memset(&g_SimInfoDB, 0xFF, sizeof g_SimInfoDB);
+    g_SimInfoDB.v_Unused = 0;
+    g_SimInfoDB.v_InfoReceived = received ? 1 : 0;
+    g_SimInfoDB.v_NumActiveSims = active;
+    for (uint8_t i = 0; i < active; ++i) g_SimInfoDB.a_ActiveSimIds[i] = uint8_t(i + 1);
+    g_SimInfoDB.v_DataSimId = dataSim;
+}
+
+void SimSlp(uint32_t entry, uint8_t sim, const char* address, int32_t type, uint16_t port) {
+    LsimSlpConfig& slp = vg_lsim_SlpConfig[entry];
+    slp.v_SimId = sim;
+    strcpy(slp.a_Address, address);
+    slp.v_AddressLen = uint8_t(strlen(address));
+    slp.v_AddressType = type;
+    slp.v_Port = port;
+}
+
+void WifiSlp(const char* address, int32_t type, uint16_t port) {
+    GnmLsimServerEntry& e = g_LsimUserConfig.wlanServer;
+    memset(&e, 0, sizeof e);
+    strncpy(e.a_Address, address, sizeof e.a_Address);
+    e.i32_AddressType = type;
+    e.u16_Port = port;
+}
+
+class SlpInfo : public DcCalls {
+protected:
+    void SetUp() override {
+        DcCalls::SetUp();
+        memset(&g_LsimUserConfig, 0, sizeof g_LsimUserConfig);
+        lsim05_00InitSupl();
+        SimSlp(0, 1, "slp.one.example", 1, 7275);
+        SimSlp(1, 2, "slp.two.example", 1, 0);
+        SimSlp(2, 3, "slp.three.example", 0, 7275);
+        WifiSlp("wifi.example.org", 2, 7276);
+    }
+    // The one server information raised, or none.
+    std::vector<GnsDcSlpInfo> sent() {
+        std::vector<GnsDcSlpInfo> out;
+        for (const Seen& e : g_Dc.all()) {
+            EXPECT_EQ(uint32_t(E_gnsDC_SLP_INFO), e.id);
+            EXPECT_EQ(268u, e.bytes.size());
+            GnsDcSlpInfo info;
+            memcpy(&info, e.bytes.data(), sizeof info);
+            out.push_back(info);
+        }
+        g_Dc.clear();
+        return out;
+    }
+};
+
+TEST_F(SlpInfo, TheDataSimsServerOrWithNoActiveSimTheWifiServerIsSent) {
+    struct Case {
+        const char* name;
+        bool received;
+        uint8_t active, dataSim;
+        bool sent;
+        uint8_t simId;
+        const char* address;
+        uint32_t type;
+        uint16_t port;
+    } const cases[] = {
+        {"the data SIM's entry", true, 2, 1, true, 1, "slp.one.example", 1, 7275},
+        {"port 0 with type 1 is still sent", true, 2, 2, true, 2, "slp.two.example", 1, 0},
+        {"an entry of type 0", true, 2, 3, false, 0, "", 0, 0},
+        {"no entry for the data SIM", true, 2, 4, false, 0, "", 0, 0},
+        {"no active SIM: the WIFI server", true, 0, 255, true, 255, "wifi.example.org", 2, 7276},
+        {"no SIM information yet", false, 2, 1, false, 0, "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SimInfo(c.received, c.active, c.dataSim);
+        lsim09_04SendClientSlpInfo();
+        const std::vector<GnsDcSlpInfo> s = sent();
+        ASSERT_EQ(c.sent ? 1u : 0u, s.size()) << c.name;
+        if (!c.sent) continue;
+        EXPECT_EQ(c.simId, s[0].v_SimId) << c.name;
+        EXPECT_STREQ(c.address, s[0].a_Address) << c.name;
+        EXPECT_EQ(strlen(c.address), s[0].v_AddressLen) << c.name;
+        EXPECT_EQ(c.type, s[0].v_AddressType) << c.name;
+        EXPECT_EQ(c.port, s[0].v_Port) << c.name;
+    }
+    EXPECT_TRUE(traces.lsim("lsim09_04SendClientSlpInfo: Addr:slp.two.example, Port:0"));
+    EXPECT_TRUE(
+        traces.lsim("lsim09_04SendClientSlpInfo: Sim Info not available to decide SLP Info"));
+}
+
+TEST_F(SlpInfo, AnEmptyOrUntypedWifiServerSendsNothing) {
+    SimInfo(true, 0, 255);
+    WifiSlp("", 2, 7276);
+    lsim09_04SendClientSlpInfo();
+    WifiSlp("wifi.example.org", 0, 7276);
+    lsim09_04SendClientSlpInfo();
+    EXPECT_TRUE(sent().empty());
+}
+
+// A WIFI server address that fills its whole field: the length byte cannot say 256, so the
+// information carries the first 255 characters and says 255, and the trace stays in the field.
+TEST_F(SlpInfo, AWifiAddressFillingItsFieldIsSentAsItsFirst255Characters) {
+    SimInfo(true, 0, 255);
+    WifiSlp("", 3, 7275);
+    memset(g_LsimUserConfig.wlanServer.a_Address, 'a', 256);
+    lsim09_04SendClientSlpInfo();
+    const std::vector<GnsDcSlpInfo> s = sent();
+    ASSERT_EQ(1u, s.size());
+    EXPECT_EQ(255u, s[0].v_AddressLen);
+    EXPECT_EQ(std::string(255, 'a'), std::string(s[0].a_Address));
+    EXPECT_TRUE(
+        traces.lsim("lsim09_04SendClientSlpInfo: Addr:" + std::string(255, 'a') + ", Port:7275"));
+}
+
+TEST_F(SlpInfo, ADataSimChangeClosesSuplSessionsAndSendsTheNewDataSimsServer) {
+    SimInfo(true, 2, 1);
+    GnsLsimSimInfoUpdateInd m{};
+    m.v_NumActiveSims = 2;
+    m.a_ActiveSimIds[0] = 1;
+    m.a_ActiveSimIds[1] = 2;
+    m.a_ActiveSimIds[2] = m.a_ActiveSimIds[3] = 255;
+    m.v_DataSimId = 2;
+    m.v_CpSimId = 1;
+    AgpsFsmObject obj{LSIM_MODULE_ID, GNS_LSIM_SIMINFO_UPDATE_IND, &m};
+    lsim17_05SimInfoUpdateInd(&obj);
+    lsim17_05SimInfoUpdateInd(&obj);  // no change: nothing more
+    const std::vector<GnsDcSlpInfo> s = sent();
+    ASSERT_EQ(1u, s.size());
+    EXPECT_EQ(2u, s[0].v_SimId);
+    EXPECT_STREQ("slp.two.example", s[0].a_Address);
+    EXPECT_TRUE(traces.lsim("+lsim1_41CloseSuplSessions: Category: 4"));
+    GNS_DcInitialize(nullptr);
+    lsim09_04SendClientSlpInfo();
+    EXPECT_TRUE(traces.lsim("lsim09_04SendClientSlpInfo:DataConn Functionality Not Registered"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Context operations (no caller in the daemon)
+
+class SuplContexts : public DcCalls {
+protected:
+    void SetUp() override {
+        DcCalls::SetUp();
+        memset(&g_LsimUserConfig, 0, sizeof g_LsimUserConfig);
+        lsim05_00InitSupl();
+    }
+    static LsimSuplContext& Active(uint8_t index, uint32_t handle, uint8_t epdn) {
+        LsimSuplContext& c = s_LsimupSupl[index];
+        c.v_Active = 1;
+        c.v_SuplHandle = handle;
+        c.v_Epdn = epdn;
+        c.v_LinkOption = 3;
+        strcpy(c.a_ServerAddress, "supl.example.com");
+        c.v_AddressType = 1;
+        c.v_Port = 7275;
+        return c;
+    }
+    static bool Running(uint32_t timer) { return AgpsFsmStopTimer(timer) == 1; }
+};
+
+TEST_F(SuplContexts, OpeningRaisesTheLinkRequestToTheContextsClientAndStartsItsConnectTimer) {
+    g_LsimUserConfig.u32_Capabilities = GNM_LSIM_CAP_TLS;
+    Active(0, 0x10, 0);
+    Active(1, 0x11, 1);
+    lsim9_29EstablishTcpIpSession(0);
+    lsim9_29EstablishTcpIpSession(1);
+    EXPECT_TRUE(Running(LSIMUP_CONNECT_TIMER_EXPIRY));
+    EXPECT_TRUE(Running(LSIMUP_EPDN_CONNECT_EXPIRY));
+    EXPECT_EQ(uint32_t(LSIM_SUPL_WAIT_CONNECT_RSP), s_LsimupSupl[0].v_ConnState);
+    const std::vector<Seen> dc = g_Dc.all(), epdn = g_Epdn.all();
+    ASSERT_EQ(1u, dc.size());
+    ASSERT_EQ(1u, epdn.size());
+    std::vector<uint8_t> expect(280, 0);
+    auto put = [&](size_t off, const void* v, size_t n) { memcpy(expect.data() + off, v, n); };
+    const uint32_t handle = 0x10, secure = 1, type = 1;
+    const uint16_t port = 7275;
+    put(4, &handle, 4);
+    put(8, &secure, 4);
+    expect[12] = 3;
+    put(13, "supl.example.com", 16);
+    put(272, &type, 4);
+    expect[276] = 16;
+    put(278, &port, 2);
+    EXPECT_EQ(uint32_t(E_gnsDC_LINK_REQ), dc[0].id);
+    EXPECT_EQ(expect, dc[0].bytes);
+    EXPECT_EQ(0x11u, epdn[0].word(4));
+    EXPECT_TRUE(
+        traces.lsim("lsim9_29EstablishTcpIpSession: Handle:0x10, Index:0, Secure 1, "
+                    "AddrType:1, Port:7275, Addr:supl.example.com"));
+    EXPECT_TRUE(traces.lsim("LSIM-MSC:E_gnsDC_LINK_REQ (OPEN) --> GNS :: EPDN"));
+}
+
+TEST_F(SuplContexts, ClosingAnActiveContextRaisesTheCloseAndStartsItsDisconnectTimer) {
+    lsim9_30DisconnectTcpIpSession(0);
+    lsim9_30DisconnectTcpIpSession(2);
+    EXPECT_TRUE(g_Dc.all().empty());
+    EXPECT_TRUE(traces.lsim("lsim9_30DisconnectTcpIpSession: Invalid SessionIndex 0"));
+    EXPECT_TRUE(traces.lsim("lsim9_30DisconnectTcpIpSession: Invalid SessionIndex 2"));
+    Active(1, 0xAB, 0).v_ConnState = LSIM_SUPL_CONNECTED;
+    lsim9_30DisconnectTcpIpSession(1);
+    EXPECT_TRUE(Running(LSIMUP_DISCONNECT_TIMER_EXPIRY));
+    EXPECT_FALSE(Running(LSIMUP_EPDN_DISCONNECT_EXPIRY));
+    EXPECT_EQ(uint32_t(LSIM_SUPL_WAIT_DISCONNECT_RSP), s_LsimupSupl[1].v_ConnState);
+    const std::vector<Seen> dc = g_Dc.all();
+    ASSERT_EQ(1u, dc.size());
+    std::vector<uint8_t> expect(280, 0);
+    expect[0] = 1;
+    expect[4] = 0xAB;
+    EXPECT_EQ(expect, dc[0].bytes);
+    EXPECT_TRUE(traces.lsim("lsim9_30DisconnectTcpIpSession: SUPL Handle=0xab"));
+}
+
+TEST_F(SuplContexts, SendingDeletingAndStoppingTheGnmSession) {
+    const uint8_t data[3] = {1, 2, 3};
+    lsim3_03SendDataReq(0x21, data, 3, 1);
+    const std::vector<Seen> epdn = g_Epdn.all();
+    ASSERT_EQ(1u, epdn.size());
+    EXPECT_EQ(uint32_t(E_gnsDC_SEND_DATA_REQ), epdn[0].id);
+    ASSERT_EQ(24u, epdn[0].bytes.size());
+    EXPECT_EQ(0x21u, epdn[0].word(0));
+    const uint8_t* p;
+    memcpy(&p, epdn[0].bytes.data() + 8, sizeof p);
+    EXPECT_EQ(data, p);
+    EXPECT_EQ(3u, epdn[0].word(16));
+
+    LsimSuplContext& trig = Active(0, 0x30, 0);
+    trig.v_GnmSessionId = 41;
+    trig.v_SessionKind = 2;
+    trig.v_Triggered = 1;
+    LsimSuplContext& mo = Active(1, 0x31, 0);
+    mo.v_GnmSessionId = 42;
+    mo.v_SessionKind = LSIM_SUPL_KIND_MO;
+    lsim05_14StopActiveGnmSession(0);
+    lsim05_14StopActiveGnmSession(1);
+    vg_LSIMUP_Supl_Count = 1;
+    lsim1_51DeleteSuplContext(0);
+    lsim1_51DeleteSuplContext(1);
+    lsim05_14StopActiveGnmSession(1);
+    EXPECT_EQ(0u, vg_LSIMUP_Supl_Count);
+    for (const LsimSuplContext& c : s_LsimupSupl) {
+        EXPECT_EQ(0u, c.v_Active);
+        EXPECT_EQ(0xFFFFFFFFu, c.v_SuplHandle);
+        EXPECT_EQ('\0', c.a_ServerAddress[0]);
+        EXPECT_EQ(7275u, c.v_Port);
+        EXPECT_EQ(0u, c.v_SessionKind);
+        EXPECT_EQ(127u, c.v_KindDetail);
+    }
+    EXPECT_TRUE(traces.lsim("lsim1_51DeleteSuplContext: Supl Count already 0!"));
+    EXPECT_TRUE(traces.lsim("lsim05_14StopActiveGnmSession: Supl Session [1] Not Active"));
+    std::vector<Posted> toGnm;
+    for (const Posted& m : posted())
+        if (m.id == LSIM_GNM_TRIGGERED_STOP_IND || m.id == LSIM_GNM_MO_ABORT_IND)
+            toGnm.push_back(m);
+    ASSERT_EQ(2u, toGnm.size());
+    EXPECT_EQ(LSIM_GNM_TRIGGERED_STOP_IND, toGnm[0].id);
+    EXPECT_EQ(41u, toGnm[0].word(0));
+    EXPECT_EQ(2u, toGnm[0].word(4));
+    EXPECT_EQ(4u, toGnm[0].word(8));
+    EXPECT_EQ(LSIM_GNM_MO_ABORT_IND, toGnm[1].id);
+    EXPECT_EQ(42u, toGnm[1].word(0));
+    EXPECT_EQ(1u, toGnm[1].word(4));
+}
+
+TEST_F(SuplContexts, LookupsFindTheFirstContextOfTheirKindAndState) {
+    struct Ctx {
+        uint8_t epdn;
+        uint32_t state;
+        uint8_t active;
+        uint32_t handle;
+    };
+    struct Case {
+        Ctx c0, c1;
+        LsimSuplLookup lookup;
+        int8_t expected;
+    } const cases[] = {
+        {{0, 1, 0, 5}, {0, 1, 1, 6}, LSIM_SUPL_FIND_CONNECT_PENDING, 0},
+        {{1, 1, 0, 5}, {0, 1, 0, 6}, LSIM_SUPL_FIND_CONNECT_PENDING, 1},
+        {{0, 2, 0, 5}, {0, 2, 1, 6}, LSIM_SUPL_FIND_WAIT_CONNECT, 1},
+        {{0, 2, 0, 5}, {1, 2, 1, 6}, LSIM_SUPL_FIND_WAIT_CONNECT, -1},
+        {{0, 4, 0, 5}, {0, 4, 0, 6}, LSIM_SUPL_FIND_DISCONNECT_PENDING, 0},
+        {{0, 1, 0, 5}, {1, 1, 0, 6}, LSIM_SUPL_FIND_EPDN_CONNECT_PENDING, 1},
+        {{1, 2, 1, 5}, {1, 2, 1, 6}, LSIM_SUPL_FIND_EPDN_WAIT_CONNECT, 0},
+        {{1, 5, 0, 5}, {0, 5, 0, 6}, LSIM_SUPL_FIND_EPDN_WAIT_DISCONNECT, 0},
+        {{0, 5, 0, 5}, {0, 5, 0, 6}, LSIM_SUPL_FIND_EPDN_WAIT_DISCONNECT, -1},
+    };
+    for (const Case& c : cases) {
+        const Ctx* ctx[2] = {&c.c0, &c.c1};
+        for (int i = 0; i < 2; ++i) {
+            s_LsimupSupl[i].v_Epdn = ctx[i]->epdn;
+            s_LsimupSupl[i].v_ConnState = ctx[i]->state;
+            s_LsimupSupl[i].v_Active = ctx[i]->active;
+            s_LsimupSupl[i].v_SuplHandle = ctx[i]->handle;
+        }
+        EXPECT_EQ(c.expected, lsim9_48FindSuplContext(c.lookup)) << int(c.lookup);
+        EXPECT_EQ(1, lsim9_47GetSuplInstIndex(6));
+        EXPECT_EQ(-1, lsim9_47GetSuplInstIndex(7));
+    }
 }
 
 }  // namespace
