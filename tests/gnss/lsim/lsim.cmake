@@ -10,6 +10,8 @@ qx_add_gtest(gnss_lsim_test LABELS unit
           ${CMAKE_CURRENT_LIST_DIR}/LsimNotifTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/LsimSuplTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/LsimTrigTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LsimRelayTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/LsimRelayTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/LsimMobInfoTest.cpp
   LIBS lsim gnm qxtest_support)
 # LSIM in the real locatord on the chip simulator.
@@ -28,6 +30,7 @@ set_source_files_properties(
   ${CMAKE_CURRENT_LIST_DIR}/LsimNotifTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LsimSuplTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LsimTrigTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LsimRelayTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LsimMobInfoTest.cpp
   TARGET_DIRECTORY gnss_lsim_test
   PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
