@@ -20,12 +20,6 @@ void RaiseToCodec(uint32_t event, uint32_t length, void* p_Data) {
     if (p_Callback != nullptr) p_Callback(event, length, p_Data);
 }
 
-template <typename Msg>
-Msg* Payload(AgpsFsmObject* p_Obj) {
-    if (p_Obj == nullptr || p_Obj->p_MsgData == nullptr) return nullptr;
-    return static_cast<Msg*>(p_Obj->p_MsgData);
-}
-
 }  // namespace
 
 uint8_t GNS_PpduInitialize(GnsPpduCallback p_Callback) {
@@ -93,8 +87,8 @@ void lsim21_05PpduSessionAbort(uint32_t handle, uint32_t reason) {
 }
 
 const AgpsFsmStateRow* lsim21_11HandlePpduEncodedPdu(AgpsFsmObject* p_Obj) {
-    GnsLsimPpduDeliveryInd* p_Msg = Payload<GnsLsimPpduDeliveryInd>(p_Obj);
-    if (p_Msg == nullptr) return nullptr;
+    if (p_Obj == nullptr || p_Obj->p_MsgData == nullptr) return nullptr;
+    GnsLsimPpduDeliveryInd* p_Msg = static_cast<GnsLsimPpduDeliveryInd*>(p_Obj->p_MsgData);
     LSIM_TRACE(LBS_OSA_SEV_INFO,
                "%s: Handle %d, ContentType %d,SessionType %d, PduType %d, EncStatus %d", __func__,
                int(p_Msg->v_Handle), int(p_Msg->v_ContentType), int(p_Msg->v_SessionType),
@@ -116,8 +110,9 @@ const AgpsFsmStateRow* lsim21_11HandlePpduEncodedPdu(AgpsFsmObject* p_Obj) {
 }
 
 const AgpsFsmStateRow* lsim21_12HandlePpduSessionEnd(AgpsFsmObject* p_Obj) {
-    const GnsLsimPpduSessionEndInd* p_Msg = Payload<GnsLsimPpduSessionEndInd>(p_Obj);
-    if (p_Msg == nullptr) return nullptr;
+    if (p_Obj == nullptr || p_Obj->p_MsgData == nullptr) return nullptr;
+    const GnsLsimPpduSessionEndInd* p_Msg =
+        static_cast<const GnsLsimPpduSessionEndInd*>(p_Obj->p_MsgData);
     LSIM_TRACE(LBS_OSA_SEV_INFO, "%s: Handle %d, SessionType %d, Status %d", __func__,
                int(p_Msg->v_Handle), int(p_Msg->v_SessionType), int(p_Msg->v_Status));
     if (p_Msg->v_SessionType == LSIM_PPDU_SESSION_CP) lsim14_03CpExEndSequence(p_Msg->v_Handle);
@@ -126,8 +121,8 @@ const AgpsFsmStateRow* lsim21_12HandlePpduSessionEnd(AgpsFsmObject* p_Obj) {
 
 const AgpsFsmStateRow* lsim21_13HandlePpduAsstInfoList(AgpsFsmObject* p_Obj) {
     LSIM_TRACE(LBS_OSA_SEV_INFO, "LSIM-MSC:GNS_LSIM_PPDU_ASSTINFO_IND --> LSIM");
-    GnsLsimPpduAsstInfoInd* p_Msg = Payload<GnsLsimPpduAsstInfoInd>(p_Obj);
-    if (p_Msg == nullptr) return nullptr;
+    if (p_Obj == nullptr || p_Obj->p_MsgData == nullptr) return nullptr;
+    GnsLsimPpduAsstInfoInd* p_Msg = static_cast<GnsLsimPpduAsstInfoInd*>(p_Obj->p_MsgData);
     for (uint8_t*& p_Block : p_Msg->a_Blocks) {
         free(p_Block);
         p_Block = nullptr;
