@@ -580,6 +580,37 @@ TEST_F(DcCalls, EmptyDataAndMissingCallbacksAreRefusedOnTheCallersThread) {
     EXPECT_TRUE(traces.lsim("GNS_EpdnLinkRsp:Epdn Functionality Not Registered"));
 }
 
+// The connection timers and the assistance status only trace their names; the status's blocks
+// are freed (the sanitizer build shows nothing leaks).
+TEST(SuplHandlers, ConnectionTimersAndTheAssistanceStatusHaveNoEffectButTheirTrace) {
+    lsimtest::LsimTraces traces;
+    struct Row {
+        uint32_t id;
+        const char* text;
+    } const rows[] = {
+        {LSIMUP_CONNECT_TIMER_EXPIRY, "LSIM-MSC:LSIMUP_CONNECT_TIMER_EXPIRY --> LSIM"},
+        {LSIMUP_DISCONNECT_TIMER_EXPIRY, "LSIM-MSC:LSIMUP_DISCONNECT_TIMER_EXPIRY --> LSIM"},
+        {LSIMUP_EPDN_CONNECT_EXPIRY, "LSIM-MSC:LSIMUP_EPDN_CONNECT_EXPIRY --> LSIM"},
+        {LSIMUP_EPDN_DISCONNECT_EXPIRY, "LSIM-MSC:LSIMUP_EPDN_DISCONNECT_EXPIRY --> LSIM"},
+    };
+    lsim05_00InitSupl();
+    for (const Row& r : rows) {
+        AgpsFsmMsgHdr hdr{};
+        AgpsFsmObject obj{LSIM_MODULE_ID, r.id, &hdr};
+        ProductRow(r.id)->handler(&obj);
+        EXPECT_TRUE(traces.lsim(r.text)) << r.text;
+    }
+    LsimGnmAidStatusCnf cnf{};
+    cnf.aidReq.p_Flags = static_cast<uint8_t*>(calloc(AID_REQ_NUM_FLAGS, 1));
+    cnf.aidReq.p_Gps = static_cast<GnssAidRequest*>(calloc(1, sizeof(GnssAidRequest)));
+    AgpsFsmObject obj{LSIM_MODULE_ID, LSIM_GNM_AID_STATUS_CNF, &cnf};
+    ProductRow(LSIM_GNM_AID_STATUS_CNF)->handler(&obj);
+    EXPECT_EQ(nullptr, cnf.aidReq.p_Flags);
+    EXPECT_EQ(nullptr, cnf.aidReq.p_Gps);
+    EXPECT_TRUE(traces.lsim("LSIM-MSC:LSIM_GNM_AID_STATUS_CNF --> LSIM"));
+    for (const LsimSuplContext& c : s_LsimupSupl) EXPECT_EQ(0u, c.v_ConnState);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The SUPL server information on a data-SIM change
 
