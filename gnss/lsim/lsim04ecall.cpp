@@ -31,13 +31,13 @@ void GNS_EcallStop(uint32_t ecall) {
 const AgpsFsmStateRow* lsim4_58HandleEcallStartInd(AgpsFsmObject* p_Obj) {
     (void)p_Obj;
     LSIM_TRACE(LBS_OSA_SEV_INFO, "LSIM-MSC:GNS_LSIM_ECALL_START_IND --> LSIM");
-    lsim9_20SetEcallState(true);
+    lsim05_13SuplNotifyEcallStatus(true);
     return nullptr;
 }
 
 const AgpsFsmStateRow* lsim4_59HandleEcallStopInd(AgpsFsmObject* p_Obj) {
     (void)p_Obj;
     LSIM_TRACE(LBS_OSA_SEV_INFO, "LSIM-MSC:GNS_LSIM_ECALL_STOP_IND --> LSIM");
-    lsim9_20SetEcallState(false);
+    lsim05_13SuplNotifyEcallStatus(false);
     return nullptr;
 }

@@ -9,6 +9,7 @@
 #include "lsim01main.h"
 #include "lsim02asstdlv.h"
 #include "lsim04cp.h"
+#include "lsim09posp.h"
 #include "lsim11sessions.h"
 #include "lsim13config.h"
 
@@ -39,12 +40,12 @@ uint8_t* NewEventBlock() {
 }
 
 // Traces the event, hands the block to the source's client and frees it once the call returns.
-void Raise(const LsimEvent& event, uint32_t source, uint8_t* p_Block, const char* p_Function) {
+void Raise(const LsimEvent& event, uint32_t source, uint8_t* p_Block) {
     LSIM_TRACE(LBS_OSA_SEV_INFO, "LSIM-MSC:%s --> GNS", event.p_Name);
     if (source == LSIM_SOURCE_CP)
         GNS_ExecuteCpCb(event.v_Cp, event.v_Length, p_Block);
-    else  // No positioning-protocol client can register in this system.
-        lsim0_13TraceNotRegistered(LSIM_GNS_CLIENT_POSP, p_Function, LBS_OSA_SEV_WARNING);
+    else
+        GNS_ExecutePospCallback(event.v_Posp, event.v_Length, p_Block);
     free(p_Block);
 }
 
@@ -219,7 +220,7 @@ void lsim4_15AbortCnf(int32_t nativeId, uint32_t source) {
     uint8_t* p_Block = NewEventBlock();
     if (p_Block == nullptr) return;
     memcpy(p_Block, &nativeId, sizeof nativeId);
-    Raise(k_AbortCnf, source, p_Block, __func__);
+    Raise(k_AbortCnf, source, p_Block);
 }
 
 void lsim4_33GnssMeasResultInd(int32_t nativeId, const GnssMeasurementResult* p_Result,
@@ -236,7 +237,7 @@ void lsim4_33GnssMeasResultInd(int32_t nativeId, const GnssMeasurementResult* p_
         p_Out->v_NoGnssMeas = 1;
     }
     p_Out->v_Session = uint32_t(nativeId);
-    Raise(k_MeasRes, source, p_Block, __func__);
+    Raise(k_MeasRes, source, p_Block);
 }
 
 void lsim4_34GnssPosnResultInd(int32_t nativeId, const GnssPositionResult* p_Result,
@@ -252,7 +253,7 @@ void lsim4_34GnssPosnResultInd(int32_t nativeId, const GnssPositionResult* p_Res
         p_Out->position.v_Status = 1;
     }
     p_Out->v_Session = uint32_t(nativeId);
-    Raise(k_PosnRes, source, p_Block, __func__);
+    Raise(k_PosnRes, source, p_Block);
 }
 
 void lsim4_35GnssAidRequest(int32_t nativeId, const AidRequest* p_Req, uint32_t source) {
@@ -295,7 +296,7 @@ void lsim4_35GnssAidRequest(int32_t nativeId, const AidRequest* p_Req, uint32_t 
         if (source == LSIM_SOURCE_CP)
             GNS_ExecuteCpCb(k_AidReq.v_Cp, k_AidReq.v_Length, p_Block);
         else
-            lsim0_13TraceNotRegistered(LSIM_GNS_CLIENT_POSP, __func__, LBS_OSA_SEV_WARNING);
+            GNS_ExecutePospCallback(k_AidReq.v_Posp, k_AidReq.v_Length, p_Block);
     }
     GnmLsim_FreeAidRequest(*p_Out);
     free(p_Block);

@@ -5,6 +5,7 @@
 
 #include "lsim01main.h"
 #include "lsim04cp.h"
+#include "lsim09posp.h"
 #include "lsim09supl.h"
 #include "lsim16cbrp.h"
 #include "lsim20molr.h"
@@ -194,13 +195,13 @@ void lsim13_04SetUserConfig(const GnmLsimUserCfg* p_Cfg) {
     // Emergency sessions survive both switch-offs.
     if (niOff) {
         lsim1_40CloseCpNiSessions(LSIM_CLOSE_NON_EMERGENCY);
-        lsim9_03CloseSuplSessions();
+        lsim1_41CloseSuplSessions(LSIM_POSP_CLOSE_NON_EMERGENCY);
     }
     if (gnssOff) {
         lsim1_40CloseCpNiSessions(LSIM_CLOSE_NON_EMERGENCY);
         lsim20_04CloseMolrSessions();
-        lsim9_04ClosePospSessions();
-        lsim9_03CloseSuplSessions();
+        lsim1_44ClosePospSessions(LSIM_POSP_CLOSE_NON_EMERGENCY);
+        lsim1_41CloseSuplSessions(LSIM_POSP_CLOSE_NON_EMERGENCY);
     }
 }
 

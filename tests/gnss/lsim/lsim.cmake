@@ -8,6 +8,11 @@ qx_add_gtest(gnss_lsim_test LABELS unit
           ${CMAKE_CURRENT_LIST_DIR}/LsimAsstTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/LsimPosnTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/LsimNotifTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/LsimSuplTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/LsimTrigTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LsimRelayTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/LsimRelayTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/LsimMobInfoTest.cpp
   LIBS lsim gnm qxtest_support)
 # LSIM in the real locatord on the chip simulator.
 qx_add_gtest(gnss_lsim_daemon_test LABELS ns
@@ -23,5 +28,13 @@ set_source_files_properties(
   ${CMAKE_CURRENT_LIST_DIR}/LsimAsstTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LsimPosnTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LsimNotifTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LsimSuplTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LsimTrigTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LsimRelayTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LsimMobInfoTest.cpp
   TARGET_DIRECTORY gnss_lsim_test
   PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# The SUPL contexts are looked up by name among the program's dynamic symbols.
+add_test(NAME gnss_lsim_supl_exported
+  COMMAND sh -c "nm -D --defined-only \"$0\" | grep -qw s_LsimupSupl" $<TARGET_FILE:locatord>)
+set_tests_properties(gnss_lsim_supl_exported PROPERTIES LABELS unit)
