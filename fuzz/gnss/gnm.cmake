@@ -20,3 +20,6 @@ qx_add_fuzzer(gnss_gnm_assist_status_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GnmA
   LIBS gnm)
 # A network session's quality of service into its record and its chip start.
 qx_add_fuzzer(gnss_gnm_netpos_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GnmNetPosFuzz.cpp LIBS gnm)
+# Network triggered starts with arbitrary parameter blocks and counts.
+qx_add_fuzzer(gnss_gnm_trigstart_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GnmTriggeredStartFuzz.cpp
+  LIBS gnm)
