@@ -45,3 +45,7 @@ qx_add_gtest(gnss_gnm_netpos_harness_test LABELS ns sim
   LIBS gnsdaemon gnss_chip_sim qxtest_support
   PROPERTIES TIMEOUT 60)
 target_include_directories(gnss_gnm_netpos_harness_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../hal)
+# Triggered services with a stand-in LSIM module.
+qx_add_gtest(gnss_gnm_triggered_test LABELS unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/TriggeredTest.cpp
+  LIBS gnm qxtest_support)
