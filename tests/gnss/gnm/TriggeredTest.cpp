@@ -14,6 +14,7 @@
 #include "PorticoClock.h"
 #include "gnm00ApiHandler.h"
 #include "gnm00PosApi.h"
+#include "gnm05FixDelivery.h"
 #include "gnm05TimeUtils.h"
 #include "gnm20Triggered.h"
 #include "gnm41GeoFence.h"
@@ -365,6 +366,85 @@ TEST_F(GnmTriggeredTest, AreaEventWithThreeReportsStopsWithCauseEightAndStatusSi
     EXPECT_EQ(Statuses(), (std::vector<StatusCall>{{9, 0}, {9, 6}}));
     EXPECT_EQ(Only(Chip(), 'N', 't').size(), 1u) << "the chip stops";
     EXPECT_EQ(Naf(9).u32_TrigState, 0u);
+}
+
+TEST_F(GnmTriggeredTest, ClearingTellsTheGeofenceClientWhyItEnded) {
+    struct Case {
+        const char* what;
+        uint32_t handle;
+        bool accepted;
+        uint32_t status;
+    };
+    const Case cases[] = {
+        {"stop time reached", 11, true, 7},
+        {"stopped by the network before its confirm", 12, false, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Gnm_ServiceStartReq(c.handle, nullptr), 0u);
+        GnmGeoFenceRequest r{};
+        r.u8_NumTargetAreas = 1;
+        r.u8_AreaEventType = 2;
+        r.u32_NotificationLatency = 100;
+        r.u32_InitialState = 1;
+        r.params.v_FixInterval = 60000;
+        r.params.v_StopTime = 100;
+        r.area.u32_Shape = GNM_GEOF_SHAPE_CIRCLE;
+        r.area.a_Lat[0] = kCentreLat;
+        r.area.a_Lon[0] = kCentreLon;
+        r.area.u32_Radius = 1000;
+        ASSERT_EQ(Gnm_RegisterGeoFence(c.handle, &r, &k_Cbs), 0u);
+        const uint16_t id = SessionOf(c.handle);
+        Chip();
+        if (c.accepted) {
+            StartCnf(id, 0, 0, 0);
+            Chip();
+            g_Now.fetch_add(100000);
+            Gad(id, GNM_RESP_VALID_MORE);
+            EXPECT_EQ(SessionMsgs(GNM_LSIM_TRIGGERED_STOP_REQ).back(),
+                      (SessionMsg{id, 1, GNM_TRIG_CAUSE_STOP_TIME}));
+        } else {
+            SessionMessage(LSIM_GNM_TRIGGERED_STOP_IND, id, 1, 4);
+        }
+        EXPECT_EQ(Statuses().back(), (StatusCall{c.handle, c.status}));
+        EXPECT_EQ(Only(Chip(), 'N', 't').size(), 1u) << "the chip stops";
+    }
+}
+
+TEST_F(GnmTriggeredTest, NetworkPositionsReachThePeriodicClientUntilItsLastFix) {
+    ASSERT_EQ(Gnm_ServiceStartReq(7, nullptr), 0u);
+    PositioningParams p{};
+    p.v_Timeout = 20000;
+    p.v_FixInterval = 40000;
+    p.v_NumberOfFixes = 2;
+    ASSERT_EQ(Gnm_RegisterPeriodicFix2(7, FixCb, 1, 0, p), 0u);
+    const uint16_t id = SessionOf(7);
+    auto position = [&](uint32_t type, uint32_t session) {
+        auto* m = static_cast<LsimGnmTriggerPosInd*>(calloc(1, sizeof(LsimGnmTriggerPosInd)));
+        m->v_SessionId = session;
+        m->v_SessionType = type;
+        m->position.v_Shape = GAD_SHAPE_ELLIPSOID;
+        m->position.v_Latitude = kCentreLat;
+        m->position.v_Longitude = kCentreLon;
+        m->dateTime = {2026, 12, 13, 1, 2, 3, 0, 0};
+        Post(LSIM_GNM_TRIGGER_POS_IND, m);
+    };
+    position(1, id);  // before the confirm: not the network's to deliver
+    EXPECT_EQ(Count("TRGS MO session never requested for session ID in LSIM_GNM_TRIGGER_POS_IND"),
+              1u);
+    StartCnf(id, 0, 1, 0);  // MO type 2: the network delivers the positions
+    position(1, id);
+    position(1, id);
+    {
+        std::lock_guard<std::mutex> lock(g_Mutex);
+        EXPECT_EQ(g_FixStatuses,
+                  (std::vector<uint32_t>{GNM_NAV_STATUS_MORE, GNM_NAV_STATUS_FINAL}));
+    }
+    EXPECT_EQ(SessionMsgs(GNM_LSIM_TRIGGERED_STOP_REQ),
+              (std::vector<SessionMsg>{{id, 1, GNM_TRIG_CAUSE_MAX_REPORTS}}));
+    EXPECT_EQ(Naf(7).u32_TrigState, 0u);
+    position(2, 42);
+    EXPECT_EQ(Count("TRGS Wrong session ID in LSIM_GNM_TRIGGER_POS_IND"), 1u);
 }
 
 // ---------------------------------------------------------------------------------------------
