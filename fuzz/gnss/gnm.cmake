@@ -22,3 +22,6 @@ qx_add_fuzzer(gnss_gnm_assist_status_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GnmA
 qx_add_fuzzer(gnss_gnm_netpos_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GnmNetPosFuzz.cpp LIBS gnm)
 # LSIM's test-log messages with unterminated texts, and network position reports, into log lines.
 qx_add_fuzzer(gnss_gnm_testlog_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GnmTestLogFuzz.cpp LIBS gnm)
+# Network triggered starts with arbitrary parameter blocks and counts.
+qx_add_fuzzer(gnss_gnm_trigstart_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/GnmTriggeredStartFuzz.cpp
+  LIBS gnm)

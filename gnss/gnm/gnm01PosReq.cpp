@@ -172,6 +172,7 @@ const AgpsFsmStateRow* Gnm01_04PositioningReq(AgpsFsmObject* p_Obj) {
 
     if (HandToTriggeredService(*naf)) {
         naf->u32_TrigState = 3;
+        naf->u8_MoAllowed = 0;
         naf->u8_ReportFlag = 0;
         naf->u32_State = GNM_NAF_STATE_POSITIONING;
         Gnm00_ReleaseCaller(req->p_Status, GNM_STATUS_SUCCESS);

@@ -182,10 +182,14 @@ void Gnm02_21DeleteInstn(GnmInstance* p_Instn) {
         GNM_TRACE(LBS_OSA_SEV_WARNING, "Gnm02_21 : Instn Info not populated");
     } else {
         switch (p_Instn->u32_Kind) {
-            case GNM_INSTN_KIND_ASSIST:
+            case GNM_INSTN_KIND_ASSIST: {
+                GnmAssistRecord* a = static_cast<GnmAssistRecord*>(p_Instn->p_Record);
+                free(a->p_Areas);
+                a->p_Areas = nullptr;
                 Gnm04_33StopRecoveryTimer(p_Instn->u16_InstanceId);
                 Gnm04_13StopGeneralTimer(&p_Instn->u8_TimerHandle);
                 break;
+            }
             case GNM_INSTN_KIND_NAR:
                 Gnm04_13StopGeneralTimer(&p_Instn->u8_TimerHandle);
                 break;

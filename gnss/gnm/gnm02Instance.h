@@ -93,7 +93,9 @@ typedef struct GnmNafRecord {
     uint8_t u8_PosStarted;
     uint8_t u8_MoAllowed;        // 1 while the session may still start an MO request
     uint8_t u8_MoRepeatAllowed;  // 1 when a periodic or area-event session may start one
-    void* p_GeofenceArea;        // geofence sessions: their own copy of the target area
+    uint8_t u8_AreaInfoMapping;  // area-event triggered service: non-zero when LSIM checks area ids
+    uint8_t u8_PendingAreaEvent;  // the area-id event waiting for its position, 0 none
+    void* p_GeofenceArea;         // geofence sessions: their own copy of the target area
     // Geofence sessions only.
     GnmGeoEventCb p_GeoEventCb;
     GnmGeoStatusCb p_GeoStatusCb;
@@ -119,6 +121,8 @@ typedef struct GnmNafRecord {
     uint16_t u16_MaxRecords;
     uint8_t u8_RetrievalPending;
 } GnmNafRecord;
+
+struct GnmGeoFenceArea;
 
 // Network positioning session record (kind 2), 128 bytes.
 typedef struct GnmAssistRecord {
@@ -146,7 +150,18 @@ typedef struct GnmAssistRecord {
     uint16_t u16_NumReports;
     uint8_t u8_Reserved3;
     uint8_t u8_AssistNeeded;
-    uint8_t a_Reserved4[64];
+    // Network-triggered sessions only.
+    uint32_t u32_MaxReports;       // 0 no limit
+    uint32_t u32_ReportCount;      // reports sent
+    uint32_t u32_FirstTimerDelay;  // ms
+    uint8_t u8_PosState;           // 0 inside, 1 outside, 3 undetermined
+    uint8_t u8_AreaEventBit;       // 1 entering, 2 inside, 4 outside, 8 leaving
+    uint8_t u8_PendingAreaEvent;
+    uint8_t u8_AreaIdListPresent;
+    uint8_t u8_NumAreas;
+    uint8_t a_Reserved4[3];
+    struct GnmGeoFenceArea* p_Areas;  // u8_NumAreas copies, owned by the record
+    uint8_t a_Reserved5[32];
 } GnmAssistRecord;
 static_assert(sizeof(GnmAssistRecord) == 128, "assist record is 128 bytes");
 static_assert(offsetof(GnmAssistRecord, u8_AssistNeeded) == 63, "assistance flag at byte 63");

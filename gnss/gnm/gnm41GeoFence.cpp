@@ -82,7 +82,10 @@ void StoreGeofence(GnmNafRecord& n, GnmRegGeoFenceReq& r) {
             break;
     }
     n.u32_GeoEventCount = 0;
+    n.u32_FixesDelivered = 0;
     n.u32_TrigState = 0;
+    n.u8_AreaInfoMapping = 0;
+    n.u8_PendingAreaEvent = 0;
     // The session takes over the request's copy of the area.
     free(n.p_GeofenceArea);
     n.p_GeofenceArea = r.p_Area;
@@ -133,9 +136,15 @@ const AgpsFsmStateRow* Gnm41_02GeoFencePosnReq(AgpsFsmObject* p_Obj) {
     }
     GnmNafRecord& naf = *NafOf(instn);
     StoreGeofence(naf, *req);
-    // Every geofence is watched by the chip.
-    naf.u32_MoReqType = GNM_GEOF_ROUTE_CHIP;
     uint32_t status = GNM_STATUS_SUCCESS;
+    if (NetworkRoutePossible(naf.u32_FixInterval) && Gnm20_27SendMoAetStartReq(&naf) != 0) {
+        // The network watches the area; its refusal hands the area to the chip.
+        naf.u32_MoReqType = 0;
+        naf.u32_TrigState = 3;
+        naf.u8_MoAllowed = 0;
+        return Release(req, id, req->p_Status, status, a_GnmActiveState);
+    }
+    naf.u32_MoReqType = GNM_GEOF_ROUTE_CHIP;
     if (Gnm20_02CreateNafGeoInstance(instn) != 0) {
         naf.u8_PosStarted = 1;
     } else {

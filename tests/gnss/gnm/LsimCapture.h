@@ -64,6 +64,19 @@ public:
         std::lock_guard<std::mutex> lock(Mutex());
         return Store().aids;
     }
+    // A triggered start request as LSIM received it, its blocks copied (one area).
+    struct TrigStart {
+        uint32_t sessionId = 0;
+        bool periodic = false, areaEvent = false, texts = false;
+        TriggerPeriodicParams period{};
+        TriggerAreaEventParams event{};  // its area pointer cleared
+        TriggerTargetArea area{};        // its point pointer cleared
+        std::vector<TriggerAreaPoint> points;
+    };
+    static std::vector<TrigStart> TrigStarts() {
+        std::lock_guard<std::mutex> lock(Mutex());
+        return Store().trigStarts;
+    }
     static void Clear() {
         std::lock_guard<std::mutex> lock(Mutex());
         Store() = Records();
@@ -120,6 +133,7 @@ private:
         int malformed = 0;
         std::vector<Message> messages;
         size_t markers = 0;
+        std::vector<TrigStart> trigStarts;
     };
     static std::condition_variable& Cv() {
         static std::condition_variable cv;
@@ -141,6 +155,13 @@ private:
                 return sizeof(GnmLsimUnsolPosInd) - sizeof(AgpsFsmMsgHdr);
             case GNM_LSIM_CLOCK_CAL_REQ:
                 return sizeof(GnmLsimClockCalReq) - sizeof(AgpsFsmMsgHdr);
+            case GNM_LSIM_TRIGGERED_STOP_REQ:
+            case GNM_LSIM_CHECK_AREA_EVENT_REQ:
+                return sizeof(GnmLsimTrigSessionMsg) - sizeof(AgpsFsmMsgHdr);
+            case GNM_LSIM_TRIGGER_REPORT_IND:
+                return sizeof(GnmLsimTrigReportInd) - sizeof(AgpsFsmMsgHdr);
+            case GNM_LSIM_TRIGGER_IND:
+                return sizeof(GnmLsimTriggerInd) - sizeof(AgpsFsmMsgHdr);
             default:
                 return 0;
         }
@@ -189,6 +210,29 @@ private:
         GnmLsim_FreeNestedBlocks(msgId, p_Payload);
         return true;
     }
+    static TrigStart CopyTrigStart(const GnmLsimTrigStartReq& r) {
+        TrigStart t;
+        t.sessionId = r.v_SessionId;
+        t.texts = r.p_Texts != nullptr;
+        if (r.p_Periodic != nullptr) {
+            t.periodic = true;
+            t.period = *r.p_Periodic;
+        }
+        if (r.p_AreaEvent != nullptr) {
+            t.areaEvent = true;
+            t.event = *r.p_AreaEvent;
+            t.event.p_Areas = nullptr;
+            if (r.p_AreaEvent->p_Areas != nullptr && r.p_AreaEvent->v_NumAreas > 0) {
+                t.area = r.p_AreaEvent->p_Areas[0];
+                if (t.area.v_Shape == TRIGGER_AREA_POLYGON) {
+                    const TriggerAreaPoint* p = t.area.u.polygon.p_Points;
+                    if (p != nullptr) t.points.assign(p, p + t.area.u.polygon.v_NumPoints);
+                    t.area.u.polygon.p_Points = nullptr;
+                }
+            }
+        }
+        return t;
+    }
     static const AgpsFsmStateRow* Take(AgpsFsmObject* p_Obj) {
         if (p_Obj == nullptr || p_Obj->p_MsgData == nullptr) return nullptr;
         if (TakeAid(p_Obj->msgId, p_Obj->p_MsgData)) return nullptr;
@@ -197,6 +241,9 @@ private:
                 static_cast<const uint8_t*>(p_Obj->p_MsgData) + sizeof(AgpsFsmMsgHdr);
             {
                 std::lock_guard<std::mutex> lock(Mutex());
+                if (p_Obj->msgId == GNM_LSIM_TRIGGERED_START_REQ)
+                    Store().trigStarts.push_back(
+                        CopyTrigStart(*static_cast<const GnmLsimTrigStartReq*>(p_Obj->p_MsgData)));
                 if (p_Obj->msgId == kMarker)
                     ++Store().markers;
                 else

@@ -536,9 +536,9 @@ TEST_F(GnmNetPosTest, ChipRefusingTheStartGivesLsimTheFinalResultWithoutOne) {
     EXPECT_EQ(Count("Gnm05_54: Clearing Assist Session Instance"), 2u);
 }
 
-// Client sessions and network-triggered sessions report through the triggered services; a
-// network session that does not report through the positioning results only ends on its final
-// report.
+// Client sessions and network-triggered sessions report through the triggered services (a final
+// periodic report ends the network's); a network session that does not report through the
+// positioning results only ends on its final report.
 TEST_F(GnmNetPosTest, PositionsOfOtherSessionsAreHandedOverOrOnlyEndThem) {
     const struct {
         const char* what;
@@ -551,7 +551,7 @@ TEST_F(GnmNetPosTest, PositionsOfOtherSessionsAreHandedOverOrOnlyEndThem) {
     } cases[] = {
         {"client session", GNM_INSTN_KIND_NAF, 0, 0, GNM_RESP_VALID_MORE, true, false},
         {"network-triggered session", GNM_INSTN_KIND_ASSIST, 1, 0x04, GNM_RESP_VALID_FINAL, true,
-         false},
+         true},
         {"network session without reports, not final", GNM_INSTN_KIND_ASSIST, 0, 0x04,
          GNM_RESP_VALID_MORE, false, false},
         {"network session without reports, final", GNM_INSTN_KIND_ASSIST, 0, 0x04,
@@ -566,18 +566,25 @@ TEST_F(GnmNetPosTest, PositionsOfOtherSessionsAreHandedOverOrOnlyEndThem) {
             if (c.kind == GNM_INSTN_KIND_NAF) {
                 p = Gnm02_11ReqNewInstn();
                 ASSERT_TRUE(Gnm02_13AddNafParams(p, 77, nullptr));
+                // A periodic session whose reports go to other parties through the network.
+                NafOf(p)->u8_PosType = 0x12;
+                NafOf(p)->u32_MoReqType = 1;
             } else {
                 uint8_t modify = 0;
                 p = Gnm02_12ReqAssistInstn(8, "test", c.sessionType, &modify);
                 ASSERT_NE(p, nullptr);
-                static_cast<GnmAssistRecord*>(p->p_Record)->u8_RequestType = c.requestType;
+                auto* a = static_cast<GnmAssistRecord*>(p->p_Record);
+                a->u8_RequestType = c.requestType;
+                if (c.sessionType == 1) a->u8_ReportingMode = 2;  // periodic reports
             }
             id = p->u16_InstanceId;
         });
         const uint16_t before = InstanceCount();
         Gad(id, c.status);
         handedOver += c.handedOver;
-        EXPECT_EQ(Count("Gnm20_32HandleTriggeredReporting : not served yet"), handedOver);
+        ASSERT_TRUE(LsimCapture::Drain());
+        // Handed over: the position reaches LSIM as a trigger report.
+        EXPECT_EQ(LsimCapture::Messages(GNM_LSIM_TRIGGER_REPORT_IND).size(), handedOver);
         EXPECT_EQ(InstanceCount(), c.ended ? before - 1 : before);
         EXPECT_EQ(Letters(Chip()), c.ended ? "t" : "");
     }

@@ -29,6 +29,16 @@ qx_add_gtest(gnss_locatord_test LABELS ns
 target_include_directories(gnss_locatord_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../hal)
 target_compile_definitions(gnss_locatord_test PRIVATE LOCATORD_PATH="$<TARGET_FILE:locatord>")
 add_dependencies(gnss_locatord_test locatord)
+# Triggered services refused by the real LSIM: the client is served locally.
+qx_add_gtest(gnss_locatord_triggered_test LABELS ns
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/TriggeredDaemonTest.cpp
+  LIBS gnm gnss_chip_sim qxtest_support
+  PROPERTIES TIMEOUT 60)
+target_include_directories(gnss_locatord_triggered_test PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/../hal ${CMAKE_CURRENT_LIST_DIR}/../server)
+target_compile_definitions(gnss_locatord_triggered_test PRIVATE
+  LOCATORD_PATH="$<TARGET_FILE:locatord>")
+add_dependencies(gnss_locatord_triggered_test locatord)
 # Chip bring-up to Idle, failed starts, fatal statuses and the test mode, with the real chip link.
 qx_add_gtest(gnss_gnm_bringup_test LABELS ns
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/BringUpTest.cpp

@@ -49,3 +49,7 @@ target_include_directories(gnss_gnm_netpos_harness_test PRIVATE ${CMAKE_CURRENT_
 qx_add_gtest(gnss_gnm_testlog_test LABELS unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestLogTest.cpp
   LIBS gnm qxtest_support)
+# Triggered services with a stand-in LSIM module.
+qx_add_gtest(gnss_gnm_triggered_test LABELS unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/TriggeredTest.cpp
+  LIBS gnm qxtest_support)
