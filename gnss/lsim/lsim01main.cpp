@@ -13,6 +13,7 @@
 #include "lsim13config.h"
 #include "lsim15mobinfo.h"
 #include "lsim16cbrp.h"
+#include "lsim17siminfo.h"
 #include "lsim20molr.h"
 
 namespace {
@@ -135,9 +136,9 @@ void lsim1_04InitRoutine(void) {
     lsim20_07InitCpMo();
     lsim13_11InitAidReqMasks();
     lsim05_01InitNotifSessions();
-    lsim15_01ClearSimInfo();
+    lsim17_00SimInfoInit();
     lsim9_01InitSupl();
-    lsim15_02ClearMobileInfo();
+    lsim15_21InitMobileInfo();
     LSIM_FN_EXIT(__func__);
 }
 
@@ -145,10 +146,10 @@ void lsim1_05DeInitRoutine(void) {
     LSIM_FN_ENTRY(__func__);
     lsim16_02CbrpDeInit();
     lsim05_10DeInitNotifSessions();
-    lsim15_03ClearInfoCallbacks();
+    lsim15_22DeInitMobileInfo();
     lsim04_01DeInitCp();
     lsim9_02StopSupl();
-    lsim15_04ClearSimInfoCallback();
+    lsim17_01SimInfoDeInit();
     lsim12_04TimersDeinit();
     LSIM_FN_EXIT(__func__);
 }

@@ -32,3 +32,10 @@ LSIM_PLACEHOLDER(lsim9_14HandleEpdnDisconnectExpiry)
 void lsim9_03CloseSuplSessions(void) {}
 
 void lsim9_04ClosePospSessions(void) {}
+
+// Filled by the data-connection code.
+void lsim1_41CloseSuplSessions(uint8_t category) {
+    (void)category;
+}
+
+void lsim09_04SendClientSlpInfo(void) {}

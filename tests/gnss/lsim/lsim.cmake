@@ -8,6 +8,7 @@ qx_add_gtest(gnss_lsim_test LABELS unit
           ${CMAKE_CURRENT_LIST_DIR}/LsimAsstTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/LsimPosnTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/LsimNotifTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/LsimMobInfoTest.cpp
   LIBS lsim gnm qxtest_support)
 # LSIM in the real locatord on the chip simulator.
 qx_add_gtest(gnss_lsim_daemon_test LABELS ns
@@ -23,5 +24,6 @@ set_source_files_properties(
   ${CMAKE_CURRENT_LIST_DIR}/LsimAsstTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LsimPosnTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LsimNotifTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LsimMobInfoTest.cpp
   TARGET_DIRECTORY gnss_lsim_test
   PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
