@@ -7,7 +7,7 @@
 #include "PorticoMem.h"
 #include "lsim01gnsapi.h"
 #include "lsim01main.h"
-#include "lsim15mobinfo.h"
+#include "lsim17siminfo.h"
 
 std::atomic<GnsFaCallback> vg_GnsFaCallback{nullptr};
 uint32_t g_FaState = LSIM_FA_IDLE;

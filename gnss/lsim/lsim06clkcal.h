@@ -34,7 +34,7 @@ static_assert(sizeof(GnsFaReqMsg) == 12, "frequency-aiding request is 12 bytes")
 
 // The client's clock-calibration result (12 bytes).
 typedef struct GnsFaClockCalResult {
-    uint8_t v_ClockState;  // 0 to 3, or 255
+    uint8_t v_ClockState;      // 0 to 3, or 255
     uint8_t v_FreqLockStatus;  // 0 or 1
     uint8_t a_Reserved[2];
     uint32_t v_RmsErrPpb;

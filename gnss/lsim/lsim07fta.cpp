@@ -280,9 +280,8 @@ void lsim7_01HandleFtaPulseReq(uint32_t triggerSource, uint8_t simId) {
         // A confirmation that never comes must not block every later request.
         if (now != 0 && vg_FtaPulseReqOsTime != 0 &&
             now - vg_FtaPulseReqOsTime > LSIM_FTA_PULSE_GIVE_UP_MS) {
-            LSIM_TRACE(LBS_OSA_SEV_WARNING,
-                       "%s: FTA request unanswered for %u(ms), given up", __func__,
-                       unsigned(now - vg_FtaPulseReqOsTime));
+            LSIM_TRACE(LBS_OSA_SEV_WARNING, "%s: FTA request unanswered for %u(ms), given up",
+                       __func__, unsigned(now - vg_FtaPulseReqOsTime));
             vg_FtaPulseReqOngoing = 0;
         } else {
             if (vg_FtaPulseReqOsTime == 0) vg_FtaPulseReqOsTime = now;

@@ -87,7 +87,7 @@ static_assert(sizeof(GnsFtaPulseReq) == 12, "pulse request is 12 bytes");
 
 typedef struct LsimFtaInfo {
     uint32_t v_RefTimeKind;
-    GpsRefTime gpsTime;  // kinds 1 and 3; its block references always empty
+    GpsRefTime gpsTime;    // kinds 1 and 3; its block references always empty
     GnssRefTime gnssTime;  // kind 2; its block references always empty
     uint32_t v_GnssSource;
     uint32_t v_CellTimeOrigin;

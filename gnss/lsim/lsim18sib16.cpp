@@ -8,6 +8,7 @@
 #include "lsim01main.h"
 #include "lsim07fta.h"
 #include "lsim15mobinfo.h"
+#include "lsim17siminfo.h"
 
 std::atomic<GnsSib16Callback> vg_Sib16Callback{nullptr};
 
@@ -36,6 +37,16 @@ int64_t LeapsUpTo(int64_t n) {
     return n / 4 - n / 100 + n / 400;
 }
 
+// The SIM's serving cell is LTE (while the last stored cell record describes a serving cell); a
+// SIM without a cell record has none.
+bool CampedOnLte(uint8_t simId) {
+    if ((vg_LsimMobInfo.v_Flags & LSIM_MOBINFO_FLAG_CELL) == 0u || simId == LSIM_SIM_ID_NONE)
+        return false;
+    for (const GnsCellInfoRecord& cell : vg_LsimMobInfo.a_Cells)
+        if (cell.v_SimId == simId) return cell.v_CellPresent == 1u && cell.v_CellType == 4u;
+    return false;
+}
+
 }  // namespace
 
 LsimGpsTime lsim18_01UtcToGpsTime(const GnsSib16Time& utc) {
@@ -44,10 +55,9 @@ LsimGpsTime lsim18_01UtcToGpsTime(const GnsSib16Time& utc) {
     int64_t days = 365 * (year - k_GpsEpochYear) + LeapsUpTo(year - 1) -
                    LeapsUpTo(k_GpsEpochYear - 1) + k_DaysBeforeMonth[monthIndex] +
                    (monthIndex >= 2 && IsLeap(year) ? 1 : 0) + int64_t(utc.v_Day) - k_GpsEpochDay;
-    const int64_t ms = days * k_MsPerDay + int64_t(utc.v_Hours) * 3600000 +
-                       int64_t(utc.v_Minutes) * 60000 +
-                       (int64_t(utc.v_Seconds) + int64_t(utc.v_LeapSeconds)) * 1000 +
-                       int64_t(utc.v_Milliseconds);
+    const int64_t ms =
+        days * k_MsPerDay + int64_t(utc.v_Hours) * 3600000 + int64_t(utc.v_Minutes) * 60000 +
+        (int64_t(utc.v_Seconds) + int64_t(utc.v_LeapSeconds)) * 1000 + int64_t(utc.v_Milliseconds);
     // Floor division keeps the time of week within the week also before the epoch.
     int64_t week = ms / k_MsPerWeek;
     int64_t tow = ms % k_MsPerWeek;
@@ -78,10 +88,10 @@ void GNS_Sib16RefTimeInd(const GnsSib16Time* p_Time, uint8_t simId) {
         return;
     }
     const GnsSib16Time& t = *p_Time;
-#define SIB16_REFUSE(cond, text, value)                                        \
-    if (cond) {                                                                \
-        LSIM_TRACE(LBS_OSA_SEV_WARNING, text, __func__, unsigned(value));      \
-        return;                                                                \
+#define SIB16_REFUSE(cond, text, value)                                   \
+    if (cond) {                                                           \
+        LSIM_TRACE(LBS_OSA_SEV_WARNING, text, __func__, unsigned(value)); \
+        return;                                                           \
     }
     SIB16_REFUSE(t.v_FrameNumber > k_MaxFrame, "%s:Invalid data for SFN[%u]", t.v_FrameNumber);
     SIB16_REFUSE(t.v_Year < k_MinYear || t.v_Year > k_MaxYear, "%s:Invalid data for Year[%u]",
@@ -91,8 +101,7 @@ void GNS_Sib16RefTimeInd(const GnsSib16Time* p_Time, uint8_t simId) {
     SIB16_REFUSE(t.v_Hours > 23, "%s:Invalid data for Hour[%u]", t.v_Hours);
     SIB16_REFUSE(t.v_Minutes > 59, "%s:Invalid data for Minute[%u]", t.v_Minutes);
     SIB16_REFUSE(t.v_Seconds > 59, "%s:Invalid data for Seconds[%u]", t.v_Seconds);
-    SIB16_REFUSE(t.v_Milliseconds > 999, "%s:Invalid data for Milliseconds[%u]",
-                 t.v_Milliseconds);
+    SIB16_REFUSE(t.v_Milliseconds > 999, "%s:Invalid data for Milliseconds[%u]", t.v_Milliseconds);
 #undef SIB16_REFUSE
     LsimGnsCall call{};
     GnsLsimSib16TimeInd* p_Msg = LSIM_GNS_ALLOC(&call, GnsLsimSib16TimeInd, 1);
@@ -134,7 +143,7 @@ const AgpsFsmStateRow* lsim18_02HandleSib16RefTimeInd(AgpsFsmObject* p_Obj) {
     p_Fwd->v_Source = k_Sib16Source;
     p_Fwd->v_End = -1;
 
-    if (lsim7_00FtaEnabled() && lsim15_xxSimCampedOnLte(simId)) {
+    if (lsim7_00FtaEnabled() && CampedOnLte(simId)) {
         lsim7_11FtaUpdateSib16RefTime(&ref);
         lsim7_04FtaStoreCelltime(nullptr, nullptr, &t.v_FrameNumber);
         lsim7_01HandleFtaPulseReq(k_FtaTriggerSib16, simId);

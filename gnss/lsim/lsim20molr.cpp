@@ -13,6 +13,7 @@
 #include "lsim04cp.h"
 #include "lsim04posn.h"
 #include "lsim16cbrp.h"
+#include "lsim17siminfo.h"
 
 LsimCpMoSession vs_Lsimsm_CpMo[LSIM_NUM_CPMO_SESSIONS];
 
@@ -181,8 +182,8 @@ void lsim20_13CloseCpMoSessions(void) {
         }
         const LsimCpMoSession closed = s;
         lsim20_11SendMolrAbortReq(uint32_t(closed.v_Handle), 1u, uint32_t(closed.v_MoType));
-        lsim20_09SendMolrStopInd(uint32_t(closed.v_Handle), uint32_t(closed.v_MoType),
-                                 k_StopClosed, closed.v_SimId);
+        lsim20_09SendMolrStopInd(uint32_t(closed.v_Handle), uint32_t(closed.v_MoType), k_StopClosed,
+                                 closed.v_SimId);
         Free(s);
     }
 }
@@ -210,6 +211,8 @@ const AgpsFsmStateRow* lsim20_31HandleMoStartInd(AgpsFsmObject* p_Obj) {
 const AgpsFsmStateRow* lsim20_21RetriveTpLocReq(AgpsFsmObject* p_Obj) {
     if (p_Obj == nullptr || p_Obj->p_MsgData == nullptr) return nullptr;
     LSIM_TRACE(LBS_OSA_SEV_INFO, "LSIM-MSC:GNM_LSIM_RETRIVE_TPLOC_REQ --> LSIM");
+    if (!lsim17_16IsSimInfoAvailable())
+        LSIM_TRACE(LBS_OSA_SEV_WARNING, "-%s: SIM Info Not Available", __func__);
     LSIM_TRACE(LBS_OSA_SEV_WARNING, "%s: SUPL v2.0 Not supported", __func__);
     const GnmLsimTplocReq* p_Req = static_cast<const GnmLsimTplocReq*>(p_Obj->p_MsgData);
     const uint32_t sessionId = p_Req->v_SessionId;
