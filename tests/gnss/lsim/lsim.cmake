@@ -30,4 +30,10 @@ set_source_files_properties(
 # MO-LR sessions, SIB16 time, frequency aiding and fine-time assistance beside scripted peers.
 qx_add_gtest(gnss_lsim_timeaid_test LABELS unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/LsimMolrTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/LsimClockCalTest.cpp
   LIBS lsim gnm qxtest_support)
+set_source_files_properties(
+  ${CMAKE_CURRENT_LIST_DIR}/LsimMolrTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LsimClockCalTest.cpp
+  TARGET_DIRECTORY gnss_lsim_timeaid_test
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
