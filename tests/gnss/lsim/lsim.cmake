@@ -32,10 +32,12 @@ qx_add_gtest(gnss_lsim_timeaid_test LABELS unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/LsimMolrTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/LsimClockCalTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/LsimFtaTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/LsimSib16Test.cpp
   LIBS lsim gnm qxtest_support)
 set_source_files_properties(
   ${CMAKE_CURRENT_LIST_DIR}/LsimMolrTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LsimClockCalTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LsimFtaTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LsimSib16Test.cpp
   TARGET_DIRECTORY gnss_lsim_timeaid_test
   PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
