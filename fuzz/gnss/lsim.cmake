@@ -10,3 +10,12 @@ qx_add_fuzzer(gnss_lsim_locinfo_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/LsimLocIn
 # Notification requests of 264 arbitrary bytes, with answers, time-outs, aborts and the stop.
 qx_add_fuzzer(gnss_lsim_notif_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/LsimNotifFuzz.cpp
   LIBS lsim gnm)
+# SIB16 times with arbitrary contents through the checks, the conversion and the handler.
+qx_add_fuzzer(gnss_lsim_sib16_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/LsimSib16Fuzz.cpp
+  LIBS lsim gnm)
+# Clock-calibration results and GNM requests in arbitrary order.
+qx_add_fuzzer(gnss_lsim_fa_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/LsimFaFuzz.cpp
+  LIBS lsim gnm)
+# Pulse confirmations against arbitrary stored cell times.
+qx_add_fuzzer(gnss_lsim_fta_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/LsimFtaFuzz.cpp
+  LIBS lsim gnm)
