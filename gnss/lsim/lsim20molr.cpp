@@ -15,7 +15,13 @@
 #include "lsim16cbrp.h"
 #include "lsim17siminfo.h"
 
-LsimCpMoSession vs_Lsimsm_CpMo[LSIM_NUM_CPMO_SESSIONS];
+// Free also before LSIM's first start.
+LsimCpMoSession vs_Lsimsm_CpMo[LSIM_NUM_CPMO_SESSIONS] = {
+    {LSIM_CPMO_FREE_TYPE, LSIM_CPMO_FREE_HANDLE, 0},
+    {LSIM_CPMO_FREE_TYPE, LSIM_CPMO_FREE_HANDLE, 0},
+    {LSIM_CPMO_FREE_TYPE, LSIM_CPMO_FREE_HANDLE, 0},
+    {LSIM_CPMO_FREE_TYPE, LSIM_CPMO_FREE_HANDLE, 0},
+    {LSIM_CPMO_FREE_TYPE, LSIM_CPMO_FREE_HANDLE, 0}};
 
 namespace {
 
