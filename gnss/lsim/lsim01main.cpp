@@ -134,7 +134,7 @@ void lsim1_04InitRoutine(void) {
     LSIM_FN_ENTRY(__func__);
     lsim12_00TimersInit();
     lsim11_01InitSessionMgmt();
-    lsim20_07InitCpMo();
+    lsim20_01InitMolrSlots();
     lsim6_00InitFa();
     lsim13_11InitAidReqMasks();
     lsim05_01InitNotifSessions();

@@ -198,7 +198,7 @@ void lsim13_04SetUserConfig(const GnmLsimUserCfg* p_Cfg) {
     }
     if (gnssOff) {
         lsim1_40CloseCpNiSessions(LSIM_CLOSE_NON_EMERGENCY);
-        lsim20_13CloseCpMoSessions();
+        lsim20_04CloseMolrSessions();
         lsim9_04ClosePospSessions();
         lsim9_03CloseSuplSessions();
     }
