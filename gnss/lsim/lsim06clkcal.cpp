@@ -11,9 +11,9 @@
 
 std::atomic<GnsFaCallback> vg_GnsFaCallback{nullptr};
 uint32_t g_FaState = LSIM_FA_IDLE;
-uint8_t g_FaSimId = LSIM_FA_NO_SIM;
-uint8_t g_UsedSimIdList[LSIM_FA_NUM_SIMS] = {LSIM_FA_NO_SIM, LSIM_FA_NO_SIM, LSIM_FA_NO_SIM,
-                                             LSIM_FA_NO_SIM};
+uint8_t g_FaSimId = LSIM_SIM_ID_NONE;
+uint8_t g_UsedSimIdList[LSIM_NUM_SIMS] = {LSIM_SIM_ID_NONE, LSIM_SIM_ID_NONE, LSIM_SIM_ID_NONE,
+                                          LSIM_SIM_ID_NONE};
 GnsFaReqMsg g_ReqMsgData;
 
 namespace {
@@ -26,7 +26,7 @@ constexpr int32_t k_MinFrequencyHz = 100;
 constexpr int32_t k_MaxFrequencyHz = 50000000;
 
 void ForgetFailedSims() {
-    memset(g_UsedSimIdList, LSIM_FA_NO_SIM, sizeof g_UsedSimIdList);
+    memset(g_UsedSimIdList, LSIM_SIM_ID_NONE, sizeof g_UsedSimIdList);
 }
 
 void HandToClient() {
@@ -100,7 +100,7 @@ void GNS_ExecuteFaCallback(uint32_t event, uint32_t length, GnsFaReqMsg* p_Req) 
 
 void lsim6_00InitFa(void) {
     g_FaState = LSIM_FA_IDLE;
-    g_FaSimId = LSIM_FA_NO_SIM;
+    g_FaSimId = LSIM_SIM_ID_NONE;
     ForgetFailedSims();
     memset(&g_ReqMsgData, 0, sizeof g_ReqMsgData);
 }
@@ -123,16 +123,16 @@ void lsim6_04UpdateClockCalToGnm(uint8_t state, uint8_t lockStatus, uint32_t rms
 
 bool lsim6_03HandleClockCalStartRetry(uint8_t failedSimId) {
     for (uint8_t& used : g_UsedSimIdList) {
-        if (used == LSIM_FA_NO_SIM) {
+        if (used == LSIM_SIM_ID_NONE) {
             used = failedSimId;
             break;
         }
     }
-    uint8_t active[LSIM_FA_NUM_SIMS];
-    memset(active, LSIM_FA_NO_SIM, sizeof active);
+    uint8_t active[LSIM_NUM_SIMS];
+    memset(active, LSIM_SIM_ID_NONE, sizeof active);
     lsim17_15GetActiveSimIds(active, sizeof active);
     for (uint8_t simId : active) {
-        if (simId == LSIM_FA_NO_SIM || Failed(simId)) continue;
+        if (simId == LSIM_SIM_ID_NONE || Failed(simId)) continue;
         g_ReqMsgData.v_SimId = simId;
         HandToClient();
         return true;
@@ -157,7 +157,7 @@ const AgpsFsmStateRow* lsim6_01HandleClockCalReq(AgpsFsmObject* p_Obj) {
         g_ReqMsgData.v_Param1 = p_Req->a_Zero[0];
         g_ReqMsgData.v_Param2 = p_Req->a_Zero[1];
         const uint8_t simId = lsim17_13GetFirstValidSimId();
-        if (simId == LSIM_FA_NO_SIM) {
+        if (simId == LSIM_SIM_ID_NONE) {
             LSIM_TRACE(LBS_OSA_SEV_WARNING, "%s: Request Not sent. No valid SIM Id!", __func__);
             lsim6_04UpdateClockCalToGnm(LSIM_FA_CLOCK_UNAVAILABLE, 0, 0, 0);
             return nullptr;
@@ -174,7 +174,7 @@ const AgpsFsmStateRow* lsim6_01HandleClockCalReq(AgpsFsmObject* p_Obj) {
         HandToClient();
         return nullptr;
     }
-    if (g_FaSimId == LSIM_FA_NO_SIM) {
+    if (g_FaSimId == LSIM_SIM_ID_NONE) {
         LSIM_TRACE(LBS_OSA_SEV_WARNING, "%s: Invalid FA Sim Id, may be FA not active!", __func__);
         lsim6_04UpdateClockCalToGnm(LSIM_FA_CLOCK_UNAVAILABLE, 0, 0, 0);
         return nullptr;
@@ -195,7 +195,7 @@ const AgpsFsmStateRow* lsim6_02HandleClockCalInd(AgpsFsmObject* p_Obj) {
         LSIM_TRACE(LBS_OSA_SEV_INFO, "%s: Retry clk calib on different SIM ongoing!", __func__);
         return nullptr;
     }
-    g_FaSimId = r.v_ClockState == LSIM_FA_CLOCK_OK ? p_Msg->v_SimId : LSIM_FA_NO_SIM;
+    g_FaSimId = r.v_ClockState == LSIM_FA_CLOCK_OK ? p_Msg->v_SimId : LSIM_SIM_ID_NONE;
     lsim6_04UpdateClockCalToGnm(r.v_ClockState, r.v_FreqLockStatus, r.v_RmsErrPpb,
                                 uint32_t(r.v_FrequencyHz));
     return nullptr;

@@ -5,9 +5,8 @@
 #include <cstdint>
 
 #include "AgpsFsm.h"
-
-#define LSIM_FA_NUM_SIMS 4u
-#define LSIM_FA_NO_SIM 0xFFu
+#include "lsim15mobinfo.h"
+#include "lsim17siminfo.h"
 
 // g_FaState.
 enum {
@@ -54,7 +53,7 @@ extern std::atomic<GnsFaCallback> vg_GnsFaCallback;
 // LSIM's thread alone uses these.
 extern uint32_t g_FaState;
 extern uint8_t g_FaSimId;
-extern uint8_t g_UsedSimIdList[LSIM_FA_NUM_SIMS];
+extern uint8_t g_UsedSimIdList[LSIM_NUM_SIMS];
 extern GnsFaReqMsg g_ReqMsgData;
 
 // Client's thread.

@@ -142,7 +142,7 @@ TEST_F(ClockCal, AFailedSimIsRetriedOnTheNextThenTheFailureReachesGnm) {
     EXPECT_EQ((std::vector<std::pair<uint8_t, uint8_t>>{{3, 1}, {5, 1}}), g_Requests);
     EXPECT_EQ(std::vector<uint8_t>{1}, GnmStates());
     EXPECT_EQ(uint32_t(LSIM_FA_IDLE), g_FaState);
-    EXPECT_EQ(LSIM_FA_NO_SIM, g_FaSimId);
+    EXPECT_EQ(LSIM_SIM_ID_NONE, g_FaSimId);
     for (uint8_t used : g_UsedSimIdList) EXPECT_EQ(255u, used) << "the failed-SIM list is emptied";
 }
 
