@@ -4,6 +4,15 @@ qx_add_fuzzer(gnss_lsim_setconfig_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/LsimSet
 # The assistance entry points and their handlers with arbitrary records and counts.
 qx_add_fuzzer(gnss_lsim_asst_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/LsimAsstFuzz.cpp
   LIBS lsim gnm)
+# SIB16 times with arbitrary contents through the checks, the conversion and the handler.
+qx_add_fuzzer(gnss_lsim_sib16_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/LsimSib16Fuzz.cpp
+  LIBS lsim gnm)
+# Clock-calibration results and GNM requests in arbitrary order.
+qx_add_fuzzer(gnss_lsim_fa_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/LsimFaFuzz.cpp
+  LIBS lsim gnm)
+# Pulse confirmations against arbitrary stored cell times.
+qx_add_fuzzer(gnss_lsim_fta_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/LsimFtaFuzz.cpp
+  LIBS lsim gnm)
 # Network positioning requests with arbitrary contents, GNM's replies and aid requests.
 qx_add_fuzzer(gnss_lsim_locinfo_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/LsimLocInfoFuzz.cpp
   LIBS lsim gnm)

@@ -7,6 +7,7 @@
 #include "PorticoMem.h"
 #include "lsim04cp.h"
 #include "lsim05notif.h"
+#include "lsim06clkcal.h"
 #include "lsim09supl.h"
 #include "lsim11sessions.h"
 #include "lsim12timers.h"
@@ -134,6 +135,7 @@ void lsim1_04InitRoutine(void) {
     lsim12_00TimersInit();
     lsim11_01InitSessionMgmt();
     lsim20_01InitMolrSlots();
+    lsim6_00InitFa();
     lsim13_11InitAidReqMasks();
     lsim05_01InitNotifSessions();
     lsim17_00SimInfoInit();

@@ -9,6 +9,7 @@
 #include "lsim01main.h"
 #include "lsim02asstdlv.h"
 #include "lsim04cp.h"
+#include "lsim07fta.h"
 #include "lsim09posp.h"
 #include "lsim11sessions.h"
 #include "lsim13config.h"
@@ -199,6 +200,7 @@ void lsim4_14AbortInd(int32_t nativeId, uint32_t source) {
     }
     uint8_t slot = 0;
     if (lsim11_07GnmGetSessionFromNativeId(nativeId, type, &slot) != 1) return;
+    if (lsim7_00FtaEnabled()) lsim7_08FtaClearInfo();
     LSIM_TRACE(LBS_OSA_SEV_INFO, "%.08s: SessionId:%d, GnmSessionId:%d, Source:%d", __func__,
                int(nativeId), int(slot), int(source));
     GnmLsimSessionMsg* p_Abort =
@@ -225,6 +227,7 @@ void lsim4_15AbortCnf(int32_t nativeId, uint32_t source) {
 
 void lsim4_33GnssMeasResultInd(int32_t nativeId, const GnssMeasurementResult* p_Result,
                                uint32_t source) {
+    if (lsim7_00FtaEnabled()) lsim7_08FtaClearInfo();
     if (source > LSIM_SOURCE_POSP) return;
     uint8_t* p_Block = NewEventBlock();
     if (p_Block == nullptr) return;
@@ -242,6 +245,7 @@ void lsim4_33GnssMeasResultInd(int32_t nativeId, const GnssMeasurementResult* p_
 
 void lsim4_34GnssPosnResultInd(int32_t nativeId, const GnssPositionResult* p_Result,
                                uint32_t source) {
+    if (lsim7_00FtaEnabled()) lsim7_08FtaClearInfo();
     if (source > LSIM_SOURCE_POSP) return;
     uint8_t* p_Block = NewEventBlock();
     if (p_Block == nullptr) return;

@@ -23,6 +23,20 @@ target_include_directories(gnss_lsim_daemon_test PRIVATE ${CMAKE_SOURCE_DIR}/tes
   ${CMAKE_SOURCE_DIR}/tests/gnss/hal)
 target_compile_definitions(gnss_lsim_daemon_test PRIVATE LOCATORD_PATH="$<TARGET_FILE:locatord>")
 add_dependencies(gnss_lsim_daemon_test locatord)
+# MO-LR sessions, SIB16 time, frequency aiding and fine-time assistance beside scripted peers.
+qx_add_gtest(gnss_lsim_timeaid_test LABELS unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/LsimMolrTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/LsimClockCalTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/LsimFtaTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/LsimSib16Test.cpp
+  LIBS lsim gnm qxtest_support)
+set_source_files_properties(
+  ${CMAKE_CURRENT_LIST_DIR}/LsimMolrTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LsimClockCalTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LsimFtaTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LsimSib16Test.cpp
+  TARGET_DIRECTORY gnss_lsim_timeaid_test
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 # Each of these scripts its own stand-in module under the same names.
 set_source_files_properties(
   ${CMAKE_CURRENT_LIST_DIR}/LsimAsstTest.cpp
