@@ -45,3 +45,7 @@ qx_add_gtest(gnss_gnm_netpos_harness_test LABELS ns sim
   LIBS gnsdaemon gnss_chip_sim qxtest_support
   PROPERTIES TIMEOUT 60)
 target_include_directories(gnss_gnm_netpos_harness_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../hal)
+# Mobile-originated location requests and the other-party retrieval, with a scripted LSIM module.
+qx_add_gtest(gnss_gnm_mo_session_test LABELS unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/MoSessionTest.cpp
+  LIBS gnm qxtest_support)
