@@ -49,3 +49,7 @@ target_include_directories(gnss_gnm_netpos_harness_test PRIVATE ${CMAKE_CURRENT_
 qx_add_gtest(gnss_gnm_mo_session_test LABELS unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/MoSessionTest.cpp
   LIBS gnm qxtest_support)
+# The assistance refresh, with a scripted LSIM module and injected ticks.
+qx_add_gtest(gnss_gnm_assist_refresh_test LABELS unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/AssistRefreshTest.cpp
+  LIBS gnm qxtest_support)
