@@ -81,7 +81,7 @@ uint8_t Gnm19_06ElapsedTimeCriteriaMet(uint32_t startTick, uint32_t limit, uint3
 }
 
 void Gnm19_13CheckStartNarInstance(const GnmNafRecord* p_Naf) {
-    if (Gnm02_36GetNarInstn() != nullptr || !Gnm02_53IsValidNavSession(p_Naf) || !ConfigAllows())
+    if (!ConfigAllows() || !Gnm02_53IsValidNavSession(p_Naf) || Gnm02_36GetNarInstn() != nullptr)
         return;
     GnmInstance* instn = Gnm02_11ReqNewInstn();
     if (instn == nullptr) return;
