@@ -149,6 +149,8 @@ void Gnm19_16NarHandleAssistStatus(GnmInstance* p_Instn, const GnmAsstStatus* p_
         CountFailure();
         GNM_TRACE(LBS_OSA_SEV_WARNING, "NAR: Unable to send MO START, FaiureCount:%d",
                   int(g_GnmNarFailureCount));
+        // No request is open: the refresh waits again, so that missing fixes can restart it.
+        nar->u32_Active = GNM_NAR_STATE_WAITING;
     }
 }
 

@@ -180,6 +180,8 @@ protected:
         return out;
     }
 
+    void RestartAfterFiveFailures(bool refused);
+
     std::unique_ptr<LsimCapture> m_lsim;
 };
 
@@ -350,6 +352,7 @@ TEST_F(GnmRefreshTest, AnswersToTheMoRequestMoveTheRefreshAndCountFailures) {
             Gnm02_25AbortNarSession();
             g_GnmNarFailureCount = 0;
         });
+        ASSERT_TRUE(LsimCapture::Drain());  // the stop of the last round's refresh
         LsimCapture::Clear();
         NavSession(1);
         ASSERT_TRUE(Round()) << c.name;
@@ -428,39 +431,63 @@ TEST_F(GnmRefreshTest, FiveRefusalsRestTheRefreshUntilACellChange) {
     EXPECT_EQ(Count("NAR: Reset Failure Count due to Cell Change"), 1u);
 }
 
-TEST_F(GnmRefreshTest, CellChangeAnd300000MsWithoutAFixRestartTheFlow) {
-    NavSession(1);
-    for (int i = 1; i <= 5; ++i) {
-        ASSERT_TRUE(Round()) << i;
-        Confirm(Nar().record.u32_InstanceId, 1, 0);
+// Five failures leave the refresh resting but waiting for its next round: a cell change and
+// five minutes without a fix start the flow again.
+void GnmRefreshTest::RestartAfterFiveFailures(bool refused) {
+    {
+        const uint32_t handle = 1;
+        NavSession(handle);
+        for (int i = 1; i <= 5; ++i) {
+            if (refused) {
+                ASSERT_TRUE(Round()) << i;
+                Confirm(Nar().record.u32_InstanceId, 1, 0);
+            } else {
+                // The chip needs nothing: there is nothing to ask the network for.
+                g_Now.store(g_Now.load() + GNM_NAR_MIN_DURATION_MS);
+                Expire();
+                ASSERT_EQ(Polls(), 1u) << i;
+                Answer(Status(false));
+            }
+        }
+        ASSERT_EQ(Failures(), 5u);
+        EXPECT_EQ(Nar().record.u32_Active, uint32_t(GNM_NAR_STATE_WAITING));
+        g_Now.store(g_Now.load() + GNM_NAR_MAX_DURATION_MS);
+        Expire();  // resting: the timer stops
+        ASSERT_EQ(Nar().timer, GNM_TIMER_NONE);
+        CellChange();
+        const uint32_t fixAt = g_Now.load() + 1000;
+        g_Now.store(fixAt);
+        Update(handle, Solution(0, true));
+        EXPECT_EQ(Nar().record.u32_LastTick, fixAt);
+        const struct {
+            uint32_t after;
+            uint8_t respStat;
+            bool restarts;
+        } cases[] = {
+            {299999, 0, false},  // not yet
+            {300000, 2, false},  // an invalid solution is not a missing fix
+            {300000, 0, true},
+        };
+        for (const auto& c : cases) {
+            g_Now.store(fixAt + c.after);
+            Update(handle, Solution(c.respStat, false));
+            EXPECT_EQ(Polls(), c.restarts ? 1u : 0u)
+                << refused << " " << c.after << "/" << int(c.respStat);
+            EXPECT_EQ(Nar().timer != GNM_TIMER_NONE, c.restarts) << refused << " " << c.after;
+        }
+        EXPECT_EQ(Nar().record.u32_Active, uint32_t(GNM_NAR_STATE_REQUESTED));
+        // While the chip is asked, missing fixes ask nothing more.
+        Update(handle, Solution(0, false));
+        EXPECT_EQ(Polls(), 0u);
     }
-    g_Now.store(Nar().record.u32_CreationTick + GNM_NAR_MAX_DURATION_MS);
-    Expire();  // resting: the timer stops
-    ASSERT_EQ(Nar().timer, GNM_TIMER_NONE);
-    CellChange();
-    const uint32_t fixAt = g_Now.load() + 1000;
-    g_Now.store(fixAt);
-    Update(1, Solution(0, true));
-    EXPECT_EQ(Nar().record.u32_LastTick, fixAt);
-    const struct {
-        uint32_t after;
-        uint8_t respStat;
-        bool restarts;
-    } cases[] = {
-        {299999, 0, false},  // not yet
-        {300000, 2, false},  // an invalid solution is not a missing fix
-        {300000, 0, true},
-    };
-    for (const auto& c : cases) {
-        g_Now.store(fixAt + c.after);
-        Update(1, Solution(c.respStat, false));
-        EXPECT_EQ(Polls(), c.restarts ? 1u : 0u) << c.after << "/" << int(c.respStat);
-        EXPECT_EQ(Nar().timer != GNM_TIMER_NONE, c.restarts) << c.after;
-    }
-    EXPECT_EQ(Nar().record.u32_Active, uint32_t(GNM_NAR_STATE_REQUESTED));
-    // While the chip is asked, missing fixes ask nothing more.
-    Update(1, Solution(0, false));
-    EXPECT_EQ(Polls(), 0u);
+}
+
+TEST_F(GnmRefreshTest, CellChangeAnd300000MsWithoutAFixRestartTheFlowAfterRefusals) {
+    RestartAfterFiveFailures(true);
+}
+
+TEST_F(GnmRefreshTest, CellChangeAnd300000MsWithoutAFixRestartTheFlowAfterNothingToAsk) {
+    RestartAfterFiveFailures(false);
 }
 
 TEST_F(GnmRefreshTest, CellChangeIsServedInIdleActiveAndReset) {

@@ -189,19 +189,18 @@ protected:
         EXPECT_TRUE(LsimCapture::Drain());
         return LsimCapture::Messages(id);
     }
-    // The chip frames of class 'N' sent so far, as their letters.
+    // The chip frames of class 'N' sent so far, as their letters; the chip accepts each start
+    // and stop, so that none is sent again.
     static std::string ChipLetters() {
-        Settle();
         std::string s;
-        for (const SentFrame& f : Take())
+        for (const SentFrame& f : Chip())
             if (f.mc == 'N') s += char(f.mid);
         return s;
     }
     // The response time of the last chip start sent so far.
     static uint32_t LastStartResponseTime() {
-        Settle();
         uint32_t t = 0;
-        for (const SentFrame& f : Take())
+        for (const SentFrame& f : Chip())
             if (f.mc == 'N' && f.mid == 's') t = f.u32(20);
         return t;
     }
