@@ -100,11 +100,13 @@ const AgpsFsmStateRow* Gnm18_12HandleUtcRefTime(AgpsFsmObject* p_Obj);
 const AgpsFsmStateRow* Gnm18_13HandleGpsRefTime(AgpsFsmObject* p_Obj);
 const AgpsFsmStateRow* Gnm12_19DeleteGpsCache(AgpsFsmObject* p_Obj);
 
-// gnm19MoLoc.cpp
-const AgpsFsmStateRow* Gnm19_04LocRetReq(AgpsFsmObject* p_Obj);
+// gnm18MoSession.cpp
 const AgpsFsmStateRow* Gnm18_01HandleMoStartCnf(AgpsFsmObject* p_Obj);
 const AgpsFsmStateRow* Gnm18_02HandleMoCompleteInd(AgpsFsmObject* p_Obj);
 const AgpsFsmStateRow* Gnm18_03HandleMoAbortInd(AgpsFsmObject* p_Obj);
+
+// gnm18Tploc.cpp
+const AgpsFsmStateRow* Gnm19_04LocRetReq(AgpsFsmObject* p_Obj);
 const AgpsFsmStateRow* Gnm18_11HandleTplocPosInd(AgpsFsmObject* p_Obj);
 const AgpsFsmStateRow* Gnm18_12HandleTplocCnf(AgpsFsmObject* p_Obj);
 

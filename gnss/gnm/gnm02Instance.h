@@ -174,7 +174,8 @@ typedef struct GnmNarRecord {
     uint8_t a_Reserved1[3];
     uint32_t u32_CreationTick;
     uint32_t u32_LastTick;
-    uint8_t a_Reserved2[108];
+    uint32_t u32_MoState;  // 0 none, 1 requested, 2 confirmed
+    uint8_t a_Reserved2[104];
 } GnmNarRecord;
 static_assert(sizeof(GnmNarRecord) == 128, "refresh record is 128 bytes");
 

@@ -403,8 +403,8 @@ TEST_F(GnmAidStatusTest, TwoSessionsTriggerOnePollAndEachAnswerServesTheFirstWai
         EXPECT_EQ(NafOf(first)->u8_AssistNeeded, 0u);
         EXPECT_EQ(NafOf(second)->u8_AssistNeeded, 1u) << "waits for a further answer";
         EXPECT_EQ(NafOf(first)->u32_MoReqType, 16u);
+        EXPECT_EQ(NafOf(first)->u32_TrigState, 1u) << "its MO request went to LSIM";
     });
-    EXPECT_EQ(Count("Gnm19_01SendMOStartReq : not served yet"), 1u);
     auto a = LsimWhen(1);
     EXPECT_EQ(a[0].msgId, uint32_t(GNM_LSIM_EXT_AID_REQ_IND));
     EXPECT_TRUE(a[0].present[GPS]);

@@ -1,8 +1,8 @@
 #pragma once
 // A stand-in LSIM module (0x83) that keeps a copy of every configuration record, every
-// assistance answer or aid request GNM sends it, and of every other message (id and the payload
-// of the record its id names), and frees the nested blocks, as LSIM does. Spawn it before GNM, so
-// that GNM, stopped first, has posted everything before this module stops.
+// assistance answer, aid request or MO start GNM sends it, and of every other message (id and the
+// payload of the record its id names), and frees the nested blocks, as LSIM does. Spawn it before
+// GNM, so that GNM, stopped first, has posted everything before this module stops.
 #include <array>
 #include <chrono>
 #include <condition_variable>
@@ -77,6 +77,11 @@ public:
         std::lock_guard<std::mutex> lock(Mutex());
         return Store().trigStarts;
     }
+    // The assistance requests of the MO starts (their other fields are in Messages()).
+    static std::vector<AidMsg> MoStarts() {
+        std::lock_guard<std::mutex> lock(Mutex());
+        return Store().moStarts;
+    }
     static void Clear() {
         std::lock_guard<std::mutex> lock(Mutex());
         Store() = Records();
@@ -130,6 +135,7 @@ private:
         std::vector<GnmLsimUserCfg> users;
         std::vector<GnmLsimPltfmCfg> platforms;
         std::vector<AidMsg> aids;
+        std::vector<AidMsg> moStarts;
         int malformed = 0;
         std::vector<Message> messages;
         size_t markers = 0;
@@ -162,6 +168,12 @@ private:
                 return sizeof(GnmLsimTrigReportInd) - sizeof(AgpsFsmMsgHdr);
             case GNM_LSIM_TRIGGER_IND:
                 return sizeof(GnmLsimTriggerInd) - sizeof(AgpsFsmMsgHdr);
+            case GNM_LSIM_MO_START_REQ:
+                return sizeof(GnmLsimMoStartReq) - sizeof(AgpsFsmMsgHdr);
+            case GNM_LSIM_MO_STOP_IND:
+                return sizeof(GnmLsimSessionMsg) - sizeof(AgpsFsmMsgHdr);
+            case GNM_LSIM_RETRIVE_TPLOC_REQ:
+                return sizeof(GnmLsimTplocReq) - sizeof(AgpsFsmMsgHdr);
             default:
                 return 0;
         }
@@ -200,12 +212,17 @@ private:
             m.sessionId = c->v_SessionId;
         } else if (msgId == GNM_LSIM_EXT_AID_REQ_IND) {
             Copy(static_cast<const GnmLsimExtAidReqInd*>(p_Payload)->aidReq, m);
+        } else if (msgId == GNM_LSIM_MO_START_REQ) {
+            // Its other fields are kept with the messages.
+            const GnmLsimMoStartReq* c = static_cast<const GnmLsimMoStartReq*>(p_Payload);
+            Copy(c->aidReq, m);
+            m.sessionId = c->v_SessionId;
         } else {
             return false;
         }
         {
             std::lock_guard<std::mutex> lock(Mutex());
-            Store().aids.push_back(m);
+            (msgId == GNM_LSIM_MO_START_REQ ? Store().moStarts : Store().aids).push_back(m);
         }
         GnmLsim_FreeNestedBlocks(msgId, p_Payload);
         return true;
@@ -233,25 +250,30 @@ private:
         }
         return t;
     }
+    // The message's id and payload bytes (a marker only counted).
+    static void Keep(const AgpsFsmObject* p_Obj) {
+        const uint8_t* body = static_cast<const uint8_t*>(p_Obj->p_MsgData) + sizeof(AgpsFsmMsgHdr);
+        {
+            std::lock_guard<std::mutex> lock(Mutex());
+            if (p_Obj->msgId == kMarker)
+                ++Store().markers;
+            else
+                Store().messages.push_back(
+                    {p_Obj->msgId, std::vector<uint8_t>(body, body + PayloadSize(p_Obj->msgId))});
+        }
+        Cv().notify_all();
+    }
     static const AgpsFsmStateRow* Take(AgpsFsmObject* p_Obj) {
         if (p_Obj == nullptr || p_Obj->p_MsgData == nullptr) return nullptr;
+        if (p_Obj->msgId == GNM_LSIM_MO_START_REQ) Keep(p_Obj);
         if (TakeAid(p_Obj->msgId, p_Obj->p_MsgData)) return nullptr;
         if (p_Obj->msgId != GNM_LSIM_LSIM_CONFIG_IND) {
-            const uint8_t* body =
-                static_cast<const uint8_t*>(p_Obj->p_MsgData) + sizeof(AgpsFsmMsgHdr);
-            {
+            if (p_Obj->msgId == GNM_LSIM_TRIGGERED_START_REQ) {
                 std::lock_guard<std::mutex> lock(Mutex());
-                if (p_Obj->msgId == GNM_LSIM_TRIGGERED_START_REQ)
-                    Store().trigStarts.push_back(
-                        CopyTrigStart(*static_cast<const GnmLsimTrigStartReq*>(p_Obj->p_MsgData)));
-                if (p_Obj->msgId == kMarker)
-                    ++Store().markers;
-                else
-                    Store().messages.push_back(
-                        {p_Obj->msgId,
-                         std::vector<uint8_t>(body, body + PayloadSize(p_Obj->msgId))});
+                Store().trigStarts.push_back(
+                    CopyTrigStart(*static_cast<const GnmLsimTrigStartReq*>(p_Obj->p_MsgData)));
             }
-            Cv().notify_all();
+            Keep(p_Obj);
             Gnm01_FreeNestedBuffers(p_Obj->msgId, p_Obj->p_MsgData);
             return nullptr;
         }

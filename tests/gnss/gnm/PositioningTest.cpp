@@ -182,7 +182,7 @@ TEST_F(GnmPositioningTest, PeriodicRequestStartsTheChipArmsItsDeadlineAndEntersA
     // Without a start time the chip is asked for its assistance status.
     EXPECT_EQ(n.u8_AssistNeeded, 1u);
     EXPECT_EQ(m_polls, 1u);
-    EXPECT_EQ(Count("Gnm19_13CheckStartNarInstance : not served yet"), 1u);
+    EXPECT_EQ(InstanceCount(), 1u) << "the default configuration runs no assistance refresh";
     EXPECT_EQ(Count("Gnm05_54: Pos request Response for Session 1"), 1u);
     EXPECT_EQ(Count("Gnm05_54: Pos request Accepted"), 1u);
     EXPECT_EQ(Count("Gnm05_57SendPosStart v_SessionId=1 v_StartTime=0 v_StopTime=0 v_NoOfRep=0 "

@@ -185,12 +185,12 @@ TEST_F(GnmSyncCallTest, EverySynchronousRequestIsAnsweredInEveryState) {
                              GNM_DEREG_GEO_FENCE_POS_REQ, GNM_UPDATE_GEO_FENCE_POS_REQ,
                              GNM_REG_POS_CACHE,           GNM_DEREG_POS_CACHE,
                              GNM_GET_POS_CACHE_RECORDS};
-    // Unknown handle 3; chip not started 4; not served yet 2.
+    // Unknown handle 3; chip not started 4 (the other-party retrieval is served in every state).
     const StateAnswers states[] = {
-        {"Init", a_GnmInitState, {3, 4, 2, 4, 4, 4, 4, 4, 4}},
-        {"Idle", a_GnmIdleState, {3, 3, 2, 3, 3, 3, 3, 3, 3}},
-        {"Active", a_GnmActiveState, {3, 3, 2, 3, 3, 3, 3, 3, 3}},
-        {"Reset", a_GnmResetState, {3, 4, 2, 4, 4, 4, 4, 4, 4}},
+        {"Init", a_GnmInitState, {3, 4, 3, 4, 4, 4, 4, 4, 4}},
+        {"Idle", a_GnmIdleState, {3, 3, 3, 3, 3, 3, 3, 3, 3}},
+        {"Active", a_GnmActiveState, {3, 3, 3, 3, 3, 3, 3, 3, 3}},
+        {"Reset", a_GnmResetState, {3, 4, 3, 4, 4, 4, 4, 4, 4}},
     };
     Stop();
     for (const StateAnswers& s : states) {

@@ -53,3 +53,20 @@ qx_add_gtest(gnss_gnm_testlog_test LABELS unit
 qx_add_gtest(gnss_gnm_triggered_test LABELS unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/TriggeredTest.cpp
   LIBS gnm qxtest_support)
+# Mobile-originated location requests and the other-party retrieval, with a scripted LSIM module.
+qx_add_gtest(gnss_gnm_mo_session_test LABELS unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/MoSessionTest.cpp
+  LIBS gnm qxtest_support)
+# The assistance refresh, with a scripted LSIM module and injected ticks.
+qx_add_gtest(gnss_gnm_assist_refresh_test LABELS unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/AssistRefreshTest.cpp
+  LIBS gnm qxtest_support)
+# A refused MO request in the real locatord on the chip simulator.
+qx_add_gtest(gnss_gnm_mo_daemon_test LABELS ns
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/MoDaemonTest.cpp
+  LIBS gnss_chip_sim qxtest_support
+  PROPERTIES TIMEOUT 120)
+target_include_directories(gnss_gnm_mo_daemon_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/gnss/server
+  ${CMAKE_SOURCE_DIR}/tests/gnss/hal)
+target_compile_definitions(gnss_gnm_mo_daemon_test PRIVATE LOCATORD_PATH="$<TARGET_FILE:locatord>")
+add_dependencies(gnss_gnm_mo_daemon_test locatord)
