@@ -16,6 +16,7 @@ qx_add_gtest(gnss_server_test LABELS unit
           ${CMAKE_CURRENT_LIST_DIR}/TransmitterTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/CommandRowsTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/FixCallbacksTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/CapabilityTest.cpp
   LIBS gnss_server_fake_gnm gnssserver qxtest_support)
 find_package(Python3 COMPONENTS Interpreter)
 qx_add_gtest(gnss_locatord_server_test LABELS ns
