@@ -8,8 +8,10 @@
 #include <cstdint>
 
 #include "AgpsFsm.h"
+#include "GnmLsimInterface.h"
 
-#define LSIM_NUM_CELL_RECORDS 4u
+// One cell record per SIM.
+#define LSIM_NUM_CELL_RECORDS GNM_LSIM_NUM_SIMS
 #define LSIM_CELL_RECORD_BYTES 6284u
 #define LSIM_WLAN_RECORD_BYTES 312u
 // SIM id of a cell record slot that no SIM has claimed.

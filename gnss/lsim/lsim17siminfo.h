@@ -8,7 +8,7 @@
 #include "AgpsFsm.h"
 #include "lsim15mobinfo.h"
 
-#define LSIM_NUM_SIMS 4u
+#define LSIM_NUM_SIMS GNM_LSIM_NUM_SIMS
 
 typedef struct LsimSimInfoDB {
     uint8_t v_Unused;

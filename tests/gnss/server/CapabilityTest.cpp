@@ -237,6 +237,7 @@ TEST_F(CapabilityTest, TheHostCapabilityAnswerTrimsTheServicesAndReplies) {
         {"bits the host lacks cleared, higher bits kept", 0xFF, 0x5, 0xF5, 0, 0},
         {"service 0x2 kept brings the numbers", 0x2 | 0x8, 0x2 | 0x4, 0x2, 7, 9},
         {"nothing asked", 0x0, 0xF, 0x0, 0, 0},
+        {"position caching the host lacks", 0x4, 0x3, 0x0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -273,6 +274,10 @@ TEST_F(CapabilityTest, TheHostCapabilityAnswerTrimsTheServicesAndReplies) {
         memcpy(expect.data() + 110, &c.num2, 2);
         EXPECT_EQ(frames[0].payload, expect);
         EXPECT_EQ(sClientDB[GnssServer03_07FindClientIndex(p.serverFd)].serviceMask, c.trimmed);
+        if ((c.clientServices & 0x4) != 0 && (c.trimmed & 0x4) == 0) {
+            // Without the service its position-cache commands are unsupported.
+            EXPECT_EQ(Ask(p, 19, 7, Bytes(2, 0)), 2u);
+        }
     }
 }
 
