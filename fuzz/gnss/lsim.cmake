@@ -19,3 +19,6 @@ qx_add_fuzzer(gnss_lsim_locinfo_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/LsimLocIn
 # Notification requests of 264 arbitrary bytes, with answers, time-outs, aborts and the stop.
 qx_add_fuzzer(gnss_lsim_notif_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/LsimNotifFuzz.cpp
   LIBS lsim gnm)
+# Cell and WLAN records of any content through the client calls, the handler and its traces.
+qx_add_fuzzer(gnss_lsim_mobinfo_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/LsimMobInfoFuzz.cpp
+  LIBS lsim gnm)

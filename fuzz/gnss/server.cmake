@@ -13,3 +13,7 @@ qx_add_fuzzer(gnss_server_config_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/ServerCo
 # Client reference time and location through their rows into location services' entry points.
 qx_add_fuzzer(gnss_server_ref_assist_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/ServerRefAssistFuzz.cpp
   LIBS gnssserver)
+# Registrations, WLAN and SIM indications of any content from four clients through the
+# dispatcher, with the roles' invariants checked after each.
+qx_add_fuzzer(gnss_server_roles_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/ServerRolesFuzz.cpp
+  LIBS gnssserver)

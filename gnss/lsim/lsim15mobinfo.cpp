@@ -269,14 +269,14 @@ uint8_t GNS_WlInitialize(GnsMobInfoCallback p_Callback) {
     return RegisterClient(vg_GnsWirelessInfoCallback, p_Callback, LSIM_MOBINFO_KIND_WLAN, __func__);
 }
 
-void GNS_CellInfo(const GnsCellInfoRecord* p_Cell, uint8_t simId) {
+uint8_t GNS_CellInfo(const GnsCellInfoRecord* p_Cell, uint8_t simId) {
     if (vg_GnsCellInfoCallback.load() == nullptr) {
         lsim0_13TraceNotRegistered(LSIM_GNS_CLIENT_CI, __func__, LBS_OSA_SEV_WARNING);
-        return;
+        return GNS_INFO_NOT_REGISTERED;
     }
     if (p_Cell == nullptr) {
         LSIM_TRACE(LBS_OSA_SEV_ERROR, "%s:Invalid data for Cell Info", __func__);
-        return;
+        return GNS_INFO_NO_DATA;
     }
     LsimGnsCall call{};
     GnsLsimMobileInfoInd* p_Msg = LSIM_GNS_ALLOC(&call, GnsLsimMobileInfoInd, 1);
@@ -286,16 +286,17 @@ void GNS_CellInfo(const GnsCellInfoRecord* p_Cell, uint8_t simId) {
         p_Msg->v_Kind = LSIM_MOBINFO_KIND_CELL;
     }
     lsim0_11GnsPost(&call, GNS_LSIM_MOBILE_INFO_IND);
+    return GNS_INFO_POSTED;
 }
 
-void GNS_WlNwInfo(const GnsWlanRecord* p_Wlan) {
+uint8_t GNS_WlNwInfo(const GnsWlanRecord* p_Wlan) {
     if (vg_GnsWirelessInfoCallback.load() == nullptr) {
         lsim0_13TraceNotRegistered(LSIM_GNS_CLIENT_WL, __func__, LBS_OSA_SEV_WARNING);
-        return;
+        return GNS_INFO_NOT_REGISTERED;
     }
     if (p_Wlan == nullptr) {
         LSIM_TRACE(LBS_OSA_SEV_ERROR, "%s:Invalid data for WLInfo", __func__);
-        return;
+        return GNS_INFO_NO_DATA;
     }
     LsimGnsCall call{};
     GnsLsimMobileInfoInd* p_Msg = LSIM_GNS_ALLOC(&call, GnsLsimMobileInfoInd, 1);
@@ -304,6 +305,7 @@ void GNS_WlNwInfo(const GnsWlanRecord* p_Wlan) {
         p_Msg->v_Kind = LSIM_MOBINFO_KIND_WLAN;
     }
     lsim0_11GnsPost(&call, GNS_LSIM_MOBILE_INFO_IND);
+    return GNS_INFO_POSTED;
 }
 
 void GNS_ExecuteCiCb(uint32_t event, uint32_t length, void* p_Data) {

@@ -8,8 +8,10 @@
 #include <cstdint>
 
 #include "AgpsFsm.h"
+#include "GnmLsimInterface.h"
 
-#define LSIM_NUM_CELL_RECORDS 4u
+// One cell record per SIM.
+#define LSIM_NUM_CELL_RECORDS GNM_LSIM_NUM_SIMS
 #define LSIM_CELL_RECORD_BYTES 6284u
 #define LSIM_WLAN_RECORD_BYTES 312u
 // SIM id of a cell record slot that no SIM has claimed.
@@ -291,9 +293,15 @@ extern std::atomic<GnsMobInfoCallback> vg_GnsWirelessInfoCallback;
 // allocated, else 1.
 uint8_t GNS_CellInfoInitialize(GnsMobInfoCallback p_Callback);
 uint8_t GNS_WlInitialize(GnsMobInfoCallback p_Callback);
+// What an information call did with its record.
+enum {
+    GNS_INFO_POSTED = 0,          // posted to LSIM (or dropped for want of memory)
+    GNS_INFO_NOT_REGISTERED = 1,  // no client has registered for this information
+    GNS_INFO_NO_DATA = 2,         // no record given
+};
 // Hand a cell record of a SIM or a WLAN record to LSIM (caller's thread, copied).
-void GNS_CellInfo(const GnsCellInfoRecord* p_Cell, uint8_t simId);
-void GNS_WlNwInfo(const GnsWlanRecord* p_Wlan);
+uint8_t GNS_CellInfo(const GnsCellInfoRecord* p_Cell, uint8_t simId);
+uint8_t GNS_WlNwInfo(const GnsWlanRecord* p_Wlan);
 // Raise an event to the client on LSIM's thread.
 void GNS_ExecuteCiCb(uint32_t event, uint32_t length, void* p_Data);
 void GNS_ExecuteWlCb(uint32_t event, uint32_t length, void* p_Data);

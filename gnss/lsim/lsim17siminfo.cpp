@@ -31,14 +31,14 @@ uint8_t GNS_SimsInfoInitialize(GnsSimInfoCallback p_Callback) {
     return lsim0_11GnsPost(&call, GNS_LSIM_SIMINFO_CLIENT_REG_IND);
 }
 
-void GNS_SimsInfoInd(const GnsSimsInfo* p_Info) {
+uint8_t GNS_SimsInfoInd(const GnsSimsInfo* p_Info) {
     if (vg_SimInfoCallback.load() == nullptr) {
         lsim0_13TraceNotRegistered(LSIM_GNS_CLIENT_SIM_INFO, __func__, LBS_OSA_SEV_WARNING);
-        return;
+        return GNS_INFO_NOT_REGISTERED;
     }
     if (p_Info == nullptr) {
         LSIM_TRACE(LBS_OSA_SEV_ERROR, "%s:Invalid SimInfo Data", __func__);
-        return;
+        return GNS_INFO_NO_DATA;
     }
     LsimGnsCall call{};
     GnsLsimSimInfoUpdateInd* p_Msg = LSIM_GNS_ALLOC(&call, GnsLsimSimInfoUpdateInd, 1);
@@ -49,6 +49,7 @@ void GNS_SimsInfoInd(const GnsSimsInfo* p_Info) {
         p_Msg->v_CpSimId = p_Info->v_CpSimId;
     }
     lsim0_11GnsPost(&call, GNS_LSIM_SIMINFO_UPDATE_IND);
+    return GNS_INFO_POSTED;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,8 +6,9 @@
 #include <cstdint>
 
 #include "AgpsFsm.h"
+#include "lsim15mobinfo.h"
 
-#define LSIM_NUM_SIMS 4u
+#define LSIM_NUM_SIMS GNM_LSIM_NUM_SIMS
 
 typedef struct LsimSimInfoDB {
     uint8_t v_Unused;
@@ -46,8 +47,8 @@ extern std::atomic<GnsSimInfoCallback> vg_SimInfoCallback;
 // Registers (or, with null, de-registers) the client; 0 when the registration message cannot be
 // allocated, else 1.
 uint8_t GNS_SimsInfoInitialize(GnsSimInfoCallback p_Callback);
-// Hands the SIM state to LSIM (caller's thread, copied).
-void GNS_SimsInfoInd(const GnsSimsInfo* p_Info);
+// Hands the SIM state to LSIM (caller's thread, copied); a GNS_INFO_* result.
+uint8_t GNS_SimsInfoInd(const GnsSimsInfo* p_Info);
 
 // Start: no information, every id 255. Stop: the callback cleared.
 void lsim17_00SimInfoInit(void);

@@ -5,6 +5,7 @@
 
 #include "PorticoSync.h"
 #include "gnm00ApiHandler.h"
+#include "gnssServer11Capability.h"
 #include "gnssServerTrace.h"
 
 #define FREE_ENTRY \
@@ -259,6 +260,41 @@ bool GnssServer03_13ClientServiceCheck(int32_t fd, uint32_t bits) {
     DbLock lock;
     const ClientDbEntry* e = FindEntry(fd);
     return e != nullptr && (e->serviceMask & bits) != 0;
+}
+
+bool GnssServer03_25GetClientCapability(uint8_t index, int32_t* fd, uint32_t* capabilityMask) {
+    if (index >= GNSS_SERVER_MAX_CLIENTS) return false;
+    DbLock lock;
+    const ClientDbEntry& e = sClientDB[index];
+    if (e.fd == -1) return false;
+    if (fd != nullptr) *fd = e.fd;
+    if (capabilityMask != nullptr) *capabilityMask = e.capabilityMask;
+    return true;
+}
+
+bool GnssServer03_26KeepClientCapBits(int32_t fd, uint32_t keep) {
+    DbLock lock;
+    ClientDbEntry* e = FindEntry(fd);
+    if (e == nullptr) return false;
+    e->capabilityMask &= keep;
+    return true;
+}
+
+bool GnssServer03_27TrimClientServices(int32_t fd, uint32_t connection, uint32_t hostServices,
+                                       uint32_t* capabilityMask, uint32_t* serviceMask) {
+    const uint32_t k_HostOffered = 0x1u | 0x2u | 0x4u | 0x8u;
+    DbLock lock;
+    ClientDbEntry* e = FindEntry(fd);
+    if (e == nullptr || connection == 0 || e->connection != connection) return false;
+    e->serviceMask &= ~(k_HostOffered & ~hostServices);
+    if (capabilityMask != nullptr) *capabilityMask = e->capabilityMask;
+    if (serviceMask != nullptr) *serviceMask = e->serviceMask;
+    return true;
+}
+
+void GnssServer03_16RemoveCbBasedOnCapability(int32_t fd) {
+    const int32_t index = GnssServer03_07FindClientIndex(fd);
+    if (index >= 0) GnssServer11_13RemoveCapability(uint8_t(index));
 }
 
 uint32_t GnssServer03_19GetSocketHandle(int32_t fd) {

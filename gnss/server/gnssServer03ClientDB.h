@@ -63,6 +63,18 @@ bool GnssServer03_12ClientCapCheck(int32_t fd, uint32_t bits);
 // Stores a client's capability and service masks; false for an unknown fd.
 bool GnssServer03_24SetClientMasks(int32_t fd, uint32_t capabilityMask, uint32_t serviceMask);
 bool GnssServer03_13ClientServiceCheck(int32_t fd, uint32_t bits);
+// Socket and capability mask of an entry in use; false for a free entry or a bad index.
+bool GnssServer03_25GetClientCapability(uint8_t index, int32_t* fd, uint32_t* capabilityMask);
+// Keeps only the given bits of the client's capability mask; false for an unknown fd.
+bool GnssServer03_26KeepClientCapBits(int32_t fd, uint32_t keep);
+// Clears the service bits among 0x1, 0x2, 0x4 and 0x8 that the host does not offer, for the
+// client that holds the socket under that connection count, and gives its masks afterwards;
+// false when that client has left.
+bool GnssServer03_27TrimClientServices(int32_t fd, uint32_t connection, uint32_t hostServices,
+                                       uint32_t* capabilityMask, uint32_t* serviceMask);
+// Withdraws the callbacks registered for the client's capabilities (nothing calls it: the
+// registrations outlive their client, and the capability routing drops what has no holder).
+void GnssServer03_16RemoveCbBasedOnCapability(int32_t fd);
 
 // What GNM is given as a client's socket: the descriptor in the low 16 bits, the low 16 bits of
 // the connection count above it. 0 for an unknown socket or one above 0xFFFF.

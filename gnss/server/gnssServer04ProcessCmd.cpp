@@ -44,9 +44,8 @@ const gnssServer04CmdRow v_CmdTable[] = {
     {GNSS_SOCKET_LOCATION_RETRIEVAL, gnssServer04_03Refused},
     {GNSS_SOCKET_CELLULAR_INFO_IND, gnssServer04_03Refused},
     {GNSS_SOCKET_SUPL_MOBILE_INFO_IND, gnssServer08_21CellInfoInd},
-    // Location-service indications: unsupported until location services take them.
-    {GNSS_SOCKET_WIRELESS_NETWORK_INFO_IND, gnssServer04_03Refused},
-    {GNSS_SOCKET_ACTIVE_SIM_INFO, gnssServer04_03Refused},
+    {GNSS_SOCKET_WIRELESS_NETWORK_INFO_IND, gnssServer08_22WlNwInfoInd},
+    {GNSS_SOCKET_ACTIVE_SIM_INFO, gnssServer08_23ActiveSimInfoInd},
     {GNSS_SOCKET_SET_REFERENCE_TIME_IND, gnssServer08_27SetRefTime},
     {GNSS_SOCKET_SET_REFERENCE_LOCATION_IND, gnssServer08_28SetRefPosition},
     {GNSS_SOCKET_DELETE_AIDING_DATA, gnssServer04_30DeleteAidingData},

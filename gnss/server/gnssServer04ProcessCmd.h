@@ -39,6 +39,11 @@ uint32_t gnssServer04_17PeriodicUpdate(const SocketCommand* command, int32_t soc
 
 // Host-side commands (gnssServer04HostCmds).
 uint32_t gnssServer08_21CellInfoInd(const SocketCommand* command, int32_t socket);
+// A client's WLAN access point (312 bytes) and SIM state (7 bytes) for location services
+// (gnssServer08NetworkInfo): 0 when handed on, 2 when nothing takes the information, 1 for a
+// record that cannot be used.
+uint32_t gnssServer08_22WlNwInfoInd(const SocketCommand* command, int32_t socket);
+uint32_t gnssServer08_23ActiveSimInfoInd(const SocketCommand* command, int32_t socket);
 // Reference time (16-byte payload) and reference location (24 bytes) for location services: 0
 // when posted, 1 when refused.
 uint32_t gnssServer08_27SetRefTime(const SocketCommand* command, int32_t socket);

@@ -1,19 +1,18 @@
-// GNSS_SOCKET_REGISTER_CLIENT: the client's capability and service masks, kept as sent, and the
-// request for the host capability. The handling of single-holder capabilities and the reply to
-// the client are not built yet.
-#include <cstring>
-
+// GNSS_SOCKET_REGISTER_CLIENT: the client's capability and service masks, the roles it is
+// granted, and the request for the host capability, whose answer GNM sends through
+// gnssServer11_01HostCapabilityCb.
 #include "HalLittleEndian.h"
 #include "gnm30HostCap.h"
 #include "gnssServer03ClientDB.h"
 #include "gnssServer03Status.h"
 #include "gnssServer04ProcessCmd.h"
-#include "gnssServer06TestMode.h"
+#include "gnssServer11Capability.h"
 #include "gnssServer11HostCallbacks.h"
 #include "gnssServerTrace.h"
 
 uint32_t gnssServer04_18RegisterClient(const SocketCommand* command, int32_t socket) {
-    if (GnssServer03_07FindClientIndex(socket) < 0) return GNSS_STATUS_NO_AVAILABLE_HANDLE;
+    const int32_t index = GnssServer03_07FindClientIndex(socket);
+    if (index < 0) return GNSS_STATUS_NO_AVAILABLE_HANDLE;
     // The command table guarantees the 112 bytes.
     const uint8_t* payload = static_cast<const uint8_t*>(command->payload->data);
     const uint32_t masks[2] = {Hal_LoadLe32(payload), Hal_LoadLe32(payload + 4)};
@@ -22,10 +21,13 @@ uint32_t gnssServer04_18RegisterClient(const SocketCommand* command, int32_t soc
     SERVER_TRACE(LBS_OSA_SEV_INFO,
                  "GNSS_SOCKET_REGISTER_CLIENT:: Capability Mask: %X  Service Mask : %X",
                  unsigned(masks[0]), unsigned(masks[1]));
+    const uint32_t status = GnssServer11_11HandleCapability(uint8_t(index));
     // The test client alone needs nothing from the host; GNM answers on its own thread.
-    if (masks[0] != GNSS_SERVER_CAP_TEST_MODE) {
+    uint32_t granted = 0;
+    GnssServer03_25GetClientCapability(uint8_t(index), nullptr, &granted);
+    if (granted != GNSS_SERVER_CAP_TEST_MODE) {
         Gnm_RequestCapabilities(GnssServer03_19GetSocketHandle(socket),
                                 gnssServer11_01HostCapabilityCb);
     }
-    return GNSS_STATUS_SUCCESS;
+    return status;
 }

@@ -23,19 +23,10 @@ using gnsstest::Frame;
 using gnsstest::TestClient;
 using namespace nvtest;
 
-constexpr uint32_t kRegisterClient = 61;
 constexpr uint32_t kStoreXoCalib = 72;
 constexpr uint32_t kReadXoCalib = 73;
 constexpr uint32_t kReadXoCalibResp = 79;
 const char* const kPltfCfg = "/etc/gnss/GNSSPltf.cfg";
-
-Bytes Register(uint32_t capabilities) {
-    Bytes p;
-    Put32(&p, capabilities);
-    Put32(&p, 0);
-    p.resize(112, 0);
-    return p;
-}
 
 class LocatordNvTest : public gnsssim::LocatordFixture {
 protected:
@@ -50,7 +41,7 @@ protected:
     std::unique_ptr<TestClient> Client(uint32_t capabilities) {
         auto c = std::make_unique<TestClient>(LocatordHarness::connectClient());
         EXPECT_TRUE(c->ok());
-        EXPECT_EQ(Ask(*c, kRegisterClient, 1, Register(capabilities)), 0u);
+        EXPECT_EQ(c->registerClient(1, capabilities), 0u);
         return c;
     }
     static uint32_t Ask(TestClient& c, uint32_t command, uint32_t id, const Bytes& payload = {}) {

@@ -112,9 +112,7 @@ TEST_F(LsimDaemonTest, AClientsPlatformConfigurationReachesLsimAsANewPlatformRec
     StartDaemon();
     TestClient c(LocatordHarness::connectClient(kLongWaitMs));
     ASSERT_TRUE(c.ok());
-    Bytes reg(112, 0);
-    reg[1] = 0x40;  // capability 0x4000: configuration
-    ASSERT_EQ(0u, Ask(c, 61, reg));
+    ASSERT_EQ(0u, c.registerClient(4, 0x4000));  // configuration
     Bytes pltfm(1016, 0);
     pltfm[0] = 0x02;   // the MSB mask only
     pltfm[18] = 0x01;  // common items: ionosphere alone

@@ -209,24 +209,29 @@ TEST_F(CommandRowsTest, ReferenceLocationIsMappedIntoAZeroedPositionRecord) {
 }
 
 TEST_F(CommandRowsTest, RegistrationStoresTheMasksAndAsksForTheHostCapability) {
+    // The clients stay connected, so the second test-mode client is refused.
     struct Case {
         uint32_t capability, services;
+        uint32_t status, kept;
         bool asks;
         const char* trace;
     } cases[] = {
-        {0x4000, 0xF, true,
+        {0x4000, 0xF, 0, 0x4000, true,
          "GNSS_SOCKET_REGISTER_CLIENT:: Capability Mask: 4000  Service Mask : F"},
-        {0x1, 0x0, false, "GNSS_SOCKET_REGISTER_CLIENT:: Capability Mask: 1  Service Mask : 0"},
-        {0x3, 0x2, true, "GNSS_SOCKET_REGISTER_CLIENT:: Capability Mask: 3  Service Mask : 2"},
-        {0x0, 0x0, true, "GNSS_SOCKET_REGISTER_CLIENT:: Capability Mask: 0  Service Mask : 0"},
+        {0x3, 0x2, 0, 0x1, false,
+         "GNSS_SOCKET_REGISTER_CLIENT:: Capability Mask: 3  Service Mask : 2"},
+        {0x1, 0x0, 5, 0x0, true,
+         "GNSS_SOCKET_REGISTER_CLIENT:: Capability Mask: 1  Service Mask : 0"},
+        {0x0, 0x0, 0, 0x0, true,
+         "GNSS_SOCKET_REGISTER_CLIENT:: Capability Mask: 0  Service Mask : 0"},
     };
     for (const Case& c : cases) {
         gnsstest::StandInGnm::Get().reset();
         auto& p = Connect();
-        EXPECT_EQ(Register(p, c.capability, c.services), 0u);
+        EXPECT_EQ(Register(p, c.capability, c.services), c.status);
         const int32_t index = GnssServer03_07FindClientIndex(p.serverFd);
         ASSERT_GE(index, 0);
-        EXPECT_EQ(sClientDB[index].capabilityMask, c.capability);
+        EXPECT_EQ(sClientDB[index].capabilityMask, c.kept);
         EXPECT_EQ(sClientDB[index].serviceMask, c.services);
         EXPECT_TRUE(Traced(c.trace)) << c.trace;
         // A later request is handled after any ask this registration made.
@@ -253,23 +258,6 @@ TEST_F(CommandRowsTest, RegistrationFromAnUnknownSocketHasNoHandle) {
     EXPECT_TRUE(FakeGnm::Get().calls().empty());
     close(sv[0]);
     close(sv[1]);
-}
-
-TEST_F(CommandRowsTest, TheHostCapabilityAnswerIsOnlyTraced) {
-    auto& p = Connect();
-    ASSERT_EQ(Register(p, 0x4000, 0xF), 0u);
-    GnmHostCapability cap;
-    memset(&cap, 0, sizeof cap);
-    cap.u32_ServiceMask = 0x5;
-    const uint32_t handle = GnssServer03_19GetSocketHandle(p.serverFd);
-    gnssServer11_01HostCapabilityCb(0, handle, &cap);
-    EXPECT_TRUE(Traced("gnssServer11_01HostCapabilityCb :: 0005"));
-    gnssServer11_01HostCapabilityCb(2, handle, &cap);
-    EXPECT_TRUE(
-        Traced("gnssServer11_01HostCapabilityCb: Invalid Capability shared by GNM. "
-               "Rejecting capability!"));
-    EXPECT_TRUE(FramesBeforeMarker(p).empty());
-    EXPECT_EQ(sClientDB[GnssServer03_07FindClientIndex(p.serverFd)].serviceMask, 0xFu);
 }
 
 TEST_F(CommandRowsTest, HardwareStatusIsAnsweredToTheAskingSocket) {

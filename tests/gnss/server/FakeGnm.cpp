@@ -200,6 +200,11 @@ void Gnm_ClearGNSSCache(uint32_t fieldMask) {
     FakeGnm::Get().onCall("Gnm_ClearGNSSCache", 0, {fieldMask});
 }
 
+uint32_t Gnm_EventNotifRegisterReq(GnmEventNotifCb callback) {
+    return FakeGnm::Get().onCall("Gnm_EventNotifRegisterReq", 0, {},
+                                 reinterpret_cast<void*>(callback));
+}
+
 // The two assistance entry points of location services that the server calls: the record is
 // kept byte for byte; the scripted result says whether it was posted (0: refused).
 uint8_t GNS_AsstUtcRefTime(uint32_t source, const GnssUtcTime* p_Time) {

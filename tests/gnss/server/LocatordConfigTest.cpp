@@ -73,9 +73,7 @@ TEST_F(LocatordConfigTest, ARegisteredClientChangesAndReadsThePlatformConfigurat
     StartDaemon();
     TestClient c(LocatordHarness::connectClient());
     ASSERT_TRUE(c.ok());
-    Bytes reg(112, 0);
-    reg[1] = 0x40;  // capability 0x4000
-    ASSERT_EQ(Ask(c, 61, reg), 0u);
+    ASSERT_EQ(c.registerClient(4, 0x4000), 0u);
     const struct {
         const char* dir;
         uint32_t status;

@@ -142,7 +142,8 @@ uint32_t LutCount(const std::string& lut) {
 }
 
 TEST_F(LocatordFilesTest, CachedPositionsAreStoredCountedRetrievedAndClearedByTheDaemonsUser) {
-    Start();
+    // The host's services (position caching among them) are known once the chip has started.
+    StartDaemon();
     std::vector<CachedPosition> positions;
     std::vector<std::vector<uint8_t>> records;
     for (uint32_t i = 0; i < 40; ++i) {  // more than one page of 31

@@ -22,6 +22,7 @@ struct Frame {
     uint32_t command;
     uint32_t requestId;
     Bytes payload;
+    Bytes raw;  // the whole frame as received, header to check byte
     // GNSS_SOCKET_STATUS: the status code.
     uint32_t status() const {
         uint32_t v = 0xFFFFFFFFu;
@@ -107,6 +108,32 @@ public:
         if (f && f->command != kStatusCommand) m_garbage = true;
         return f && f->command == kStatusCommand ? f : std::nullopt;
     }
+    // GNSS_SOCKET_REGISTER_CLIENT (capability and service masks): its status. Every registration
+    // but a granted test-mode one also brings the host capability reply (request id 1), before or
+    // after the status; it is read here too. Any other frame is garbage.
+    uint32_t registerClient(uint32_t requestId, uint32_t capabilities, uint32_t services = 0,
+                            unsigned timeoutMs = 3000) {
+        Bytes payload;
+        PutLe(&payload, capabilities);
+        PutLe(&payload, services);
+        payload.resize(112, 0);
+        if (!send(61, requestId, payload)) return ~0u;
+        std::optional<uint32_t> status;
+        bool reply = false;
+        while (!status || (!reply && !(*status == 0 && (capabilities & 0x1u) != 0))) {
+            std::optional<Frame> f = read(timeoutMs);
+            if (!f) return ~0u;
+            if (f->command == kStatusCommand && f->requestId == requestId && !status) {
+                status = f->status();
+            } else if (f->command == 62 && f->requestId == 1 && !reply) {
+                reply = true;
+            } else {
+                m_garbage = true;
+                return ~0u;
+            }
+        }
+        return *status;
+    }
     // True when the server closed the connection within the time, after whole frames only.
     bool waitClosed(unsigned timeoutMs) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -145,7 +172,8 @@ private:
             m_garbage = true;
             return std::nullopt;
         }
-        Frame f{h[1], h[2], Bytes(m_buffer.begin() + 16, m_buffer.begin() + long(total) - 1)};
+        Frame f{h[1], h[2], Bytes(m_buffer.begin() + 16, m_buffer.begin() + long(total) - 1),
+                Bytes(m_buffer.begin(), m_buffer.begin() + long(total))};
         m_buffer.erase(m_buffer.begin(), m_buffer.begin() + long(total));
         return f;
     }

@@ -16,6 +16,7 @@ qx_add_gtest(gnss_server_test LABELS unit
           ${CMAKE_CURRENT_LIST_DIR}/TransmitterTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/CommandRowsTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/FixCallbacksTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/CapabilityTest.cpp
   LIBS gnss_server_fake_gnm gnssserver qxtest_support)
 find_package(Python3 COMPONENTS Interpreter)
 qx_add_gtest(gnss_locatord_server_test LABELS ns
@@ -37,6 +38,17 @@ target_include_directories(gnss_locatord_rows_test PRIVATE
   ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/../hal)
 target_compile_definitions(gnss_locatord_rows_test PRIVATE LOCATORD_PATH="$<TARGET_FILE:locatord>")
 add_dependencies(gnss_locatord_rows_test locatord)
+# Client roles with the real locatord: capability holders, the SIM-information request, and
+# reference position and time asked of their holders.
+qx_add_gtest(gnss_locatord_capability_test LABELS ns
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/LocatordCapabilityTest.cpp
+  LIBS gnsshal gnss_chip_sim qxtest_support
+  PROPERTIES TIMEOUT 120)
+target_include_directories(gnss_locatord_capability_test PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/../hal ${CMAKE_SOURCE_DIR}/gnss/gnm)
+target_compile_definitions(gnss_locatord_capability_test PRIVATE
+  LOCATORD_PATH="$<TARGET_FILE:locatord>")
+add_dependencies(gnss_locatord_capability_test locatord)
 # Files the real locatord keeps after giving up root: the position cache and rotating traces.
 qx_add_gtest(gnss_locatord_files_test LABELS ns
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/LocatordFilesTest.cpp
