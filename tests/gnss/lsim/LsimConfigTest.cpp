@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "LsimTraces.h"
@@ -33,6 +34,7 @@ protected:
         memset(vg_lsim_SlpConfig, 0, sizeof vg_lsim_SlpConfig);
         lsim16_02CbrpDeInit();
         lsim13_11InitAidReqMasks();
+        traces.clear();
     }
     lsimtest::LsimTraces traces;
 };
@@ -50,8 +52,15 @@ TEST_F(LsimConfig, PlatformRecordReplacesMasksAndOpensTheDatabaseOnce) {
     GnmLsimPltfmCfg* p = static_cast<GnmLsimPltfmCfg*>(calloc(1, sizeof(GnmLsimPltfmCfg)));
     p->u16_MsbCommon = 0x07;
     p->a_MsaItems[0] = 0x0008;
-    memset(p->a_NvDir, 'd', sizeof p->a_NvDir);  // no terminator
+    // No terminator: a directory of a private one, named up to the field's end.
+    char tmpl[] = "/tmp/lsimcfg.XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(tmpl));
+    const std::string parent = tmpl;
+    memset(p->a_NvDir, 'd', sizeof p->a_NvDir);
+    memcpy(p->a_NvDir, (parent + "/").data(), parent.size() + 1);
+    const std::string nvDir(p->a_NvDir, sizeof p->a_NvDir);
     Send(nullptr, p);
+    EXPECT_TRUE(std::filesystem::exists(nvDir + "/GNSSCbrp.bin"));
     EXPECT_EQ(0x07, g_LsimAsstReqMaskMsb[0]);
     EXPECT_EQ(0x0008, g_LsimAsstReqMaskMsa[1]);
     EXPECT_EQ(0, g_LsimAsstReqMaskMsa[0]);
@@ -69,6 +78,8 @@ TEST_F(LsimConfig, PlatformRecordReplacesMasksAndOpensTheDatabaseOnce) {
     EXPECT_EQ(0, g_LsimAsstReqMaskMsb[0]);
     EXPECT_EQ(1, g_LsimCbrpInit);
     EXPECT_TRUE(traces.lsim("lsim16_01CbrpInit: Cbrp Already Initialized"));
+    lsim16_02CbrpDeInit();
+    std::filesystem::remove_all(parent);
 }
 
 struct UserCase {

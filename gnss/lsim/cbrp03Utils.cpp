@@ -1,0 +1,348 @@
+// The file of the cell-ID database: its directory, opening and loading, single-record writes,
+// and the built-in country positions applied at every start.
+#include "cbrp03Utils.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "HalLittleEndian.h"
+#include "PorticoDaemonUser.h"
+
+const CbrpMccRow g_CbrpBuiltInMcc[CBRP_NUM_BUILTIN_MCC] = {
+    {404, 1970935, 3685775},  {405, 1970935, 3685775},  {406, 1970935, 3685775},
+    {310, 4157202, -4853438}, {311, 4157202, -4853438}, {312, 4157202, -4853438},
+    {313, 4157202, -4853438}, {314, 4157202, -4853438}, {315, 4157202, -4853438},
+    {316, 4157202, -4853438}, {450, 3447604, 5941571},
+};
+
+namespace {
+
+constexpr int32_t k_MaxLatitude = 8388607;
+constexpr int32_t k_MinLongitude = -8388608;
+constexpr int32_t k_MaxLongitude = 8388607;
+constexpr uint16_t k_MaxMcc = 999;
+constexpr uint16_t k_MaxMnc = 999;
+constexpr uint16_t k_MaxLtePhyCellId = 503;
+// The source a second record of the same cell is averaged as: weighted by the cell's count.
+constexpr uint32_t k_LoadSource = 5;
+
+long Offset(int32_t recNum) {
+    return long(recNum - 1) * long(CBRP_RECORD_SIZE);
+}
+
+// "wb+": the file is made while the daemon may still be root, so it is handed to its user.
+FILE* CreateFile(const char* p_Path) {
+    const int fd = portico_OpenForDaemon(p_Path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    FILE* f = fdopen(fd, "wb+");
+    if (f == nullptr) close(fd);
+    return f;
+}
+
+void HandDirToDaemon(const char* p_Dir) {
+    const int fd = open(p_Dir, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    portico_HandToDaemon(fd, p_Dir);
+    close(fd);
+}
+
+bool Write(int32_t recNum, const CbrpFileRecord& rec) {
+    uint8_t bytes[CBRP_RECORD_SIZE];
+    cbrp03_02EncodeRecord(&rec, bytes);
+    return cbrp03_06WriteNodeInFile(Offset(recNum), bytes);
+}
+
+bool Skipped(const CbrpFileRecord& r) {
+    // Both ends of the latitude: the most negative code has no magnitude.
+    return r.v_Latitude > k_MaxLatitude || r.v_Latitude < -k_MaxLatitude ||
+           r.v_Longitude < k_MinLongitude || r.v_Longitude > k_MaxLongitude ||
+           r.v_CountOrFlag == 0xFFFFu;
+}
+
+bool IsCellType(uint8_t type) {
+    return type >= CBRP_CELL_GSM && type <= CBRP_CELL_LTE;
+}
+
+bool Valid(const CbrpFileRecord& r) {
+    if (r.v_CellType > CBRP_CELL_LTE || r.v_Mcc == 0 || r.v_Mcc > k_MaxMcc || r.v_Mnc > k_MaxMnc)
+        return false;
+    if (!IsCellType(r.v_CellType)) return true;
+    if (r.v_CountOrFlag == 0) return false;
+    switch (r.v_CellType) {
+        case CBRP_CELL_GSM:
+            return r.v_CellId <= 0xFFFFu && r.v_PhyCellId == 0;
+        case CBRP_CELL_WCDMA:
+            return r.v_PhyCellId == 0;
+        default:
+            return r.v_PhyCellId <= k_MaxLtePhyCellId && r.v_LacOrTac <= 0xFFFFu;
+    }
+}
+
+CbrpCellKey KeyOf(const CbrpFileRecord& r) {
+    CbrpCellKey k{};
+    k.v_Mcc = r.v_Mcc;
+    k.v_Mnc = r.v_Mnc;
+    if (r.v_CellType == CBRP_CELL_LTE) {
+        k.v_LacOrCellId = r.v_CellId;
+        k.u.lte.v_PhyCellId = r.v_PhyCellId;
+        k.u.lte.v_Tac = uint16_t(r.v_LacOrTac);
+    } else {
+        k.v_LacOrCellId = r.v_LacOrTac;
+        if (r.v_CellType == CBRP_CELL_GSM)
+            k.u.v_GsmCellId = uint16_t(r.v_CellId);
+        else
+            k.u.v_WcdmaCellId = r.v_CellId;
+    }
+    return k;
+}
+
+void StoreCell(const CbrpFileRecord& r, int32_t recNum) {
+    const CbrpCellKey key = KeyOf(r);
+    CbrpMccNode* mcc = nullptr;
+    CbrpMncNode* mnc = nullptr;
+    CbrpCellNode* cell = cbrp02_27GetCIdNode(r.v_CellType, &key, true, recNum, &mcc, &mnc);
+    if (cell == nullptr) return;
+    // The search counted this record as one update; its own count replaces that one.
+    const uint32_t before = cell->v_NumUpdates == CBRP_COUNT_SATURATED
+                                ? CBRP_COUNT_SATURATED
+                                : uint32_t(cell->v_NumUpdates) - 1u;
+    CbrpPosition pos{};
+    pos.v_Latitude = r.v_Latitude;
+    pos.v_Longitude = r.v_Longitude;
+    cbrp02_34UpdatePosInCIdNode(cell, k_LoadSource, &pos, mcc, mnc);
+    const uint32_t count = before + r.v_CountOrFlag;
+    cell->v_NumUpdates = uint16_t(count > CBRP_COUNT_SATURATED ? CBRP_COUNT_SATURATED : count);
+    cbrp02_22UpdtCntOfMncNode(mnc, cell);
+    cbrp02_23UpdtCntOfMccNode(mcc, cell);
+}
+
+}  // namespace
+
+void cbrp03_02EncodeRecord(const CbrpFileRecord* p_Rec, uint8_t out[CBRP_RECORD_SIZE]) {
+    for (uint32_t i = 0; i < CBRP_RECORD_SIZE; ++i) out[i] = 0;
+    Hal_StoreLeS32(out, p_Rec->v_Latitude);
+    Hal_StoreLeS32(out + 4, p_Rec->v_Longitude);
+    Hal_StoreLe16(out + 8, p_Rec->v_CountOrFlag);
+    out[11] = p_Rec->v_CellType;
+    Hal_StoreLe16(out + 12, p_Rec->v_Mcc);
+    Hal_StoreLe16(out + 14, p_Rec->v_Mnc);
+    Hal_StoreLe32(out + 16, p_Rec->v_LacOrTac);
+    Hal_StoreLe32(out + 20, p_Rec->v_CellId);
+    Hal_StoreLe16(out + 24, p_Rec->v_PhyCellId);
+}
+
+void cbrp03_03DecodeRecord(const uint8_t in[CBRP_RECORD_SIZE], CbrpFileRecord* p_Rec) {
+    p_Rec->v_Latitude = Hal_LoadLeS32(in);
+    p_Rec->v_Longitude = Hal_LoadLeS32(in + 4);
+    p_Rec->v_CountOrFlag = Hal_LoadLe16(in + 8);
+    p_Rec->v_CellType = in[11];
+    p_Rec->v_Mcc = Hal_LoadLe16(in + 12);
+    p_Rec->v_Mnc = Hal_LoadLe16(in + 14);
+    p_Rec->v_LacOrTac = Hal_LoadLe32(in + 16);
+    p_Rec->v_CellId = Hal_LoadLe32(in + 20);
+    p_Rec->v_PhyCellId = Hal_LoadLe16(in + 24);
+}
+
+void cbrp03_01UpdateAllMccValues(void) {
+    for (const CbrpMccRow& row : g_CbrpBuiltInMcc) cbrp02_36UpdateMccCell(&row);
+}
+
+bool cbrp03_11CheckNVDir(const char* p_Dir) {
+    if (p_Dir == nullptr || p_Dir[0] == '\0') return false;
+    // The daemon's user must reach and write the file once the daemon has given up root: the
+    // umask would strip the search bits, so the mode is set again, and a directory made as root
+    // is handed over.
+    portico_HandOverLock();
+    const bool made = mkdir(p_Dir, 0770) == 0;
+    const int why = errno;
+    if (made) {
+        chmod(p_Dir, 0770);
+        HandDirToDaemon(p_Dir);
+    }
+    portico_HandOverUnlock();
+    if (made) {
+        cbrp_WriteLog(CBRP_LOG_DEBUG, "cbrp03_11CheckNVDir Folder created : %s", p_Dir);
+        return true;
+    }
+    if (why == EEXIST) {
+        cbrp_WriteLog(CBRP_LOG_DEBUG, "cbrp03_11CheckNVDir Folder Already exists : %s", p_Dir);
+        return true;
+    }
+    if (why == ENOENT) {
+        cbrp_WriteLog(CBRP_LOG_WARNING, "cbrp03_11CheckNVDir: Folder Path Not Found : %s", p_Dir);
+        return false;
+    }
+    cbrp_WriteLog(CBRP_LOG_WARNING, "cbrp03_11CheckNVDir: Directory Path not changed:%s", p_Dir);
+    return false;
+}
+
+bool cbrp03_12OpenFile(void) {
+    g_CbrpDb.p_File = fopen(g_CbrpDb.a_FilePath, "rb+e");
+    if (g_CbrpDb.p_File != nullptr) {
+        cbrp03_05UpdateDBFromFile();
+        return true;
+    }
+    cbrp_WriteLog(CBRP_LOG_DEBUG, "cbrp_Init: Creating new file.");
+    g_CbrpDb.p_File = CreateFile(g_CbrpDb.a_FilePath);
+    return g_CbrpDb.p_File != nullptr;
+}
+
+void cbrp03_05UpdateDBFromFile(void) {
+    FILE* f = g_CbrpDb.p_File;
+    if (f == nullptr) {
+        cbrp_WriteLog(CBRP_LOG_WARNING, "cbrp03_05UpdateDBFromFile: Cell ID File not found !");
+        return;
+    }
+    struct stat st;
+    const off_t size = fstat(fileno(f), &st) == 0 ? st.st_size : 0;
+    off_t records = size / off_t(CBRP_RECORD_SIZE);
+    // Record numbers are 32-bit.
+    if (records > 0x7FFFFFFF / 2) records = 0x7FFFFFFF / 2;
+    cbrp_WriteLog(CBRP_LOG_INFO, "cbrp_SizeofFile = %d, NumOfRecords = %d", int(size),
+                  int(records));
+    g_CbrpDb.v_LoadRecords = int32_t(records);
+    for (int32_t n = 1; n <= int32_t(records); ++n) {
+        // Nodes a record implies are written while the file loads: read from the record's place.
+        uint8_t bytes[CBRP_RECORD_SIZE];
+        size_t got = 0;
+        if (fseek(f, Offset(n), SEEK_SET) == 0) got = fread(bytes, 1, sizeof bytes, f);
+        if (got != sizeof bytes) {
+            cbrp_WriteLog(CBRP_LOG_WARNING, "%s: File Read failed: ReadCount:%d", __func__,
+                          int(got));
+            break;
+        }
+        CbrpFileRecord rec;
+        cbrp03_03DecodeRecord(bytes, &rec);
+        cbrp03_04StoreRecFromFileInDB(&rec, n);
+    }
+    g_CbrpDb.v_LoadRecords = 0;
+}
+
+void cbrp03_04StoreRecFromFileInDB(const CbrpFileRecord* p_Rec, int32_t recNum) {
+    if (p_Rec == nullptr || Skipped(*p_Rec)) return;
+    if (!Valid(*p_Rec)) {
+        cbrp_WriteLog(CBRP_LOG_WARNING,
+                      "cbrp03_04StoreRecFromFileInDB: NOT Stored, data invalid! ");
+        return;
+    }
+    // A cell of MNC 0 is a cell: only its type byte tells it from its country.
+    if (IsCellType(p_Rec->v_CellType)) {
+        StoreCell(*p_Rec, recNum);
+        return;
+    }
+    CbrpMccNode* mcc = cbrp02_14GetMatchingMCCNode(p_Rec->v_Mcc);
+    // A record of MNC 0 is the country's, unless the country came with a record of its own
+    // earlier in this file: then it is the node of network 0, which the country's cells hang on.
+    const bool country =
+        p_Rec->v_Mnc == 0 && !(mcc != nullptr && mcc->v_RecNum <= g_CbrpDb.v_LoadRecords);
+    if (country) {
+        if (mcc == nullptr) mcc = cbrp02_09CreateNewMccNode(p_Rec->v_Mcc, recNum);
+        if (mcc == nullptr) return;
+        mcc->v_Latitude = p_Rec->v_Latitude;
+        mcc->v_Longitude = p_Rec->v_Longitude;
+        mcc->v_PosFlag = p_Rec->v_CountOrFlag;
+        return;
+    }
+    if (mcc == nullptr) {
+        mcc = cbrp02_09CreateNewMccNode(p_Rec->v_Mcc, 0);
+        if (mcc == nullptr) return;
+        cbrp03_07StoreMccInfoInFile(mcc);
+    }
+    CbrpMncNode* mnc = cbrp02_13GetMatchingMNCNode(mcc, p_Rec->v_Mnc);
+    if (mnc == nullptr) mnc = cbrp02_08CreateNewMncNode(mcc, p_Rec->v_Mnc, recNum);
+    if (mnc == nullptr) return;
+    mnc->v_Latitude = p_Rec->v_Latitude;
+    mnc->v_Longitude = p_Rec->v_Longitude;
+    mnc->v_PosFlag = p_Rec->v_CountOrFlag;
+}
+
+bool cbrp03_06WriteNodeInFile(long offset, const uint8_t record[CBRP_RECORD_SIZE]) {
+    if (g_CbrpDb.p_File == nullptr) {
+        g_CbrpDb.p_File = fopen(g_CbrpDb.a_FilePath, "rb+e");
+        if (g_CbrpDb.p_File == nullptr) {
+            cbrp_WriteLog(CBRP_LOG_INFO, "cbrp03_06WriteNodeInFile: Creating new file.");
+            g_CbrpDb.p_File = CreateFile(g_CbrpDb.a_FilePath);
+            if (g_CbrpDb.p_File == nullptr) {
+                cbrp_WriteLog(CBRP_LOG_INFO, "cbrp03_06WriteNodeInFile: Create File failed.");
+                return false;
+            }
+        }
+    }
+    FILE* f = g_CbrpDb.p_File;
+    if (fseek(f, offset, SEEK_SET) != 0) return false;
+    if (fwrite(record, 1, CBRP_RECORD_SIZE, f) != CBRP_RECORD_SIZE) return false;
+    // LSIM keeps the database open for the daemon's life: a record left in the stream's buffer
+    // would be lost when the daemon ends.
+    return fflush(f) == 0;
+}
+
+void cbrp03_07StoreMccInfoInFile(const CbrpMccNode* p_Mcc) {
+    if (p_Mcc == nullptr) return;
+    CbrpFileRecord r{};
+    r.v_Latitude = p_Mcc->v_Latitude;
+    r.v_Longitude = p_Mcc->v_Longitude;
+    r.v_CountOrFlag = p_Mcc->v_PosFlag;
+    r.v_Mcc = p_Mcc->v_Mcc;
+    cbrp_WriteLog(CBRP_LOG_DEBUG, "cbrp03_07StoreMccInfoInFile: MCC Node SeqNum(%d), OffSet(%d)",
+                  int(p_Mcc->v_RecNum), int(Offset(p_Mcc->v_RecNum)));
+    Write(p_Mcc->v_RecNum, r);
+}
+
+void cbrp03_08StoreMncInfoInFile(const CbrpMncNode* p_Mnc, uint16_t mcc) {
+    if (p_Mnc == nullptr) return;
+    CbrpFileRecord r{};
+    r.v_Latitude = p_Mnc->v_Latitude;
+    r.v_Longitude = p_Mnc->v_Longitude;
+    r.v_CountOrFlag = p_Mnc->v_PosFlag;
+    r.v_Mcc = mcc;
+    r.v_Mnc = p_Mnc->v_Mnc;
+    cbrp_WriteLog(CBRP_LOG_DEBUG, "cbrp03_08StoreMncInfoInFile: MNC Node SeqNum(%d), OffSet(%d)",
+                  int(p_Mnc->v_RecNum), int(Offset(p_Mnc->v_RecNum)));
+    Write(p_Mnc->v_RecNum, r);
+}
+
+void cbrp03_09StoreCIdInfoInFile(const CbrpCellNode* p_Cell) {
+    if (p_Cell == nullptr) return;
+    CbrpFileRecord r{};
+    r.v_Latitude = p_Cell->v_Latitude;
+    r.v_Longitude = p_Cell->v_Longitude;
+    r.v_CountOrFlag = p_Cell->v_NumUpdates == CBRP_COUNT_SATURATED ? uint16_t(CBRP_FILE_MAX_COUNT)
+                                                                   : p_Cell->v_NumUpdates;
+    r.v_CellType = uint8_t(p_Cell->v_CellType);
+    r.v_Mcc = p_Cell->v_Mcc;
+    r.v_Mnc = p_Cell->v_Mnc;
+    switch (p_Cell->v_CellType) {
+        case CBRP_CELL_GSM:
+        case CBRP_CELL_WCDMA:
+            r.v_LacOrTac = p_Cell->v_LacOrCellId;
+            r.v_CellId = p_Cell->v_CellId;
+            break;
+        case CBRP_CELL_LTE:
+            r.v_LacOrTac = p_Cell->v_Tac;
+            r.v_CellId = p_Cell->v_LacOrCellId;
+            r.v_PhyCellId = p_Cell->v_PhyCellId;
+            break;
+        default:
+            cbrp_WriteLog(CBRP_LOG_WARNING,
+                          "cbrp03_09StoreCIdInfoInFile: Invalid CellType received from File (%d)",
+                          int(p_Cell->v_CellType));
+            return;
+    }
+    cbrp_WriteLog(CBRP_LOG_DEBUG, "cbrp03_09StoreCIdInfoInFile: CId Node SeqNum(%d), OffSet(%d)",
+                  int(p_Cell->v_RecNum), int(Offset(p_Cell->v_RecNum)));
+    Write(p_Cell->v_RecNum, r);
+}
+
+bool cbrp03_10CheckValOfRefPosInput(const CbrpPosition* p_Pos) {
+    if (p_Pos != nullptr && p_Pos->v_Confidence != 255 && p_Pos->v_Confidence >= 30 &&
+        p_Pos->v_UncertaintyCode <= 60)
+        return true;
+    cbrp_WriteLog(CBRP_LOG_INFO,
+                  "cbrp03_10CheckValOfRefPosInput: Position does not meet required "
+                  "accuracy.Confidence %d, UncertMaj %d",
+                  p_Pos != nullptr ? int(p_Pos->v_Confidence) : 0,
+                  p_Pos != nullptr ? int(p_Pos->v_UncertaintyCode) : 0);
+    return false;
+}
