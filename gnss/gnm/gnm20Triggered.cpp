@@ -21,6 +21,7 @@
 #include "gnm05TimeUtils.h"
 #include "gnm12AidStatus.h"
 #include "gnm12NetPos.h"
+#include "gnm19MoLoc.h"
 #include "gnm14NavMsgs.h"
 #include "gnm41GeoFence.h"
 
@@ -38,7 +39,7 @@ constexpr uint32_t k_MaxAreaTimeS = 4294966;
 // MO types of a client session.
 constexpr uint32_t k_MoTypeAssist = 1;
 constexpr uint32_t k_MoTypeLocation = 2;
-constexpr uint32_t k_MoTypeNone = 16;
+constexpr uint32_t k_MoTypeNone = GNM_MO_TYPE_NONE;
 // Kind bits of a client session.
 constexpr uint8_t k_KindPeriodic = 0x02;
 constexpr uint8_t k_KindAreaEvent = 0x08;
@@ -118,22 +119,6 @@ GnmInstance* FindByType(uint32_t sessionId, uint32_t sessionType) {
 void Post(uint32_t msgId, void* p_Payload) {
     if (AgpsSendFsmMsg(GNM_MODULE_ID, GNM_LSIM_MODULE_ID, msgId, p_Payload) != 1) return;
     GNM_TRACE(LBS_OSA_SEV_INFO, "GNM-->LSIM :TRGS %s", GnmMsgName(msgId));
-}
-
-// The MO type LSIM's confirm gives.
-uint32_t MoTypeOf(uint32_t cnfType) {
-    switch (cnfType) {
-        case 0:
-            return 1;
-        case 1:
-            return 2;
-        case 2:
-            return 4;
-        case 3:
-            return 8;
-        default:
-            return k_MoTypeNone;
-    }
 }
 
 void ArmNafRecovery(const GnmInstance* p_Instn, const GnmNafRecord& n) {
@@ -363,14 +348,8 @@ void ReduceByElapsed(GnmNafRecord& n, uint64_t elapsed) {
 
 // The chip positioning of a client periodic session that the network no longer serves.
 void PeriodicFallback(GnmInstance* p_Instn, GnmNafRecord& n) {
-    uint32_t elapsed = 0;
-    if (Gnm05_01GetElapsedTime(n.u32_RequestTick, &elapsed)) ReduceByElapsed(n, elapsed);
-    if (n.u16_NumFixes != 0)
-        n.u16_NumFixes = n.u32_FixesDelivered < n.u16_NumFixes
-                             ? uint16_t(n.u16_NumFixes - n.u32_FixesDelivered)
-                             : uint16_t(0);
     n.u8_PosStarted = 1;
-    Gnm05_57SendPosStart(p_Instn);
+    Gnm05_58HandlePosFallback(p_Instn);
     ArmNafRecovery(p_Instn, n);
 }
 
@@ -674,7 +653,7 @@ const AgpsFsmStateRow* Gnm20_41HandleTriggeredStartCnf(AgpsFsmObject* p_Obj) {
         return nullptr;
     }
     n->u32_TrigState = GNM_TRIG_STATE_RUNNING;
-    n->u32_MoReqType = MoTypeOf(cnf->v_MoType);
+    n->u32_MoReqType = Gnm18_00MapMoType(cnf->v_MoType);
     GNM_TRACE(LBS_OSA_SEV_INFO, "%s:TRGS v_MOSessionParams.v_ReqType=%d",
               "Gnm20_41HandleTriggeredStartCnf", int(n->u32_MoReqType));
     if (IsAreaEvent(*n)) {

@@ -60,28 +60,6 @@ T* NewToGnm() {
     return static_cast<T*>(PORTICO_CALLOC(1, sizeof(T)));
 }
 
-// The fields the cell-ID database keeps of a network position.
-GnssRefPosition ForCbrp(const GadPosition& p) {
-    GnssRefPosition r{};
-    r.v_Status = 0;
-    r.v_3DFix = p.v_3DFix;
-    r.v_Shape = p.v_Shape;
-    r.v_LatSign = p.v_LatSign;
-    r.v_Latitude = p.v_Latitude;
-    r.v_Longitude = p.v_Longitude;
-    r.v_Altitude = p.v_Altitude;
-    r.v_UncSemiMajor = p.v_UncSemiMajor;
-    r.v_UncSemiMinor = p.v_UncSemiMinor;
-    r.v_Orientation = p.v_Orientation;
-    r.v_AltDirection = p.v_AltDirection;
-    r.v_AltUnc = p.v_AltUnc;
-    r.v_Confidence = p.v_Confidence;
-    r.v_IncludedAngle = p.v_IncludedAngle;
-    r.v_OffsetAngle = p.v_OffsetAngle;
-    r.v_InnerRadius = p.v_InnerRadius;
-    return r;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -272,8 +250,7 @@ const AgpsFsmStateRow* lsim20_12HandleMolrRspInd(AgpsFsmObject* p_Obj) {
     const uint32_t lon = uint32_t(in.v_Longitude);
     p_Done->position.v_Longitude =
         int32_t((lon & k_LongitudeSign) != 0u ? (lon | k_LongitudeHigh) : (lon & ~k_LongitudeHigh));
-    const GnssRefPosition forCbrp = ForCbrp(p_Done->position);
-    lsim16_05CbrpUpdateGnssRefPos(k_CbrpSourceNetwork, &forCbrp);
+    lsim16_04CbrpUpdateGpsRefPos(k_CbrpSourceNetwork, &p_Done->position);
     lsim0_07SendToGnm(LSIM_GNM_MO_COMPLETE_IND, "LSIM_GNM_MO_COMPLETE_IND", p_Done);
 
     lsim20_09SendMolrStopInd(p_Msg->v_Handle, uint32_t(session.v_MoType), k_StopFinished,
