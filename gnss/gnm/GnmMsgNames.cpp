@@ -73,14 +73,3 @@ void* Gnm01_HandlerEntry(const AgpsFsmObject* p_Obj, const char* nameIfNull) {
     return p_Obj->p_MsgData;
 }
 
-void Gnm01_PlaceholderHandler(AgpsFsmObject* p_Obj, const char* handlerName,
-                              const char* nameIfNull) {
-    void* payload = Gnm01_HandlerEntry(p_Obj, nameIfNull);
-    if (payload == nullptr) return;
-    GNM_TRACE(LBS_OSA_SEV_DEBUG, "%s : not served yet", handlerName);
-    Gnm01_FreeNestedBuffers(p_Obj->msgId, payload);
-}
-
-void Gnm01_PlaceholderCall(const char* name) {
-    GNM_TRACE(LBS_OSA_SEV_DEBUG, "%s : not served yet", name);
-}

@@ -24,10 +24,3 @@ const char* GnmMsgSender(uint32_t msgId);
 // has nothing to work on.
 void* Gnm01_HandlerEntry(const AgpsFsmObject* p_Obj, const char* nameIfNull);
 
-// A handler that is not served yet: the entry line, a debug line naming the handler, and the
-// nested buffers of the payload freed.
-void Gnm01_PlaceholderHandler(AgpsFsmObject* p_Obj, const char* handlerName,
-                              const char* nameIfNull);
-
-// A function of a family that is not served yet: one debug line "<name> : not served yet".
-void Gnm01_PlaceholderCall(const char* name);

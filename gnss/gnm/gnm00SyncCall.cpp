@@ -79,8 +79,3 @@ void Gnm00_RefuseChipNotStarted(AgpsFsmObject* p_Obj, const char* nameIfNull) {
     Answer(p_Obj, Gnm01_HandlerEntry(p_Obj, nameIfNull), GNM_STATUS_CHIP_NOT_STARTED);
 }
 
-void Gnm00_AnswerNotServed(AgpsFsmObject* p_Obj, const char* handlerName, const char* nameIfNull) {
-    void* payload = Gnm01_HandlerEntry(p_Obj, nameIfNull);
-    if (payload != nullptr) GNM_TRACE(LBS_OSA_SEV_DEBUG, "%s : not served yet", handlerName);
-    Answer(p_Obj, payload, GNM_STATUS_UNSUPPORTED);
-}

@@ -21,7 +21,6 @@ uint32_t* Gnm00_SyncStatusPtr(uint32_t msgId, void* p_Payload);
 
 // Handlers that answer any synchronous request: the entry trace, the payload's nested buffers
 // freed, the status through the request's own pointer and the caller released. A refusal of a
-// state that needs the chip answers 4; a request not served yet answers 2.
+// state that needs the chip answers 4.
 struct AgpsFsmObject;
 void Gnm00_RefuseChipNotStarted(AgpsFsmObject* p_Obj, const char* nameIfNull);
-void Gnm00_AnswerNotServed(AgpsFsmObject* p_Obj, const char* handlerName, const char* nameIfNull);

@@ -94,13 +94,6 @@ const AgpsFsmStateRow* lsim0_00IgnoreMessage(AgpsFsmObject* p_Obj) {
     return nullptr;
 }
 
-void lsim0_06PlaceholderHandler(const AgpsFsmObject* p_Obj) {
-    if (p_Obj == nullptr) return;
-    const char* name = lsim0_05MsgName(p_Obj->msgId);
-    LSIM_TRACE(LBS_OSA_SEV_INFO, "LSIM-MSC:%s --> LSIM", name != nullptr ? name : "?");
-    GnmLsim_FreeNestedBlocks(p_Obj->msgId, p_Obj->p_MsgData);
-}
-
 void lsim0_07SendToGnm(uint32_t msgId, const char* name, void* payload) {
     LSIM_TRACE(LBS_OSA_SEV_INFO, "LSIM-MSC:%s --> GNM", name);
     AgpsSendFsmMsg(LSIM_MODULE_ID, 0x80u, msgId, payload);

@@ -129,10 +129,6 @@ const AgpsFsmStateRow* lsim0_00IgnoreMessage(AgpsFsmObject* p_Obj);
 // null for an id it does not list.
 const char* lsim0_05MsgName(uint32_t msgId);
 
-// A handler whose service is not offered yet: "LSIM-MSC:<name> --> LSIM", and the nested blocks
-// of the payload freed.
-void lsim0_06PlaceholderHandler(const AgpsFsmObject* p_Obj);
-
 // Start and stop routines, run by the handlers of LSIM_INIT_REQ and LSIM_DEINIT_REQ.
 void lsim1_04InitRoutine(void);
 void lsim1_05DeInitRoutine(void);
@@ -141,9 +137,3 @@ void lsim1_05DeInitRoutine(void);
 // "LSIM-MSC:<name> --> GNM". The payload belongs to the messaging service from then on.
 void lsim0_07SendToGnm(uint32_t msgId, const char* name, void* payload);
 
-// Defines a table handler that only does what lsim0_06PlaceholderHandler does.
-#define LSIM_PLACEHOLDER(handler)                          \
-    const AgpsFsmStateRow* handler(AgpsFsmObject* p_Obj) { \
-        lsim0_06PlaceholderHandler(p_Obj);                 \
-        return nullptr;                                    \
-    }

@@ -75,16 +75,14 @@ protected:
     }
     // Polls the manager's log until one of the texts is in it; the index of the first one found,
     // -1 when none came within the bound.
-    static int WaitForEither(const std::vector<std::string>& texts) {
+    static bool WaitForText(const std::string& text) {
         const auto until =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(kLongWaitMs);
         while (std::chrono::steady_clock::now() < until) {
-            const std::string log = LocatordHarness::readFile(kGnmLog);
-            for (size_t i = 0; i < texts.size(); ++i)
-                if (log.find(texts[i]) != std::string::npos) return int(i);
+            if (LocatordHarness::readFile(kGnmLog).find(text) != std::string::npos) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        return -1;
+        return false;
     }
 
     gnsstest::FrameBacklog m_others;
@@ -99,12 +97,7 @@ TEST_F(MoDaemonTest, RefusedMoRequestLeavesThePeriodicSessionWithTheChip) {
     // Navigation records every 1000 ms: at least the minimum reporting interval.
     ASSERT_EQ(Ask(*c, kPeriodicFix, 5, Le({{1, 1}, {0, 1}, {0, 2}, {1000, 4}}, 8)), 0u);
 
-    const int found =
-        WaitForEither({" Result=1 MoType=0", "Gnm20_26SendMoPtStartReq : not served yet"});
-    ASSERT_NE(found, -1) << LocatordHarness::readFile(kGnmLog);
-    if (found == 1)
-        GTEST_SKIP() << "the triggered start is not served in this build: no session is allowed "
-                        "an MO request";
+    ASSERT_TRUE(WaitForText(" Result=1 MoType=0")) << LocatordHarness::readFile(kGnmLog);
     const std::string log = LocatordHarness::readFile(kGnmLog);
     const size_t request = log.find("GNM-->LSIM : GNM_LSIM_MO_START_REQ");
     const size_t refusal = log.find("GNM_LSIM_MO_START_CNF: SessionID=");

@@ -85,7 +85,7 @@ TEST(LsimDefaultRow, UnlistedIdGivesOneWarningWithIdAndSource) {
     EXPECT_EQ("Ignored Message 8624387 from process 128\n", lines[0].text);
 }
 
-TEST(LsimPlaceholderRow, TracesTheMessageAndFreesItsBlocks) {
+TEST(LsimExtAidRequestRow, TracesTheMessageAndFreesItsBlocks) {
     lsimtest::LsimTraces traces;
     GnmLsimExtAidReqInd msg{};
     msg.aidReq.p_Flags = static_cast<uint8_t*>(calloc(8, 1));
