@@ -77,8 +77,8 @@ TEST_F(CbrpDirTest, FileGoesToTheGivenDirectoryOnlyWhenItIsAcceptedAndThePathFit
             EXPECT_FALSE(std::filesystem::exists(c.dir)) << "a refused directory is not made";
         }
     }
-    EXPECT_TRUE(traces.lsim("CBRP:cbrp03_11CheckNVDir: Folder Path Not Found : " + kBase +
-                            "/none/nv"));
+    EXPECT_TRUE(
+        traces.lsim("CBRP:cbrp03_11CheckNVDir: Folder Path Not Found : " + kBase + "/none/nv"));
 }
 
 }  // namespace
