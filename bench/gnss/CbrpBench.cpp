@@ -147,7 +147,8 @@ double Baseline(Op op) {
 void BM_Cbrp(benchmark::State& state, Op op) {
     const uint32_t n = uint32_t(state.range(0));
     const double base = Baseline(op);
-    const double ns = NsPerOp(op, n);
+    // The 1000-node row shows the very figure the other rows are divided by.
+    const double ns = n == kBase ? base : NsPerOp(op, n);
     std::unique_ptr<Db> db;
     const std::vector<CbrpCellKey> keys = Setup(op, n, db);
     uint32_t fresh = 0, i = 0;
