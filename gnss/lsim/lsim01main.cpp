@@ -127,7 +127,7 @@ void lsim1_04InitRoutine(void) {
     LSIM_FN_ENTRY(__func__);
     lsim12_00TimersInit();
     lsim11_01InitSessionMgmt();
-    lsim20_01InitMolrSlots();
+    lsim20_07InitCpMo();
     lsim6_00InitFa();
     lsim13_11InitAidReqMasks();
     lsim05_01InitNotifSessions();

@@ -125,7 +125,7 @@ uint8_t lsim1_41CheckEmergencySessions(uint32_t kind) {
 }
 
 void lsim04_01DeInitCp(void) {
-    lsim20_04CloseMolrSessions();
+    lsim20_13CloseCpMoSessions();
     lsim1_40CloseCpNiSessions(LSIM_CLOSE_ALL);
     vg_GnsCpCallback.store(nullptr);
 }

@@ -84,6 +84,8 @@ uint32_t GsmDelta(const GnsFtaPulseCnf& cnf) {
     const int64_t current = int64_t(o64) * k_GsmFrameUnits +
                             int64_t(cnf.a_CellTime[LSIM_FTA_GSM_SLOT]) * k_GsmSlotUnits +
                             int64_t(Read<uint16_t>(cnf.a_CellTime, LSIM_FTA_GSM_QBIT));
+    // A pulse before the reference cannot be told, even when less than a microsecond before.
+    if (current < previous) return LSIM_FTA_NO_DELTA;
     // A quarter bit lasts 12/13 us.
     return ToDelta((current - previous) * 60 / 65);
 }

@@ -199,7 +199,7 @@ void lsim13_04SetUserConfig(const GnmLsimUserCfg* p_Cfg) {
     }
     if (gnssOff) {
         lsim1_40CloseCpNiSessions(LSIM_CLOSE_NON_EMERGENCY);
-        lsim20_04CloseMolrSessions();
+        lsim20_13CloseCpMoSessions();
         lsim1_44ClosePospSessions(LSIM_POSP_CLOSE_NON_EMERGENCY);
         lsim1_41CloseSuplSessions(LSIM_POSP_CLOSE_NON_EMERGENCY);
     }

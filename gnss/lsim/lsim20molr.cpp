@@ -100,7 +100,7 @@ void GNS_CpMoAbort(uint32_t handle, uint32_t reason, uint32_t moType, uint8_t si
 // ---------------------------------------------------------------------------------------------
 // The session table
 
-void lsim20_01InitMolrSlots(void) {
+void lsim20_07InitCpMo(void) {
     for (LsimCpMoSession& s : vs_Lsimsm_CpMo) Free(s);
 }
 
@@ -157,7 +157,7 @@ void lsim20_11SendMolrAbortReq(uint32_t handle, uint32_t reason, uint32_t moType
     lsim0_07SendToGnm(LSIM_GNM_MO_ABORT_IND, "LSIM_GNM_MO_ABORT_IND", p_Msg);
 }
 
-void lsim20_04CloseMolrSessions(void) {
+void lsim20_13CloseCpMoSessions(void) {
     for (LsimCpMoSession& s : vs_Lsimsm_CpMo) {
         if (!Used(s)) continue;
         if (!ValidType(s.v_MoType)) {

@@ -42,14 +42,14 @@ void GNS_CpMoResp(uint32_t handle, const GadPosition* p_Position, uint8_t simId)
 void GNS_CpMoAbort(uint32_t handle, uint32_t reason, uint32_t moType, uint8_t simId);
 
 // LSIM's thread: the table operations.
-void lsim20_01InitMolrSlots(void);
+void lsim20_07InitCpMo(void);
 // The MO type of a handle's session; 127 when there is none.
 int32_t lsim20_02CpMoGetSessionType(uint32_t handle);
 // Copies the handle's session; false when there is none or no output.
 bool lsim20_06CpMoGetSessionInfoById(uint32_t handle, LsimCpMoSession* p_Out);
 void lsim20_03CpMoResetSession(uint32_t handle);
 // Reports every open session's end to GNM and the control-plane client, and frees it.
-void lsim20_04CloseMolrSessions(void);
+void lsim20_13CloseCpMoSessions(void);
 // E_gnsCP_MOSTOP_IND to the control-plane client.
 void lsim20_09SendMolrStopInd(uint32_t handle, uint32_t moType, uint32_t stopFlag, uint8_t simId);
 // Tells GNM that a session ended: reason and type both 0 complete it without a position,

@@ -1,6 +1,7 @@
 // The real locatord on the simulated chip, with LSIM tracing every severity to its file: LSIM
 // starts, then takes GNM's user and platform records, and a client's SLP address reaches it as a
-// new user record; a client's reference time and location reach the chip through LSIM and GNM.
+// new user record; a client's reference time and location reach the chip through LSIM and GNM;
+// GNM's clock calibration gets its answer from LSIM, which has no frequency-aiding client here.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -27,7 +28,8 @@ constexpr unsigned kLongWaitMs = 60000;
 class LsimDaemonTest : public gnsssim::LocatordFixture {
 protected:
     // The daemon with its chip started; both configuration records have gone to LSIM by then.
-    void StartDaemon() {
+    // The modules given trace every severity (LSIM, 14, always).
+    void StartDaemon(std::vector<uint8_t> everySeverity = {}) {
         const gnsssim::ChipModel model = gnsssim::DefaultModel(gnsssim::ChipFamily::Brindle);
         WriteFirmware(model);
         // The logs of an earlier daemon of this process would answer the waits below at once.
@@ -36,11 +38,13 @@ protected:
             0) {
         }
         ASSERT_NO_FATAL_FAILURE(AttachChip(model));
-        ASSERT_TRUE(LocatordHarness::writeTraceConfig({14}));
+        everySeverity.push_back(14);
+        ASSERT_TRUE(LocatordHarness::writeTraceConfig(everySeverity));
         ASSERT_NO_FATAL_FAILURE(LocatordFixture::StartDaemon(kLongWaitMs, kLongWaitMs));
         ASSERT_TRUE(LocatordHarness::waitForText(kLsimLog, " PLTCFG : MSB", kLongWaitMs))
             << LocatordHarness::readFile(kLsimLog);
     }
+    void ClockCalibrationEndsWithClockState2(bool activeSim, const char* lsimRefusal);
 };
 
 // Where the text begins in the log at or after `from`; npos when it does not.
@@ -213,6 +217,73 @@ TEST_F(LsimDaemonTest, AClientsReferenceLocationReachesTheChipAndARefusedOneDoes
     Put(want, 28, 0xFFFF, 2);
     want[30] = want[31] = want[32] = 255;
     EXPECT_EQ(Bytes(p.begin(), p.begin() + 36), want);
+}
+
+// The chip's assistance status ('A' 'A' host record): reference time needed, no constellation.
+std::vector<uint8_t> TimeNeeded() {
+    std::vector<uint8_t> r(1872, 0);
+    r[4] = 1;
+    return r;
+}
+
+// A client session's assistance status starts the clock calibration when the user configuration
+// asks for frequency aiding; LSIM answers GNM's request with clock state 2, after the refusal
+// given. GNM goes back to idle and the chip never gets a reference frequency.
+void LsimDaemonTest::ClockCalibrationEndsWithClockState2(bool activeSim, const char* lsimRefusal) {
+    constexpr uint32_t kCapConfig = 0x4000, kCapSimSelection = 0x2;
+    ASSERT_NO_FATAL_FAILURE(StartDaemon({13}));
+    m_chip->setAssistStatus(TimeNeeded());
+    TestClient c(LocatordHarness::connectClient(kLongWaitMs));
+    ASSERT_TRUE(c.ok());
+    gnsstest::FrameBacklog others;
+    auto ask = [&](uint32_t command, uint32_t id, const Bytes& payload) {
+        EXPECT_TRUE(c.send(command, id, payload));
+        return others.statusOf(c, id, kLongWaitMs);
+    };
+    ASSERT_EQ(0u, ask(61, 2, gnsstest::Le({{kCapConfig | kCapSimSelection, 4}, {0, 4}}, 112)));
+    if (activeSim) {
+        // One active SIM, 0, also the data and control-plane SIM.
+        ASSERT_EQ(0u, ask(53, 3, Bytes{1, 0, 255, 255, 255, 0, 0}));
+    }
+    // Frequency aiding on: configuration mask and its change mask 0x20, no section.
+    ASSERT_EQ(0u, ask(24, 4, gnsstest::Le({{0x20, 4}, {0x20, 4}}, 2748)));
+    ASSERT_EQ(0u, ask(0, 5, {}));
+    ASSERT_EQ(0u, ask(3, 5, gnsstest::Le({{1, 1}, {0, 1}, {0, 2}, {1000, 4}}, 8)));
+
+    // The state change back to idle is GNM's last trace of the exchange.
+    ASSERT_TRUE(
+        LocatordHarness::waitForText(kGnmLog, "CCState Gnm22_11 : <1> -> <0> ", kLongWaitMs))
+        << LocatordHarness::readFile(kGnmLog);
+    const std::string gnm = LocatordHarness::readFile(kGnmLog);
+    const size_t request = Find(gnm, "GNM-->LSIM : GNM_LSIM_CLOCK_CAL_REQ");
+    const size_t answer = Find(gnm, "LSIM-->GNM : LSIM_GNM_CLOCK_CAL_IND", request);
+    EXPECT_NE(std::string::npos,
+              Find(gnm,
+                   "Gnm22_11HandleCCLsimResp : Modem_CCState: <2>, LockStatus <0>, Frequency "
+                   "<0Hz>, RMS Error <0ppb>",
+                   answer))
+        << gnm;
+    EXPECT_NE(std::string::npos, Find(gnm, "CCState Gnm22_10 : <0> -> <1> ")) << gnm;
+    EXPECT_EQ(std::string::npos, Find(gnm, "Gnm22_02CCSendStartGnc")) << gnm;
+    EXPECT_EQ(std::string::npos, Find(gnm, "CCState Gnm22_11 : <1> -> <2> ")) << gnm;
+
+    const std::string lsim = LocatordHarness::readFile(kLsimLog);
+    const size_t taken = Find(lsim, "LSIM-MSC:GNM_LSIM_CLOCK_CAL_REQ --> LSIM");
+    const size_t refused = Find(lsim, lsimRefusal, taken);
+    EXPECT_NE(std::string::npos, Find(lsim, "LSIM-MSC:LSIM_GNM_CLOCK_CAL_IND --> GNM", refused))
+        << lsim;
+    EXPECT_TRUE(ChipFrames(*m_chip, 'f').empty());
+}
+
+TEST_F(LsimDaemonTest, ClockCalibrationWithoutAnActiveSimGetsClockState2) {
+    ClockCalibrationEndsWithClockState2(
+        false, "lsim6_01HandleClockCalReq: Request Not sent. No valid SIM Id!");
+}
+
+// No frequency-aiding client registers in locatord: an active SIM does not change the answer.
+TEST_F(LsimDaemonTest, ClockCalibrationOnAnActiveSimGetsClockState2WithoutAnAidingClient) {
+    ClockCalibrationEndsWithClockState2(true,
+                                        "GNS_ExecuteFaCallback:FA Functionality Not Registered");
 }
 
 }  // namespace

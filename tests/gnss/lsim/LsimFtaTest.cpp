@@ -329,6 +329,7 @@ TEST_F(Fta, TheRequestNamesTheStoredCellTimeAndTheTrigger) {
 
 TEST_F(Fta, DeltasByCellTime) {
     const CellTime gsm1000 = Gsm(1000, 0, 0);
+    const CellTime gsm1000q1 = Gsm(1000, 1, 0);
     const CellTime gsmLate = Gsm(0x96000, 0, 0);
     const CellTime gsmHigh = Gsm(0x97000, 0, 0);
     const CellTime fdd = Wcdma(2, 0, 1, 4000, 5, 0);
@@ -349,6 +350,8 @@ TEST_F(Fta, DeltasByCellTime) {
         // 20000 frames after the stored one, across the wrap: 20000 x 5000 x 60 is past 32 bits.
         {"GSM across the hyperframe", &gsmLate, nullptr, Cnf(Gsm(15904, 0, 0)), 92307692},
         {"GSM earlier frame", &gsm1000, nullptr, Cnf(Gsm(500, 0, 0)), 0xFFFFFFFF},
+        // Less than a microsecond, but earlier all the same.
+        {"GSM one quarter bit earlier", &gsm1000q1, nullptr, Cnf(Gsm(1000, 0, 0)), 0xFFFFFFFF},
         {"GSM wrong frame numbers", &gsmHigh, nullptr, Cnf(Gsm(10, 0, 0)), 0xFFFFFFFF},
         {"WCDMA SFN wrap", &fdd, nullptr, Cnf(Wcdma(2, 0, 0, 10, 5, 0)), 1060000},
         {"WCDMA TDD pulse on FDD time", &fdd, nullptr, Cnf(Wcdma(3, 0, 0, 4001, 0, 5)), 10000},
@@ -372,7 +375,7 @@ TEST_F(Fta, DeltasByCellTime) {
         EXPECT_EQ(0u, gnm[i].gpsTime.v_NumTowAssist);
     }
     // A WCDMA cell time gives the GPS time of week: 2^32 chips / 3840 chips per ms.
-    EXPECT_EQ(1118481u, gnm[5].gpsTime.v_Tow);
+    EXPECT_EQ(1118481u, gnm[6].gpsTime.v_Tow);
     EXPECT_EQ(216017000u, gnm[0].gpsTime.v_Tow);
     EXPECT_TRUE(traces.lsim("lsim7_05FtaComputeDelta: Delta time couldnt be computed"));
 }

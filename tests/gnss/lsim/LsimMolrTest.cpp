@@ -57,7 +57,7 @@ protected:
     void SetUp() override {
         g_Stops.clear();
         g_OtherEvents.clear();
-        lsim20_01InitMolrSlots();
+        lsim20_07InitCpMo();
         lsim17_00SimInfoInit();
         GNS_CpInitialize(CpClient);
         ASSERT_TRUE(peers.spawned());
@@ -65,7 +65,7 @@ protected:
     void TearDown() override {
         peers.drain();
         GNS_CpInitialize(nullptr);
-        lsim20_01InitMolrSlots();
+        lsim20_07InitCpMo();
         EXPECT_TRUE(g_OtherEvents.empty());
     }
     static void AddSession(size_t slot, int32_t type, int32_t handle, uint8_t simId) {
@@ -279,7 +279,7 @@ TEST_F(Molr, ClosingAbortsEveryValidSessionAndSkipsAnInvalidOne) {
     AddSession(0, 0, 70, 0);
     AddSession(1, 9, 71, 0);
     AddSession(4, 2, 72, 1);
-    lsim20_04CloseMolrSessions();
+    lsim20_13CloseCpMoSessions();
     EXPECT_TRUE(traces.lsim("Invalid SessionType"));
     const auto gnm = peers.toGnm();
     ASSERT_EQ(2u, gnm.size());
