@@ -10,7 +10,6 @@ qx_add_gtest(gnss_lsim_test LABELS unit
           ${CMAKE_CURRENT_LIST_DIR}/LsimNotifTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/LsimSuplTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/LsimTrigTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/LsimRelayTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/LsimRelayTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/LsimMobInfoTest.cpp
   LIBS lsim gnm qxtest_support)
