@@ -10,7 +10,9 @@
 #include <string>
 
 #include "GnmChipNavRecords.h"
+#include "GnmHandlers.h"
 #include "GnmLsimInterface.h"
+#include "GnmStateTables.h"
 #include "LbsOsaTrace.h"
 #include "gnm24TestLog.h"
 
@@ -48,6 +50,15 @@ void StartTrace() {
     LbsOsaTrace_Init();
 }
 
+// The lines' UTC clock gives the record of the current input, or fails without one.
+AgpsLinuxUtcTime g_Utc;
+bool g_UtcAvailable = false;
+bool FuzzUtcClock(AgpsLinuxUtcTime* out) {
+    if (!g_UtcAvailable) return false;
+    *out = g_Utc;
+    return true;
+}
+
 std::string Field(const char* p, size_t size) {
     size_t n = 0;
     while (n < size && p[n] != '\0') ++n;
@@ -58,15 +69,15 @@ std::string Field(const char* p, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     StartTrace();
+    g_GnmCmccUtcClock.store(FuzzUtcClock);
     if (size < 1) return 0;
     const uint8_t mode = data[0];
     ++data;
     --size;
-    AgpsLinuxUtcTime utc;
-    memset(&utc, 0, sizeof utc);
-    memcpy(&utc, data, size < sizeof utc ? size : sizeof utc);
-    const AgpsLinuxUtcTime* p_Utc = (mode & 1) != 0 ? &utc : nullptr;
-    const size_t skip = size < sizeof utc ? size : sizeof utc;
+    memset(&g_Utc, 0, sizeof g_Utc);
+    memcpy(&g_Utc, data, size < sizeof g_Utc ? size : sizeof g_Utc);
+    g_UtcAvailable = (mode & 1) != 0;
+    const size_t skip = size < sizeof g_Utc ? size : sizeof g_Utc;
     data += skip;
     size -= skip;
 
@@ -79,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string text = Field(msg->a_Text, sizeof msg->a_Text);
         const std::string description = Field(msg->a_Description, sizeof msg->a_Description);
         const int before = g_Lines;
-        Gnm24_12CmccLogAgnssAt(msg, p_Utc);
+        AgpsFsmObject obj{GNM_MODULE_ID, LSIM_GNM_CMCC_LOG_IND, msg};
+        Gnm24_02CmccHandleAgnssLog(&obj);
         if (g_Lines != before + 1) abort();
         if (g_Line.size() > 5 + 499 || g_Line.compare(0, 5, "AGPS:") != 0) abort();
         // The texts follow the code field's ": "; what fits of them is exactly theirs.
@@ -104,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GnmGadDataRec* rec = static_cast<GnmGadDataRec*>(calloc(1, sizeof(GnmGadDataRec)));
     memcpy(rec, data, size < sizeof *rec ? size : sizeof *rec);
     const int before = g_Lines;
-    Gnm24_15CmccLogGadPositionAt(&instn, GNM_CMCC_KIND_ASSIST, rec, p_Utc);
+    Gnm24_05CmccLogGadPosition(&instn, GNM_CMCC_KIND_ASSIST, rec);
     if (g_Lines != before + 1 || g_Line.size() > 5 + 499 || g_Line.compare(0, 5, "GPS :") != 0)
         abort();
     free(rec);

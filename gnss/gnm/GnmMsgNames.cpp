@@ -1,9 +1,7 @@
-// Names and senders of GNM's message ids, looked up by the trace lines of every handler, and the
-// placeholder handlers of messages GNM does not serve yet.
+// Names and senders of GNM's message ids, looked up by the trace lines of every handler.
 #include <cstddef>
 
 #include "GnmMsgList.h"
-#include "GnmNestedBuffers.h"
 #include "GnmTrace.h"
 
 namespace {

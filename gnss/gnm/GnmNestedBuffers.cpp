@@ -1,5 +1,5 @@
-// Freeing the buffers that a GNM message payload points to; called by the default and placeholder
-// handlers, the synchronous calls and the geofence handlers.
+// Freeing the buffers that a GNM message payload points to; called by the default handler, the
+// synchronous calls and the geofence handlers.
 #include "GnmNestedBuffers.h"
 
 #include "GnmLsimInterface.h"

@@ -3,6 +3,7 @@
 // the trace configuration of that module decides where the lines go. "GPS :" lines for the start,
 // stop and positions of sessions, "AGPS:" lines for the assistance events LSIM reports. GNM's
 // thread only.
+#include <atomic>
 #include <cstdint>
 
 #include "GnmLsimInterface.h"
@@ -55,14 +56,7 @@ void Gnm24_06CmccLogNavPosition(const GnmInstance* p_Instn, uint32_t kind,
 // A network session's position report ('N' 'G' record, kind 2).
 void Gnm24_05CmccLogGadPosition(const GnmInstance* p_Instn, uint32_t kind, const void* p_Report);
 
-// The same events at the time given by the UTC record (null: the clock failed); the functions
-// above take the record from the UTC clock.
-void Gnm24_13CmccLogEventAt(const GnmInstance* p_Instn, uint32_t code,
-                            const AgpsLinuxUtcTime* p_Utc);
-void Gnm24_16CmccLogNavPositionAt(const GnmInstance* p_Instn, uint32_t kind,
-                                  const GnmNavSolution* p_Soln, const AgpsLinuxUtcTime* p_Utc);
-void Gnm24_15CmccLogGadPositionAt(const GnmInstance* p_Instn, uint32_t kind, const void* p_Report,
-                                  const AgpsLinuxUtcTime* p_Utc);
-// An assistance line from LSIM_GNM_CMCC_LOG_IND: its event code and its two texts, each read
-// within its 256-byte field whether terminated there or not.
-void Gnm24_12CmccLogAgnssAt(const LsimGnmCmccLogInd* p_Msg, const AgpsLinuxUtcTime* p_Utc);
+// Where every line takes its UTC time from: AgpsLinuxGetUtcTime, unless a test puts a clock of
+// its own here to give the lines exact times (or a failing one).
+typedef bool (*GnmUtcClockFn)(AgpsLinuxUtcTime* p_Out);
+extern std::atomic<GnmUtcClockFn> g_GnmCmccUtcClock;

@@ -1,16 +1,19 @@
-// Test log lines on trace module 19: their exact texts at given times, the unavailable-time forms,
-// which sessions are logged, positions of client and network sessions, LSIM's assistance lines
-// and the line that is not written when its time record cannot be allocated.
+// Test log lines on trace module 19: their exact texts at given UTC times, the unavailable-time
+// forms, which sessions are logged, positions of client and network sessions, LSIM's assistance
+// lines and the line that is not written when its time record cannot be allocated.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "GnmChipNavRecords.h"
+#include "GnmHandlers.h"
 #include "GnmLsimInterface.h"
 #include "GnmSessionFixture.h"
+#include "GnmStateTables.h"
 #include "PorticoMem.h"
 #include "TraceCapture.h"
 #include "gnm05TimeUtils.h"
@@ -85,13 +88,30 @@ bool FailAll(void*, const char*) {
     return true;
 }
 
+// The UTC clock of the lines: the time it points at, or a failing clock while it points at none.
+const AgpsLinuxUtcTime* s_Utc = &kNoon;
+bool TestUtcClock(AgpsLinuxUtcTime* out) {
+    if (s_Utc == nullptr) return false;
+    *out = *s_Utc;
+    return true;
+}
+
+// LSIM's log message as GNM's handler receives it.
+void HandleLogInd(LsimGnmCmccLogInd* p_Msg) {
+    AgpsFsmObject obj{GNM_MODULE_ID, LSIM_GNM_CMCC_LOG_IND, p_Msg};
+    Gnm24_02CmccHandleAgnssLog(&obj);
+}
+
 class GnmTestLogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_trace = std::make_unique<qxtest::TraceCapture>();
         LbsOsaTrace_UpdateAllowedInfo(1);
+        s_Utc = &kNoon;
+        g_GnmCmccUtcClock.store(TestUtcClock);
     }
     void TearDown() override {
+        g_GnmCmccUtcClock.store(AgpsLinuxGetUtcTime);
         portico_SetCallocFailHook(nullptr, nullptr);
         g_GnmClockTicks.store(AgpsLinuxGetClockTicks);
         m_trace.reset();
@@ -125,7 +145,7 @@ TEST_F(GnmTestLogTest, AClientFixIsLoggedWithItsTimeCoordinatesAndTimeToFirstFix
         SCOPED_TRACE(c.what);
         m_trace->clear();
         const GnmNavSolution soln = Fix(c.lat, c.lon);
-        Gnm24_16CmccLogNavPositionAt(&s.instn, GNM_CMCC_KIND_NAF, &soln, &kNoon);
+        Gnm24_06CmccLogNavPosition(&s.instn, GNM_CMCC_KIND_NAF, &soln);
         const auto lines = Module19();
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0].severity, LBS_OSA_SEV_INFO);
@@ -138,7 +158,7 @@ TEST_F(GnmTestLogTest, AClientFixIsLoggedWithItsTimeCoordinatesAndTimeToFirstFix
     m_trace->clear();
     LbsOsaTrace_UpdateAllowedInfo(0);
     const GnmNavSolution soln = Fix(1 << 30, 1 << 30);
-    Gnm24_16CmccLogNavPositionAt(&s.instn, GNM_CMCC_KIND_NAF, &soln, &kNoon);
+    Gnm24_06CmccLogNavPosition(&s.instn, GNM_CMCC_KIND_NAF, &soln);
     EXPECT_TRUE(Lines().empty());
 }
 
@@ -173,22 +193,30 @@ TEST_F(GnmTestLogTest, EventsKeepTheirFormsWithAndWithoutUtc) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         m_trace->clear();
-        if (c.event <= 1) {
-            Gnm24_13CmccLogEventAt(&s.instn, uint32_t(c.event), c.utc);
+        s_Utc = c.utc;
+        if (c.event == 0) {
+            Gnm24_07CmccLogGpsStart(&s.instn);
+        } else if (c.event == 1) {
+            Gnm24_08CmccLogGpsStop(&s.instn);
         } else {
             const GnmNavSolution soln = c.event == 2   ? fix
                                         : c.event == 3 ? Fix(1, 1, 2)
                                                        : Fix(1, 1, 0, 0);
-            Gnm24_16CmccLogNavPositionAt(&s.instn, GNM_CMCC_KIND_NAF, &soln, c.utc);
+            Gnm24_06CmccLogNavPosition(&s.instn, GNM_CMCC_KIND_NAF, &soln);
         }
         EXPECT_EQ(Lines(), std::vector<std::string>{c.line});
+        // A failing clock is reported on GNM's own trace.
+        const auto gnm = m_trace->texts(LBS_OSA_TRACE_MOD_GNM);
+        EXPECT_EQ(std::count(gnm.begin(), gnm.end(), std::string("Call to GetUtcTime failed")),
+                  c.utc == nullptr ? 1 : 0);
     }
     // Lines without a position are not private.
     m_trace->clear();
+    s_Utc = &kNoon;
     LbsOsaTrace_UpdateAllowedInfo(0);
-    Gnm24_13CmccLogEventAt(&s.instn, GNM_CMCC_EVENT_START, &kNoon);
+    Gnm24_07CmccLogGpsStart(&s.instn);
     const GnmNavSolution none = Fix(1, 1, 3);
-    Gnm24_16CmccLogNavPositionAt(&s.instn, GNM_CMCC_KIND_NAF, &none, &kNoon);
+    Gnm24_06CmccLogNavPosition(&s.instn, GNM_CMCC_KIND_NAF, &none);
     EXPECT_EQ(Lines().size(), 2u);
 }
 
@@ -258,7 +286,7 @@ TEST_F(GnmTestLogTest, ANetworkPositionIsLoggedWithTheTimeSinceTheSessionStarted
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         m_trace->clear();
-        Gnm24_15CmccLogGadPositionAt(&s.instn, GNM_CMCC_KIND_ASSIST, &c.report, &kNoon);
+        Gnm24_05CmccLogGadPosition(&s.instn, GNM_CMCC_KIND_ASSIST, &c.report);
         EXPECT_EQ(Lines(),
                   std::vector<std::string>{std::string("GPS :[20160301120000.25] 0x00000002: "
                                                        "20160301120000.250, ") +
@@ -268,7 +296,7 @@ TEST_F(GnmTestLogTest, ANetworkPositionIsLoggedWithTheTimeSinceTheSessionStarted
         SCOPED_TRACE(int(status));
         m_trace->clear();
         const GnmGadDataRec invalid = Gad(status, 0, 0x400000, 0x400000);
-        Gnm24_15CmccLogGadPositionAt(&s.instn, GNM_CMCC_KIND_ASSIST, &invalid, &kNoon);
+        Gnm24_05CmccLogGadPosition(&s.instn, GNM_CMCC_KIND_ASSIST, &invalid);
         EXPECT_EQ(Lines(), std::vector<std::string>{
                                "GPS :[20160301120000.25] 0x00000002: 20160301120000.250, -, -, - "
                                " # position(time_stamp, position not available)"});
@@ -307,7 +335,7 @@ TEST_F(GnmTestLogTest, LsimsTextsAreReadWithinTheirFields) {
         memset(block.msg.a_Description, 0, sizeof block.msg.a_Description);
         memcpy(block.msg.a_Text, c.text.data(), c.text.size());
         memcpy(block.msg.a_Description, c.description.data(), c.description.size());
-        Gnm24_12CmccLogAgnssAt(&block.msg, &kNoon);
+        HandleLogInd(&block.msg);
         const auto lines = Module19();
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0].text, c.line);
@@ -315,7 +343,8 @@ TEST_F(GnmTestLogTest, LsimsTextsAreReadWithinTheirFields) {
     }
     m_trace->clear();
     LsimGnmCmccLogInd msg{};
-    Gnm24_12CmccLogAgnssAt(&msg, nullptr);
+    s_Utc = nullptr;
+    HandleLogInd(&msg);
     EXPECT_EQ(Lines(),
               std::vector<std::string>{"AGPS:[UTC Timestamp Not   Available] 0x00000000:  # "});
 }
@@ -330,7 +359,8 @@ TEST_F(GnmTestLogTest, NoLineIsWrittenWhenTheTimeRecordCannotBeAllocated) {
     EXPECT_TRUE(Lines().empty());
     portico_SetCallocFailHook(nullptr, nullptr);
 
-    // With the record, each takes the time of the UTC clock.
+    // With the record, each takes the time of the system's UTC clock.
+    g_GnmCmccUtcClock.store(AgpsLinuxGetUtcTime);
     Gnm24_07CmccLogGpsStart(&s.instn);
     Gnm24_06CmccLogNavPosition(&s.instn, GNM_CMCC_KIND_NAF, &soln);
     Gnm24_08CmccLogGpsStop(&s.instn);
