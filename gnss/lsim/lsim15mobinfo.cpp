@@ -202,8 +202,10 @@ void StoreCell(const GnsCellInfoRecord& fresh) {
         LSIM_TRACE(LBS_OSA_SEV_WARNING, "%s: Incorrect Sim Id!!", fn);
         return;
     }
-    // The slot is this SIM's from here on (a free slot has not been claimed yet).
-    if (fresh.v_SimId == lsim17_11GetDataSimId() && CellChanged(*p_Slot, fresh)) {
+    // Only a slot already held for the data SIM has a serving cell to compare with; a free
+    // slot (SIM id 255) is claimed by the store below without a report.
+    if (p_Slot->v_SimId == fresh.v_SimId && fresh.v_SimId == lsim17_11GetDataSimId() &&
+        CellChanged(*p_Slot, fresh)) {
         void* p_Msg = PORTICO_CALLOC(1, sizeof(AgpsFsmMsgHdr));
         if (p_Msg != nullptr)
             lsim0_07SendToGnm(LSIM_GNM_CELL_CHANGE_IND, "LSIM_GNM_CELL_CHANGE_IND", p_Msg);

@@ -292,7 +292,7 @@ bool GnssServer03_27TrimClientServices(int32_t fd, uint32_t connection, uint32_t
     return true;
 }
 
-void GnssServer03_16RemoveCbBasedOnCapability(int32_t fd) {
+void gnssServer03_16RemoveCbBasedOnCapability(int32_t fd) {
     const int32_t index = GnssServer03_07FindClientIndex(fd);
     if (index >= 0) GnssServer11_13RemoveCapability(uint8_t(index));
 }

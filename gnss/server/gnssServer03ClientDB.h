@@ -74,7 +74,7 @@ bool GnssServer03_27TrimClientServices(int32_t fd, uint32_t connection, uint32_t
                                        uint32_t* capabilityMask, uint32_t* serviceMask);
 // Withdraws the callbacks registered for the client's capabilities (nothing calls it: the
 // registrations outlive their client, and the capability routing drops what has no holder).
-void GnssServer03_16RemoveCbBasedOnCapability(int32_t fd);
+void gnssServer03_16RemoveCbBasedOnCapability(int32_t fd);
 
 // What GNM is given as a client's socket: the descriptor in the low 16 bits, the low 16 bits of
 // the connection count above it. 0 for an unknown socket or one above 0xFFFF.

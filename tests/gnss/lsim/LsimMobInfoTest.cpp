@@ -242,6 +242,11 @@ TEST_F(MobInfo, CellChangeReportedOnlyForTheDataSimAndOnlyByTheIdentifyingFields
     };
     ASSERT_EQ(1, GNS_CellInfoInitialize(CiClient));
     ASSERT_EQ(1, GNS_SimsInfoInitialize(SimClient));
+    // Without a data SIM no record is the data SIM's, not even one claiming a free slot.
+    GnsCellInfoRecord before = Cell(LSIM_CELL_TYPE_GSM);
+    GNS_CellInfo(&before, 2);
+    settle();
+    EXPECT_EQ(0, cellChanges());
     GnsSimsInfo sims = Sims(2, {1, 2}, 2, 1);
     GNS_SimsInfoInd(&sims);
     settle();
@@ -255,9 +260,9 @@ TEST_F(MobInfo, CellChangeReportedOnlyForTheDataSimAndOnlyByTheIdentifyingFields
         GNS_CellInfo(&first, 1);
         GNS_CellInfo(&first, 2);
         settle();
-        // The first record of the data SIM is a new serving cell.
+        // A first record goes to a free slot (SIM id 255, not the data SIM): no report.
         const int base = cellChanges();
-        EXPECT_EQ(1, base);
+        EXPECT_EQ(0, base);
         GnsCellInfoRecord second = first;
         c.alter(second);
         GNS_CellInfo(&second, 1);  // never reported: not the data SIM
@@ -276,12 +281,16 @@ TEST_F(MobInfo, CellChangeReachesGnmBeforeTheRecordIsStored) {
     GNS_SimsInfoInd(&sims);
     GnsCellInfoRecord r = Cell(LSIM_CELL_TYPE_LTE);
     GNS_CellInfo(&r, 0);
+    r.u.lte.v_CellId = 9;
+    r.v_RegState = 1;
+    GNS_CellInfo(&r, 0);
     stop();
     const auto t = traces.texts(LBS_OSA_TRACE_MOD_LSIM);
     const auto sent = std::find(t.begin(), t.end(), "LSIM-MSC:LSIM_GNM_CELL_CHANGE_IND --> GNM");
     ASSERT_NE(t.end(), sent);
-    // The stored record's trace follows the report.
-    EXPECT_NE(t.end(), std::find(sent, t.end(), "SimId 0 CellType 4 RegState 0 CellPresent 1"));
+    // The new record's trace follows the report.
+    EXPECT_EQ(sent, std::find(t.begin(), sent, "SimId 0 CellType 4 RegState 1 CellPresent 1"));
+    EXPECT_NE(t.end(), std::find(sent, t.end(), "SimId 0 CellType 4 RegState 1 CellPresent 1"));
 }
 
 TEST_F(MobInfo, FlagsFollowTheLastStoredRecordsAndKindThreeEmptiesEverything) {

@@ -207,7 +207,7 @@ TEST_F(CapabilityTest, RemovingAClientsCapabilitiesWithdrawsItsRegistrations) {
     ASSERT_EQ(Register(p, 0x0002 | 0x0004 | 0x2000 | 0x0400), 0u);
     ASSERT_NE(vg_SimInfoCallback.load(), nullptr);
     m_trace.clear();
-    GnssServer03_16RemoveCbBasedOnCapability(p.serverFd);
+    gnssServer03_16RemoveCbBasedOnCapability(p.serverFd);
     EXPECT_EQ(vg_SimInfoCallback.load(), nullptr);
     EXPECT_EQ(vg_NotificationCallback.load(), nullptr);
     EXPECT_EQ(g_NotificationCb.load(), nullptr);
