@@ -38,29 +38,7 @@ enum : uint32_t {
     k_ReqThirdTextLen = 257,
 };
 
-// Offsets in the notification record.
-enum : uint32_t {
-    k_RecKind = 0,
-    k_RecHandle = 4,
-    k_RecType = 8,
-    k_RecRequestorIdEnc = 12,
-    k_RecReserved1 = 16,
-    k_RecClientNameEnc = 20,
-    k_RecReserved2 = 24,
-    k_RecThirdTextEnc = 28,
-    k_RecServiceType = 32,
-    k_RecRequestorId = 36,
-    k_RecClientName = 108,
-    k_RecThirdText = 172,
-    k_RecIdentifier = 244,
-    k_RecRequestorIdLen = 308,
-    k_RecClientNameLen = 309,
-    k_RecThirdTextLen = 310,
-    k_RecPassOn1 = 311,
-    k_RecPassOn2 = 312,
-    k_RecOrigin = 316,
-    k_RecTimeoutS = 320,
-};
+using namespace lsimnotif;
 
 enum : uint32_t {
     k_TypeNotifyOnly = 1,

@@ -12,6 +12,33 @@
 // Source type of a pool timer that waits for the user's answer.
 #define LSIM_NOTIF_TIMER_SOURCE 3
 
+// Byte offsets in the notification record LSIM raises to its notification client
+// (LSIM_NOTIF_RECORD_BYTES bytes, little-endian words).
+namespace lsimnotif {
+enum RecordOffset : uint32_t {
+    k_RecKind = 0,
+    k_RecHandle = 4,
+    k_RecType = 8,
+    k_RecRequestorIdEnc = 12,
+    k_RecReserved1 = 16,
+    k_RecClientNameEnc = 20,
+    k_RecReserved2 = 24,
+    k_RecThirdTextEnc = 28,
+    k_RecServiceType = 32,
+    k_RecRequestorId = 36,
+    k_RecClientName = 108,
+    k_RecThirdText = 172,
+    k_RecIdentifier = 244,
+    k_RecRequestorIdLen = 308,
+    k_RecClientNameLen = 309,
+    k_RecThirdTextLen = 310,
+    k_RecPassOn1 = 311,
+    k_RecPassOn2 = 312,
+    k_RecOrigin = 316,
+    k_RecTimeoutS = 320,
+};
+}  // namespace lsimnotif
+
 // Origins of a notification request.
 enum {
     LSIM_NOTIF_ORIGIN_CP = 0,

@@ -43,6 +43,18 @@ void Feed(const char* p_Fn, uint32_t source, const CbrpPosition& pos) {
     }
 }
 
+// The fields the database keeps of a GAD position or a reference position.
+template <typename Position>
+CbrpPosition CbrpPositionOf(const Position& p) {
+    CbrpPosition pos{};
+    pos.v_3DFix = uint8_t(p.v_3DFix);
+    pos.v_Latitude = SignedLatitude(p.v_LatSign, p.v_Latitude);
+    pos.v_Longitude = p.v_Longitude;
+    pos.v_UncertaintyCode = p.v_UncSemiMajor;
+    pos.v_Confidence = p.v_Confidence;
+    return pos;
+}
+
 }  // namespace
 
 void cbrp_WriteLog(uint8_t level, const char* format, ...) {
@@ -142,33 +154,19 @@ bool lsim16_03GetValidCellInfo(uint32_t* p_CellType, CbrpCellKey* p_Key,
 
 void lsim16_04CbrpUpdateGpsRefPos(uint32_t source, const GadPosition* p_Pos) {
     LSIM_FN_ENTRY(__func__);
-    if (p_Pos == nullptr) {
+    if (p_Pos == nullptr)
         LSIM_TRACE(LBS_OSA_SEV_INFO, "%s: No valid Position Data", __func__);
-    } else {
-        CbrpPosition pos{};
-        pos.v_3DFix = uint8_t(p_Pos->v_3DFix);
-        pos.v_Latitude = SignedLatitude(p_Pos->v_LatSign, p_Pos->v_Latitude);
-        pos.v_Longitude = p_Pos->v_Longitude;
-        pos.v_UncertaintyCode = p_Pos->v_UncSemiMajor;
-        pos.v_Confidence = p_Pos->v_Confidence;
-        Feed(__func__, source, pos);
-    }
+    else
+        Feed(__func__, source, CbrpPositionOf(*p_Pos));
     LSIM_FN_EXIT(__func__);
 }
 
 void lsim16_05CbrpUpdateGnssRefPos(uint32_t source, const GnssRefPosition* p_Pos) {
     LSIM_FN_ENTRY(__func__);
-    if (p_Pos == nullptr || p_Pos->v_Status == 1) {
+    if (p_Pos == nullptr || p_Pos->v_Status == 1)
         LSIM_TRACE(LBS_OSA_SEV_INFO, "%s: No valid Position Data", __func__);
-    } else {
-        CbrpPosition pos{};
-        pos.v_3DFix = uint8_t(p_Pos->v_3DFix);
-        pos.v_Latitude = SignedLatitude(p_Pos->v_LatSign, p_Pos->v_Latitude);
-        pos.v_Longitude = p_Pos->v_Longitude;
-        pos.v_UncertaintyCode = p_Pos->v_UncSemiMajor;
-        pos.v_Confidence = p_Pos->v_Confidence;
-        Feed(__func__, source, pos);
-    }
+    else
+        Feed(__func__, source, CbrpPositionOf(*p_Pos));
     LSIM_FN_EXIT(__func__);
 }
 

@@ -17,27 +17,7 @@ std::atomic<GnssServerNotifSink> g_NotificationCb{nullptr};
 
 namespace {
 
-// Offsets in LSIM's notification record.
-enum : uint32_t {
-    k_RecKind = 0,
-    k_RecHandle = 4,
-    k_RecType = 8,
-    k_RecRequestorIdEnc = 12,
-    k_RecClientNameEnc = 20,
-    k_RecThirdTextEnc = 28,
-    k_RecServiceType = 32,
-    k_RecRequestorId = 36,
-    k_RecClientName = 108,
-    k_RecThirdText = 172,
-    k_RecIdentifier = 244,
-    k_RecRequestorIdLen = 308,
-    k_RecClientNameLen = 309,
-    k_RecThirdTextLen = 310,
-    k_RecByte13 = 311,
-    k_RecByte14 = 312,
-    k_RecOrigin = 316,
-    k_RecTimeoutS = 320,
-};
+using namespace lsimnotif;
 
 // Offsets in the client message.
 enum : uint32_t {
@@ -81,8 +61,8 @@ void BuildNotification(const uint8_t* rec, uint8_t* msg) {
     gnssServer08_43FormatNotifParam(msg + k_MsgThirdText, rec + k_RecThirdText, thirdEnc,
                                     rec[k_RecThirdTextLen], k_ThirdTextField);
     memcpy(msg + k_MsgIdentifier, rec + k_RecIdentifier, k_IdentifierBytes);
-    Hal_StoreLe32(msg + k_MsgByte13, rec[k_RecByte13]);
-    Hal_StoreLe32(msg + k_MsgByte14, rec[k_RecByte14]);
+    Hal_StoreLe32(msg + k_MsgByte13, rec[k_RecPassOn1]);
+    Hal_StoreLe32(msg + k_MsgByte14, rec[k_RecPassOn2]);
     Hal_StoreLe32(msg + k_MsgOrigin, Hal_LoadLe32(rec + k_RecOrigin));
     Hal_StoreLe32(msg + k_MsgTimeoutS, Hal_LoadLe32(rec + k_RecTimeoutS));
 }
