@@ -11,6 +11,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "PorticoClock.h"
 #include "PorticoDaemonUser.h"
@@ -67,6 +68,35 @@ constexpr size_t kTracePathMax = LBS_OSA_TRACE_DIR_MAX + 64;
 pthread_mutex_t v_TraceLock = PTHREAD_MUTEX_INITIALIZER;
 TraceState v_Trace;
 
+// Lines a thread traces inside a batch (a message handler, the routing of one serial read) reach
+// their files in one write at the batch's end rather than one write each. A batch that goes on
+// writes what it holds once its first held line is this old, and a thread about to block writes
+// first, so a line never waits in memory for long.
+constexpr uint64_t kBatchHoldNs = 2000000;
+constexpr uint32_t kSingleFileBit = 1u << LBS_OSA_TRACE_NUM_MODULES;
+struct TraceBatch {
+    uint32_t depth;
+    uint32_t dirty;  // files holding this thread's lines: bit per module, kSingleFileBit
+    uint64_t firstNs;
+};
+thread_local TraceBatch t_Batch;
+
+uint64_t MonotonicNs() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
+}
+
+// Writes out the files this thread's batch holds lines of. Caller holds the lock.
+void FlushBatchLocked() {
+    for (uint32_t i = 0; i <= LBS_OSA_TRACE_NUM_MODULES; ++i) {
+        if ((t_Batch.dirty & (1u << i)) == 0) continue;
+        TraceFile& f = i < LBS_OSA_TRACE_NUM_MODULES ? v_Trace.files[i] : v_Trace.singleFile;
+        if (f.fp != nullptr) fflush(f.fp);
+    }
+    t_Batch.dirty = 0;
+}
+
 // Caller holds the lock.
 void SetDefaults() {
     v_Trace.flow = 0;
@@ -120,8 +150,9 @@ bool OpenFile(TraceFile* f, const char* path) {
         close(fd);
         return false;
     }
-    // Whole lines reach the file as they are written: a daemon ended by a signal keeps its trace.
-    setvbuf(f->fp, nullptr, _IOLBF, 0);
+    // Written out after each line, or at the end of the caller's batch (see kBatchHoldNs): a
+    // daemon ended by a signal keeps its trace.
+    setvbuf(f->fp, nullptr, _IOFBF, 0);
     return true;
 }
 
@@ -155,9 +186,10 @@ void Rotate(TraceFile* f, const char* path, const char* name) {
 }
 
 // Appends one line to the file, starting a new file (the old one keeps ".1") when it would
-// pass its size. Caller holds the lock.
-void WriteFile(TraceFile* f, const char* name, uint16_t sizeKb, const char* prefix,
-               size_t prefixLen, const char* text, size_t textLen, bool addNewline) {
+// pass its size. fileBit names the file in a batch. Caller holds the lock.
+void WriteFile(TraceFile* f, uint32_t fileBit, const char* name, uint16_t sizeKb,
+               const char* prefix, size_t prefixLen, const char* text, size_t textLen,
+               bool addNewline) {
     char path[kTracePathMax];
     FilePath(path, sizeof(path), name);
     uint64_t limit = static_cast<uint64_t>(sizeKb ? sizeKb : LBS_OSA_TRACE_DEFAULT_FILE_KB) * 1024u;
@@ -169,6 +201,14 @@ void WriteFile(TraceFile* f, const char* name, uint16_t sizeKb, const char* pref
     fwrite(text, 1, textLen, f->fp);
     if (addNewline) fputc('\n', f->fp);
     f->written += lineLen;
+    if (t_Batch.depth == 0) {
+        fflush(f->fp);
+        return;
+    }
+    const uint64_t now = MonotonicNs();
+    if (t_Batch.dirty == 0) t_Batch.firstNs = now;
+    t_Batch.dirty |= fileBit;
+    if (now - t_Batch.firstNs >= kBatchHoldNs) FlushBatchLocked();
 }
 
 // Routes one line after it passed the filters. Caller holds the lock.
@@ -183,10 +223,10 @@ void Emit(uint8_t module, const char* prefix, size_t prefixLen, const char* text
             break;
         case LBS_OSA_DEST_FILE:
             if (v_Trace.single.enable) {
-                WriteFile(&v_Trace.singleFile, "TRACE", v_Trace.single.fileSize, prefix, prefixLen,
-                          text, textLen, addNewline);
+                WriteFile(&v_Trace.singleFile, kSingleFileBit, "TRACE", v_Trace.single.fileSize,
+                          prefix, prefixLen, text, textLen, addNewline);
             } else {
-                WriteFile(&v_Trace.files[module], v_ModuleNames[module],
+                WriteFile(&v_Trace.files[module], 1u << module, v_ModuleNames[module],
                           v_Trace.modules[module].fileSize, prefix, prefixLen, text, textLen,
                           addNewline);
             }
@@ -242,6 +282,22 @@ void LbsOsaTrace_FlushLogFiles(void) {
     }
     if (v_Trace.singleFile.fp != nullptr) fflush(v_Trace.singleFile.fp);
     fflush(stdout);
+    pthread_mutex_unlock(&v_TraceLock);
+}
+
+void LbsOsaTrace_BeginBatch(void) {
+    ++t_Batch.depth;
+}
+
+void LbsOsaTrace_EndBatch(void) {
+    if (t_Batch.depth == 0 || --t_Batch.depth != 0) return;
+    LbsOsaTrace_FlushBatch();
+}
+
+void LbsOsaTrace_FlushBatch(void) {
+    if (t_Batch.dirty == 0) return;
+    pthread_mutex_lock(&v_TraceLock);
+    FlushBatchLocked();
     pthread_mutex_unlock(&v_TraceLock);
 }
 
