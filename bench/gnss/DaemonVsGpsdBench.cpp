@@ -8,7 +8,11 @@
 // threads), RSS before and after, and the ratios locatord / gpsd. The machine may be busy: the
 // ratios of one run are the figures to compare.
 //
-//   gnss_daemon_vs_gpsd_bench [--epochs N] [--warmup N] [--clients 1,10] [--gpsd PATH]
+//   gnss_daemon_vs_gpsd_bench [--epochs N] [--warmup N] [--clients 1,10] [--gpsd PATH] [--spread]
+//
+// The chip reports all sessions at the epoch it computed for them all, as gpsd gets one epoch for
+// all its clients; --spread has it report each session on a clock of its own (from the session's
+// start), so that ten clients cost ten separate bursts on the line.
 //
 // Skips (exit 0, with the reason) when gpsd is missing or the private namespace cannot be had.
 #include <arpa/inet.h>
@@ -62,6 +66,8 @@ struct Options {
     unsigned warmup = 20;
     std::vector<unsigned> clients = {1, 10};
     std::string gpsd = "/usr/sbin/gpsd";
+    // The chip reports each session from its own start rather than all at the common epoch.
+    bool spread = false;
 };
 
 // What /proc tells of a process and all its threads.
@@ -155,11 +161,14 @@ public:
     // Enters the daemon tests' namespace: before any thread starts.
     bool ready(std::string* why) { return m_harness.ready(why); }
 
-    bool start(std::string* why) {
+    bool start(const Options& o, std::string* why) {
         const gnsssim::ChipModel model = gnsssim::DefaultModel(gnsssim::ChipFamily::Brindle);
         gnsstest::ClearChipFiles();
         gnsstest::WriteChipFile(model, 'P', 'o', 100);
         m_chip = std::make_unique<gnsssim::GnssChipSim>(model);
+        // As gpsd gets one epoch for all its clients, the chip reports every session at the
+        // epoch it computed for all of them.
+        m_chip->setEpochGrid(!o.spread);
         if (!m_chip->ok() || !LocatordHarness::attachChip(m_chip->slaveName())) {
             *why = "no simulated chip";
             return false;
@@ -173,6 +182,8 @@ public:
             *why = "locatord did not start the chip";
             return false;
         }
+        // For a profiler to attach to.
+        fprintf(stderr, "locatord pid %d\n", int(m_harness.pid()));
         return true;
     }
 
@@ -508,6 +519,10 @@ void Print(unsigned clients, const Result& l, const Result& g) {
 bool ParseArgs(int argc, char** argv, Options* o) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        if (a == "--spread") {
+            o->spread = true;
+            continue;
+        }
         const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
         if (v == nullptr) return false;
         if (a == "--epochs") {
@@ -534,7 +549,8 @@ bool ParseArgs(int argc, char** argv, Options* o) {
 int main(int argc, char** argv) {
     Options o;
     if (!ParseArgs(argc, argv, &o)) {
-        fprintf(stderr, "usage: %s [--epochs N] [--warmup N] [--clients 1,10] [--gpsd PATH]\n",
+        fprintf(stderr,
+                "usage: %s [--epochs N] [--warmup N] [--clients 1,10] [--gpsd PATH] [--spread]\n",
                 argv[0]);
         return 2;
     }
@@ -551,7 +567,7 @@ int main(int argc, char** argv) {
         printf("SKIPPED: no private namespace for locatord (%s); run as root\n", why.c_str());
         return 0;
     }
-    if (!locatord->start(&why)) {
+    if (!locatord->start(o, &why)) {
         fprintf(stderr, "locatord: %s\n", why.c_str());
         return 1;
     }
