@@ -190,13 +190,16 @@ void Rotate(TraceFile* f, const char* path, const char* name) {
 void WriteFile(TraceFile* f, uint32_t fileBit, const char* name, uint16_t sizeKb,
                const char* prefix, size_t prefixLen, const char* text, size_t textLen,
                bool addNewline) {
-    char path[kTracePathMax];
-    FilePath(path, sizeof(path), name);
     uint64_t limit = static_cast<uint64_t>(sizeKb ? sizeKb : LBS_OSA_TRACE_DEFAULT_FILE_KB) * 1024u;
     uint64_t lineLen = prefixLen + textLen + (addNewline ? 1 : 0);
-    // A file found too large when (re)opened is rotated as well.
-    if (f->fp == nullptr && !OpenFile(f, path)) return;
-    if (f->written > 0 && f->written + lineLen > limit) Rotate(f, path, name);
+    const bool full = f->written > 0 && f->written + lineLen > limit;
+    if (f->fp == nullptr || full) {
+        char path[kTracePathMax];
+        FilePath(path, sizeof(path), name);
+        // A file found too large when (re)opened is rotated as well.
+        if (f->fp == nullptr && !OpenFile(f, path)) return;
+        if (f->written > 0 && f->written + lineLen > limit) Rotate(f, path, name);
+    }
     fwrite(prefix, 1, prefixLen, f->fp);
     fwrite(text, 1, textLen, f->fp);
     if (addNewline) fputc('\n', f->fp);
@@ -256,6 +259,30 @@ char SeverityLetter(uint8_t severity) {
     if (severity & LBS_OSA_SEV_INFO) return 'I';
     if (severity & LBS_OSA_SEV_DEBUG) return 'D';
     return 'F';
+}
+
+// The prefix of a line, as "%10u %-15s %c : " prints it (module names are at most 15 characters),
+// without the formatter; out holds 64 bytes. Returns its length.
+size_t LinePrefix(char* out, uint32_t ticks, const char* name, char letter) {
+    char digits[10];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + ticks % 10u);
+        ticks /= 10u;
+    } while (ticks != 0);
+    size_t len = 0;
+    for (int i = n; i < 10; ++i) out[len++] = ' ';
+    while (n > 0) out[len++] = digits[--n];
+    out[len++] = ' ';
+    size_t k = 0;
+    for (; name[k] != '\0' && k < 40; ++k) out[len++] = name[k];
+    for (; k < 15; ++k) out[len++] = ' ';
+    out[len++] = ' ';
+    out[len++] = letter;
+    out[len++] = ' ';
+    out[len++] = ':';
+    out[len++] = ' ';
+    return len;
 }
 
 }  // namespace
@@ -319,10 +346,8 @@ void LbsOsaTrace_Print(uint8_t module, uint8_t severity, uint8_t privateFlag, co
     size_t textLen =
         static_cast<size_t>(n) < sizeof(text) ? static_cast<size_t>(n) : sizeof(text) - 1;
     char prefix[64];
-    int p = snprintf(prefix, sizeof(prefix), "%10u %-15s %c : ", AgpsLinuxGetClockTicks(),
-                     v_ModuleNames[module], SeverityLetter(severity));
-    size_t prefixLen = p > 0 ? static_cast<size_t>(p) : 0;
-    if (prefixLen >= sizeof(prefix)) prefixLen = sizeof(prefix) - 1;
+    const size_t prefixLen = LinePrefix(prefix, AgpsLinuxGetClockTicks(), v_ModuleNames[module],
+                                        SeverityLetter(severity));
     Emit(module, prefix, prefixLen, text, textLen);
     if (v_Trace.hook != nullptr) {
         v_Trace.hook(v_Trace.hookContext, module, severity, text, static_cast<uint32_t>(textLen));
