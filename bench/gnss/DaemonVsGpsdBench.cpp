@@ -8,7 +8,8 @@
 // threads), RSS before and after, and the ratios locatord / gpsd. The machine may be busy: the
 // ratios of one run are the figures to compare.
 //
-//   gnss_daemon_vs_gpsd_bench [--epochs N] [--warmup N] [--clients 1,10] [--gpsd PATH] [--spread]
+//   gnss_daemon_vs_gpsd_bench [--epochs N] [--warmup N] [--clients 1,10] [--gpsd PATH]
+//                             [--locatord PATH] [--spread]
 //
 // The chip reports all sessions at the epoch it computed for them all, as gpsd gets one epoch for
 // all its clients; --spread has it report each session on a clock of its own (from the session's
@@ -66,6 +67,7 @@ struct Options {
     unsigned warmup = 20;
     std::vector<unsigned> clients = {1, 10};
     std::string gpsd = "/usr/sbin/gpsd";
+    std::string locatord = LOCATORD_PATH;  // another build's daemon, to compare the two
     // The chip reports each session from its own start rather than all at the common epoch.
     bool spread = false;
 };
@@ -158,6 +160,8 @@ void Summarise(Result* r, const std::vector<double>& latencies) {
 
 class LocatordSide {
 public:
+    explicit LocatordSide(const std::string& program) : m_harness(program) {}
+
     // Enters the daemon tests' namespace: before any thread starts.
     bool ready(std::string* why) { return m_harness.ready(why); }
 
@@ -263,7 +267,7 @@ private:
         return m_others.statusOf(c, id, 3000);
     }
 
-    LocatordHarness m_harness{LOCATORD_PATH};
+    LocatordHarness m_harness;
     std::unique_ptr<gnsssim::GnssChipSim> m_chip;
     gnsstest::FrameBacklog m_others;
 };
@@ -531,6 +535,8 @@ bool ParseArgs(int argc, char** argv, Options* o) {
             o->warmup = unsigned(atoi(v));
         } else if (a == "--gpsd") {
             o->gpsd = v;
+        } else if (a == "--locatord") {
+            o->locatord = v;
         } else if (a == "--clients") {
             o->clients.clear();
             std::stringstream s(v);
@@ -550,7 +556,8 @@ int main(int argc, char** argv) {
     Options o;
     if (!ParseArgs(argc, argv, &o)) {
         fprintf(stderr,
-                "usage: %s [--epochs N] [--warmup N] [--clients 1,10] [--gpsd PATH] [--spread]\n",
+                "usage: %s [--epochs N] [--warmup N] [--clients 1,10] [--gpsd PATH] [--locatord "
+                "PATH] [--spread]\n",
                 argv[0]);
         return 2;
     }
@@ -561,7 +568,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     signal(SIGPIPE, SIG_IGN);
-    std::unique_ptr<LocatordSide> locatord = std::make_unique<LocatordSide>();
+    std::unique_ptr<LocatordSide> locatord = std::make_unique<LocatordSide>(o.locatord);
     std::string why;
     if (!locatord->ready(&why)) {
         printf("SKIPPED: no private namespace for locatord (%s); run as root\n", why.c_str());
