@@ -4,7 +4,8 @@ set -euo pipefail
 packages=(g++ make cmake pkg-config ccache clang libclang-rt-14-dev
           liblog4cxx-dev libssl-dev libconfig-dev
           libgtest-dev libgmock-dev libbenchmark-dev
-          util-linux mount python3 python3-nmea2 geographiclib-tools)
+          util-linux mount python3 python3-nmea2 geographiclib-tools
+          gpsd)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

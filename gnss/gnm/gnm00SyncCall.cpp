@@ -15,6 +15,9 @@
 
 bool Gnm00_PostAndWait(uint32_t msgId, void* p_Payload) {
     if (AgpsSendFsmMsg(GNM_MODULE_ID, GNM_MODULE_ID, msgId, p_Payload) != 1) return false;
+    // GNM must be woken before the wait, also when the caller holds its wake-ups back.
+    AgpsFsm_WakeHeld();
+    LbsOsaTrace_FlushBatch();
     // The handler writes the caller's status and then posts: returning before the post would
     // leave that write to a frame that is gone, and the post to the next call.
     while (sem_wait(&g_GnmSem2) != 0) {

@@ -7,34 +7,17 @@ namespace {
 
 constexpr int kScratch = 24;
 
-constexpr uint32_t kPlaces[] = {1000000000u, 100000000u, 10000000u, 1000000u, 100000u,
-                                10000u,      1000u,      100u,      10u,      1u};
-
-// Decimal digits of v, at least minDigits of them; returns how many were written.
+// Decimal digits of v, at least minDigits of them (at most 10); returns how many were written.
 int Digits(uint32_t v, int minDigits, char* out) {
+    char rev[10];
     int n = 0;
-    for (int i = 0; i < 10; ++i) {
-        const uint32_t p = kPlaces[i];
-        uint32_t d = 0;
-        if (i == 0) {
-            // Only 1 to 4 fit in 32 bits at this place.
-            for (uint32_t k = 4; k >= 1; --k) {
-                if (v >= k * p) {
-                    d = k;
-                    v -= k * p;
-                    break;
-                }
-            }
-        } else {
-            for (uint32_t m = 8; m >= 1; m >>= 1) {
-                if (v >= m * p) {
-                    v -= m * p;
-                    d += m;
-                }
-            }
-        }
-        if (d != 0 || n != 0 || 10 - i <= minDigits) out[n++] = static_cast<char>('0' + d);
-    }
+    if (v == 0 && minDigits < 1) return 0;
+    do {
+        rev[n++] = static_cast<char>('0' + v % 10u);
+        v /= 10u;
+    } while (v != 0);
+    while (n < minDigits && n < 10) rev[n++] = '0';
+    for (int i = 0; i < n; ++i) out[i] = rev[n - 1 - i];
     return n;
 }
 

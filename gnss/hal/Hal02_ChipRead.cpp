@@ -4,6 +4,7 @@
 
 #include <string.h>
 
+#include "AgpsFsm.h"
 #include "Hal11_Event.h"
 #include "Hal15_Revision.h"
 #include "HalChipCommands.h"
@@ -14,6 +15,7 @@
 #include "HalSettings.h"
 #include "HalSleep.h"
 #include "HalTrace.h"
+#include "LbsOsaTrace.h"
 #include "plc00_Codec.h"
 #include "tmBufMgt.h"
 
@@ -231,7 +233,13 @@ void* Hal02_07ChipRead(void*) {
             Hal_SleepMs(10);
             continue;
         }
+        // The frames of one read wake each consumer once, and their trace lines go out in one
+        // write per file.
+        LbsOsaTrace_BeginBatch();
+        AgpsFsm_HoldWakeups();
         Hal02_FeedBytes(s_readBuf, uint32_t(n));
+        AgpsFsm_ReleaseWakeups();
+        LbsOsaTrace_EndBatch();
     }
     Hal_CommsItfReaderLeft();
     return nullptr;

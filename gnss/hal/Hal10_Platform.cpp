@@ -9,6 +9,7 @@
 #include <string.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -190,9 +191,17 @@ void* Hal10_WaitForWakeupEvent(void*) {
             continue;
         }
         if (ioctl(fd, TIOCMIWAIT, TIOCM_CTS) != 0) {
-            // Lines without modem control (a pty) fail at once: wait before asking again rather
-            // than spin.
-            if (g_WakeupRun.load()) Hal_SleepMs(50);
+            // A failed wait returns at once: pause before asking again rather than spin. A line
+            // without modem control (a pty) never gets a CTS event, so it is asked only once a
+            // second; the stop's signal ends that pause at once.
+            const int err = errno;
+            if (!g_WakeupRun.load()) continue;
+            if (err == ENOTTY || err == EINVAL) {
+                const struct timespec pause = {1, 0};
+                nanosleep(&pause, nullptr);
+            } else {
+                Hal_SleepMs(50);
+            }
             continue;
         }
         if (!g_WakeupRun.load()) break;

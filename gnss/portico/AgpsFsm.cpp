@@ -54,6 +54,33 @@ FsmModule v_Modules[AGPS_FSM_MAX_MODULES];
 uint32_t v_SpawnCounter;
 thread_local uint8_t t_CurrentModule;  // module whose thread this is, 0 elsewhere
 
+// Wake-ups held back by this thread (see AgpsFsm_HoldWakeups): the modules that got posts.
+struct HeldWakeups {
+    uint32_t depth;
+    uint32_t count;
+    FsmModule* modules[AGPS_FSM_MAX_MODULES];
+};
+thread_local HeldWakeups t_Held;
+
+// Wakes the module's thread for what was just queued, or notes it for later while this thread
+// holds its wake-ups back. Called after the queue lock was released, so that the woken thread
+// does not at once wait for it; the caller holds v_FsmLock, which keeps the module's condition
+// alive.
+void Wake(FsmModule* m) {
+    if (t_Held.depth == 0) {
+        pthread_cond_signal(&m->cond);
+        return;
+    }
+    for (uint32_t i = 0; i < t_Held.count; ++i) {
+        if (t_Held.modules[i] == m) return;
+    }
+    if (t_Held.count < AGPS_FSM_MAX_MODULES) {
+        t_Held.modules[t_Held.count++] = m;
+    } else {
+        pthread_cond_signal(&m->cond);
+    }
+}
+
 // Caller holds v_FsmLock.
 FsmModule* FindModule(uint8_t moduleId) {
     if (moduleId == 0) return nullptr;
@@ -88,8 +115,8 @@ uint8_t Push(uint8_t moduleId, QueueNode* node) {
         m->head = node;
     }
     m->tail = node;
-    pthread_cond_signal(&m->cond);
     pthread_mutex_unlock(&m->lock);
+    Wake(m);
     pthread_mutex_unlock(&v_FsmLock);
     return 1;
 }
@@ -126,7 +153,11 @@ void Dispatch(FsmModule* m, AgpsMsgId msgId, void* payload) {
         obj.module = m->moduleId;
         obj.msgId = msgId;
         obj.p_MsgData = payload;
+        // The modules the handler posted to are woken when it returns: they neither preempt it
+        // nor wait for the locks it holds, and several posts to one module wake it once.
+        AgpsFsm_HoldWakeups();
         const AgpsFsmStateRow* next = row->handler(&obj);
+        AgpsFsm_ReleaseWakeups();
         if (next != nullptr && row->flag == AGPS_FSM_NEXT_STATE) {
             m->state.store(next, std::memory_order_release);
         }
@@ -162,8 +193,16 @@ void* ModuleThread(void* arg) {
     pthread_setname_np(pthread_self(), name);
     if (m->p_Init != nullptr) m->p_Init();
     sem_post(&m->initDone);
+    // The trace lines of the messages handled in a row go out together once the queue is empty
+    // (or the first of them is 2 ms old).
+    LbsOsaTrace_BeginBatch();
     for (;;) {
         pthread_mutex_lock(&m->lock);
+        if (m->head == nullptr) {
+            pthread_mutex_unlock(&m->lock);
+            LbsOsaTrace_FlushBatch();
+            pthread_mutex_lock(&m->lock);
+        }
         while (m->head == nullptr) pthread_cond_wait(&m->cond, &m->lock);
         QueueNode* node = m->head;
         m->head = node->next;
@@ -190,6 +229,7 @@ void* ModuleThread(void* arg) {
                 break;
             case NODE_STOP:
             default:
+                LbsOsaTrace_EndBatch();
                 CloseQueue(m);
                 return nullptr;
         }
@@ -347,6 +387,28 @@ uint8_t AgpsSendFsmMsg(uint8_t srcModule, uint8_t dstModule, AgpsMsgId msgId, vo
         return 0;
     }
     return 1;
+}
+
+void AgpsFsm_HoldWakeups(void) {
+    ++t_Held.depth;
+}
+
+void AgpsFsm_ReleaseWakeups(void) {
+    if (t_Held.depth == 0 || --t_Held.depth != 0) return;
+    AgpsFsm_WakeHeld();
+}
+
+void AgpsFsm_WakeHeld(void) {
+    if (t_Held.count == 0) return;
+    pthread_mutex_lock(&v_FsmLock);
+    for (uint32_t i = 0; i < t_Held.count; ++i) {
+        FsmModule* m = t_Held.modules[i];
+        // A module stopped since has nobody left to wake.
+        if (!m->inUse) continue;
+        pthread_cond_signal(&m->cond);
+    }
+    pthread_mutex_unlock(&v_FsmLock);
+    t_Held.count = 0;
 }
 
 uint8_t AgpsGetFsmState(uint8_t module, const AgpsFsmStateRow** out) {

@@ -77,6 +77,13 @@ void AgpsShutdownAllFsm(void);
 // post fails (no such module, no memory) it is freed here. Returns 1 queued, 0 refused.
 uint8_t AgpsSendFsmMsg(uint8_t srcModule, uint8_t dstModule, AgpsMsgId msgId, void* payload);
 
+// Posts made by this thread between Hold and Release (nested pairs count as one) are queued at
+// once, in order, but their modules are woken only at the Release, once each: a burst of posts to
+// one module costs it one wake-up. WakeHeld wakes them now: called before the thread blocks.
+void AgpsFsm_HoldWakeups(void);
+void AgpsFsm_ReleaseWakeups(void);
+void AgpsFsm_WakeHeld(void);
+
 // The module's current state table; 1 on success, 0 for an unknown module or null out.
 uint8_t AgpsGetFsmState(uint8_t module, const AgpsFsmStateRow** out);
 

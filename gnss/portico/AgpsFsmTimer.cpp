@@ -2,6 +2,7 @@
 // each expiry as a message to the module in the timer id's module byte.
 #include <pthread.h>
 
+#include <cstdint>
 #include <ctime>
 
 #include "AgpsFsm.h"
@@ -24,6 +25,9 @@ pthread_cond_t v_TimerCond;
 pthread_once_t v_TimerOnce = PTHREAD_ONCE_INIT;
 TimerSlot v_Timers[AGPS_FSM_MAX_TIMERS];
 uint32_t v_TimerGeneration;
+// The due time the service thread sleeps until; UINT64_MAX while it waits for a first timer, 0
+// while it is not waiting (it looks at every timer before it waits again).
+uint64_t v_ServiceSleepsUntil;
 uint8_t v_ServiceRunning;
 uint8_t v_ServiceStop;
 pthread_t v_ServiceThread;
@@ -58,7 +62,9 @@ void* ServiceThread(void*) {
             if (t.used && !t.queued && (next == nullptr || t.dueNs < next->dueNs)) next = &t;
         }
         if (next == nullptr) {
+            v_ServiceSleepsUntil = UINT64_MAX;
             pthread_cond_wait(&v_TimerCond, &v_TimerLock);
+            v_ServiceSleepsUntil = 0;
             continue;
         }
         uint64_t now = NowNs();
@@ -66,7 +72,9 @@ void* ServiceThread(void*) {
             timespec due;
             due.tv_sec = static_cast<time_t>(next->dueNs / 1000000000u);
             due.tv_nsec = static_cast<long>(next->dueNs % 1000000000u);
+            v_ServiceSleepsUntil = next->dueNs;
             pthread_cond_timedwait(&v_TimerCond, &v_TimerLock, &due);
+            v_ServiceSleepsUntil = 0;
             continue;
         }
         next->queued = 1;
@@ -124,7 +132,9 @@ uint8_t AgpsFsmStartTimer(AgpsMsgId timerId, uint32_t durationMs) {
     t->id = timerId;
     t->dueNs = NowNs() + static_cast<uint64_t>(durationMs) * 1000000u;
     t->generation = ++v_TimerGeneration;
-    pthread_cond_signal(&v_TimerCond);
+    // Woken only when this timer is due before the time it sleeps until: otherwise it finds the
+    // timer when it wakes anyway (a restart of the timer it sleeps for costs one early look).
+    if (t->dueNs < v_ServiceSleepsUntil) pthread_cond_signal(&v_TimerCond);
     pthread_mutex_unlock(&v_TimerLock);
     return 1;
 }

@@ -11,6 +11,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "PorticoClock.h"
 #include "PorticoDaemonUser.h"
@@ -67,6 +68,35 @@ constexpr size_t kTracePathMax = LBS_OSA_TRACE_DIR_MAX + 64;
 pthread_mutex_t v_TraceLock = PTHREAD_MUTEX_INITIALIZER;
 TraceState v_Trace;
 
+// Lines a thread traces inside a batch (a message handler, the routing of one serial read) reach
+// their files in one write at the batch's end rather than one write each. A batch that goes on
+// writes what it holds once its first held line is this old, and a thread about to block writes
+// first, so a line never waits in memory for long.
+constexpr uint64_t kBatchHoldNs = 2000000;
+constexpr uint32_t kSingleFileBit = 1u << LBS_OSA_TRACE_NUM_MODULES;
+struct TraceBatch {
+    uint32_t depth;
+    uint32_t dirty;  // files holding this thread's lines: bit per module, kSingleFileBit
+    uint64_t firstNs;
+};
+thread_local TraceBatch t_Batch;
+
+uint64_t MonotonicNs() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
+}
+
+// Writes out the files this thread's batch holds lines of. Caller holds the lock.
+void FlushBatchLocked() {
+    for (uint32_t i = 0; i <= LBS_OSA_TRACE_NUM_MODULES; ++i) {
+        if ((t_Batch.dirty & (1u << i)) == 0) continue;
+        TraceFile& f = i < LBS_OSA_TRACE_NUM_MODULES ? v_Trace.files[i] : v_Trace.singleFile;
+        if (f.fp != nullptr) fflush(f.fp);
+    }
+    t_Batch.dirty = 0;
+}
+
 // Caller holds the lock.
 void SetDefaults() {
     v_Trace.flow = 0;
@@ -120,8 +150,9 @@ bool OpenFile(TraceFile* f, const char* path) {
         close(fd);
         return false;
     }
-    // Whole lines reach the file as they are written: a daemon ended by a signal keeps its trace.
-    setvbuf(f->fp, nullptr, _IOLBF, 0);
+    // Written out after each line, or at the end of the caller's batch (see kBatchHoldNs): a
+    // daemon ended by a signal keeps its trace.
+    setvbuf(f->fp, nullptr, _IOFBF, 0);
     return true;
 }
 
@@ -155,20 +186,32 @@ void Rotate(TraceFile* f, const char* path, const char* name) {
 }
 
 // Appends one line to the file, starting a new file (the old one keeps ".1") when it would
-// pass its size. Caller holds the lock.
-void WriteFile(TraceFile* f, const char* name, uint16_t sizeKb, const char* prefix,
-               size_t prefixLen, const char* text, size_t textLen, bool addNewline) {
-    char path[kTracePathMax];
-    FilePath(path, sizeof(path), name);
+// pass its size. fileBit names the file in a batch. Caller holds the lock.
+void WriteFile(TraceFile* f, uint32_t fileBit, const char* name, uint16_t sizeKb,
+               const char* prefix, size_t prefixLen, const char* text, size_t textLen,
+               bool addNewline) {
     uint64_t limit = static_cast<uint64_t>(sizeKb ? sizeKb : LBS_OSA_TRACE_DEFAULT_FILE_KB) * 1024u;
     uint64_t lineLen = prefixLen + textLen + (addNewline ? 1 : 0);
-    // A file found too large when (re)opened is rotated as well.
-    if (f->fp == nullptr && !OpenFile(f, path)) return;
-    if (f->written > 0 && f->written + lineLen > limit) Rotate(f, path, name);
+    const bool full = f->written > 0 && f->written + lineLen > limit;
+    if (f->fp == nullptr || full) {
+        char path[kTracePathMax];
+        FilePath(path, sizeof(path), name);
+        // A file found too large when (re)opened is rotated as well.
+        if (f->fp == nullptr && !OpenFile(f, path)) return;
+        if (f->written > 0 && f->written + lineLen > limit) Rotate(f, path, name);
+    }
     fwrite(prefix, 1, prefixLen, f->fp);
     fwrite(text, 1, textLen, f->fp);
     if (addNewline) fputc('\n', f->fp);
     f->written += lineLen;
+    if (t_Batch.depth == 0) {
+        fflush(f->fp);
+        return;
+    }
+    const uint64_t now = MonotonicNs();
+    if (t_Batch.dirty == 0) t_Batch.firstNs = now;
+    t_Batch.dirty |= fileBit;
+    if (now - t_Batch.firstNs >= kBatchHoldNs) FlushBatchLocked();
 }
 
 // Routes one line after it passed the filters. Caller holds the lock.
@@ -183,10 +226,10 @@ void Emit(uint8_t module, const char* prefix, size_t prefixLen, const char* text
             break;
         case LBS_OSA_DEST_FILE:
             if (v_Trace.single.enable) {
-                WriteFile(&v_Trace.singleFile, "TRACE", v_Trace.single.fileSize, prefix, prefixLen,
-                          text, textLen, addNewline);
+                WriteFile(&v_Trace.singleFile, kSingleFileBit, "TRACE", v_Trace.single.fileSize,
+                          prefix, prefixLen, text, textLen, addNewline);
             } else {
-                WriteFile(&v_Trace.files[module], v_ModuleNames[module],
+                WriteFile(&v_Trace.files[module], 1u << module, v_ModuleNames[module],
                           v_Trace.modules[module].fileSize, prefix, prefixLen, text, textLen,
                           addNewline);
             }
@@ -218,6 +261,30 @@ char SeverityLetter(uint8_t severity) {
     return 'F';
 }
 
+// The prefix of a line, as "%10u %-15s %c : " prints it (module names are at most 15 characters),
+// without the formatter; out holds 64 bytes. Returns its length.
+size_t LinePrefix(char* out, uint32_t ticks, const char* name, char letter) {
+    char digits[10];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + ticks % 10u);
+        ticks /= 10u;
+    } while (ticks != 0);
+    size_t len = 0;
+    for (int i = n; i < 10; ++i) out[len++] = ' ';
+    while (n > 0) out[len++] = digits[--n];
+    out[len++] = ' ';
+    size_t k = 0;
+    for (; name[k] != '\0' && k < 40; ++k) out[len++] = name[k];
+    for (; k < 15; ++k) out[len++] = ' ';
+    out[len++] = ' ';
+    out[len++] = letter;
+    out[len++] = ' ';
+    out[len++] = ':';
+    out[len++] = ' ';
+    return len;
+}
+
 }  // namespace
 
 void LbsOsaTrace_Init(void) {
@@ -245,6 +312,22 @@ void LbsOsaTrace_FlushLogFiles(void) {
     pthread_mutex_unlock(&v_TraceLock);
 }
 
+void LbsOsaTrace_BeginBatch(void) {
+    ++t_Batch.depth;
+}
+
+void LbsOsaTrace_EndBatch(void) {
+    if (t_Batch.depth == 0 || --t_Batch.depth != 0) return;
+    LbsOsaTrace_FlushBatch();
+}
+
+void LbsOsaTrace_FlushBatch(void) {
+    if (t_Batch.dirty == 0) return;
+    pthread_mutex_lock(&v_TraceLock);
+    FlushBatchLocked();
+    pthread_mutex_unlock(&v_TraceLock);
+}
+
 void LbsOsaTrace_Print(uint8_t module, uint8_t severity, uint8_t privateFlag, const char* format,
                        ...) {
     if (format == nullptr) return;
@@ -263,10 +346,8 @@ void LbsOsaTrace_Print(uint8_t module, uint8_t severity, uint8_t privateFlag, co
     size_t textLen =
         static_cast<size_t>(n) < sizeof(text) ? static_cast<size_t>(n) : sizeof(text) - 1;
     char prefix[64];
-    int p = snprintf(prefix, sizeof(prefix), "%10u %-15s %c : ", AgpsLinuxGetClockTicks(),
-                     v_ModuleNames[module], SeverityLetter(severity));
-    size_t prefixLen = p > 0 ? static_cast<size_t>(p) : 0;
-    if (prefixLen >= sizeof(prefix)) prefixLen = sizeof(prefix) - 1;
+    const size_t prefixLen = LinePrefix(prefix, AgpsLinuxGetClockTicks(), v_ModuleNames[module],
+                                        SeverityLetter(severity));
     Emit(module, prefix, prefixLen, text, textLen);
     if (v_Trace.hook != nullptr) {
         v_Trace.hook(v_Trace.hookContext, module, severity, text, static_cast<uint32_t>(textLen));

@@ -70,6 +70,13 @@ void LbsOsaTrace_Print(uint8_t module, uint8_t severity, uint8_t privateFlag, co
 void LbsOsaTrace_PrintString(uint8_t module, uint8_t privateFlag, const char* text,
                              uint32_t length);
 
+// Lines traced by this thread between Begin and End (nested pairs count as one) reach their files
+// together at the End, or once the first of them is 2 ms old; outside a batch each line is
+// written at once. FlushBatch writes what this thread holds now: called before it blocks.
+void LbsOsaTrace_BeginBatch(void);
+void LbsOsaTrace_EndBatch(void);
+void LbsOsaTrace_FlushBatch(void);
+
 // Settings. Each returns 0 on success, 1 for a null pointer or a module above 23.
 int LbsOsaTrace_GetFlwConfig(uint8_t* out);
 int LbsOsaTrace_UpdateFlwConfig(uint8_t flow);

@@ -4,6 +4,9 @@
 #include <cerrno>
 #include <ctime>
 
+#include "AgpsFsm.h"
+#include "LbsOsaTrace.h"
+
 #if defined(__has_feature)
 #if __has_feature(thread_sanitizer)
 #define PORTICO_TSAN 1
@@ -30,6 +33,9 @@ void TakenAfterPost(sem_t* sem) {
 
 int LinuxSemWaitTimeOut(sem_t* sem, uint32_t timeoutMs) {
     if (sem == nullptr) return LINUX_SEM_FAILED;
+    // Nothing this thread holds back may wait for the semaphore, nor make it come.
+    LbsOsaTrace_FlushBatch();
+    AgpsFsm_WakeHeld();
     timespec deadline;
     if (clock_gettime(CLOCK_MONOTONIC, &deadline) != 0) return LINUX_SEM_FAILED;
     deadline.tv_sec += timeoutMs / 1000;

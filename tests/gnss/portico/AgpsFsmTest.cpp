@@ -1,5 +1,6 @@
 // Module messaging: spawning, dispatch by state table, FIFO delivery, header filling, shutdown.
 #include <gtest/gtest.h>
+#include <semaphore.h>
 
 #include <cstring>
 #include <thread>
@@ -200,6 +201,45 @@ TEST_F(AgpsFsmTest, PostingWhileHoldingALockTheHandlerTakesDoesNotDeadlock) {
         ASSERT_EQ(0, OSA_LinuxExitCriticalSection(&g_SharedLock));
     }
     EXPECT_TRUE(m_rec.WaitUntil([&] { return m_rec.seen.size() == 2 * kPosts; }, 5000));
+}
+
+// A handler's posts wake their modules when it returns; one that waits for the module it posted
+// to must still get its answer (the wake-up is not held back across a wait).
+sem_t g_Answered;
+TEST_F(AgpsFsmTest, AHandlerThatWaitsForTheModuleItPostedToGetsItsAnswer) {
+    static const AgpsFsmStateRow kAsks[] = {
+        {kData,
+         [](AgpsFsmObject*) -> const AgpsFsmStateRow* {
+             Post(kModA, kModB, kDataB, 0, 7);
+             Seen s{};
+             s.seq = uint32_t(LinuxSemWaitTimeOut(&g_Answered, 5000));
+             g_Rec->Add(s);
+             return nullptr;
+         },
+         0},
+        {AGPS_FSM_END_ROW_ID, nullptr, 0},
+        {AGPS_FSM_DEFAULT_ROW_ID, nullptr, 0},
+    };
+    static const AgpsFsmStateRow kAnswers[] = {
+        {kDataB,
+         [](AgpsFsmObject*) -> const AgpsFsmStateRow* {
+             sem_post(&g_Answered);
+             return nullptr;
+         },
+         0},
+        {AGPS_FSM_END_ROW_ID, nullptr, 0},
+        {AGPS_FSM_DEFAULT_ROW_ID, nullptr, 0},
+    };
+    ASSERT_EQ(0, sem_init(&g_Answered, 0, 0));
+    AgpsFsmEntry table[] = {Row(kModA, kAsks, nullptr, nullptr),
+                            Row(kModB, kAnswers, nullptr, nullptr),
+                            Row(0, nullptr, nullptr, nullptr)};
+    ASSERT_EQ(1, AgpsSpawnFsm(table));
+    ASSERT_EQ(1, Post(kModB, kModA, kData));
+    ASSERT_TRUE(m_rec.WaitUntil([&] { return m_rec.seen.size() == 1; }, 10000));
+    EXPECT_EQ(uint32_t(LINUX_SEM_POSTED), m_rec.seen[0].seq);
+    AgpsShutdownAllFsm();
+    sem_destroy(&g_Answered);
 }
 
 TEST_F(AgpsFsmTest, RefusesAPostToAModuleThatIsNotRunningAndFreesThePayload) {

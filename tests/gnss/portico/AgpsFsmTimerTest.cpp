@@ -2,6 +2,7 @@
 // (also of an expiry already queued behind a busy handler).
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <thread>
 
 #include "FsmToyModules.h"
@@ -117,14 +118,28 @@ TEST_F(AgpsFsmTimerTest, RestartDropsTheQueuedExpiryOfTheEarlierStart) {
     EXPECT_EQ(1u, m_rec.Count('T', kTimerA));
 }
 
+// Started earliest last (each start moves the next due time forward), earliest first (later
+// starts find the service asleep until an earlier time), and mixed.
 TEST_F(AgpsFsmTimerTest, SeveralTimersFireInOrderOfTheirDueTimes) {
     const AgpsMsgId ids[] = {0x900706, 0x900806, 0x900906};  // unlisted: default row
-    const uint32_t durations[] = {40, 20, 2};
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(1, AgpsFsmStartTimer(ids[i], durations[i]));
-    ASSERT_TRUE(m_rec.WaitUntil([&] { return m_rec.seen.size() == 3; }));
-    EXPECT_EQ(ids[2], m_rec.seen[0].holderId);
-    EXPECT_EQ(ids[1], m_rec.seen[1].holderId);
-    EXPECT_EQ(ids[0], m_rec.seen[2].holderId);
+    const struct {
+        uint32_t durations[3];
+        int order[3];  // indexes of ids, by expiry
+    } cases[] = {
+        {{40, 20, 2}, {2, 1, 0}},
+        {{2, 20, 40}, {0, 1, 2}},
+        {{20, 40, 2}, {2, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.durations[0]);
+        {
+            std::lock_guard<std::mutex> lock(m_rec.mu);
+            m_rec.seen.clear();
+        }
+        for (int i = 0; i < 3; ++i) ASSERT_EQ(1, AgpsFsmStartTimer(ids[i], c.durations[i]));
+        ASSERT_TRUE(m_rec.WaitUntil([&] { return m_rec.seen.size() == 3; }));
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(ids[c.order[k]], m_rec.seen[size_t(k)].holderId);
+    }
 }
 
 TEST_F(AgpsFsmTimerTest, ShutdownCancelsRunningTimers) {

@@ -1,13 +1,16 @@
 // Trace service: filtering by module, severity, flow and the private flag; destinations and
 // per-module files; module 23; concurrent use.
 #include <gtest/gtest.h>
+#include <semaphore.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "LbsOsaTrace.h"
+#include "PorticoSync.h"
 #include "TraceCapture.h"
 
 namespace {
@@ -140,6 +143,41 @@ TEST_F(LbsOsaTraceTest, WritesEachModuleToItsOwnFileInTheTraceDirectory) {
     EXPECT_EQ(1, LbsOsaTrace_UpdateTraceDir(""));
     EXPECT_EQ(1, LbsOsaTrace_UpdateTraceDir(nullptr));
     EXPECT_EQ(1, LbsOsaTrace_UpdateTraceDir(std::string(LBS_OSA_TRACE_DIR_MAX, 'd').c_str()));
+}
+
+// Outside a batch a line is in its file as soon as the call returns; inside one, by the end of
+// the batch, and already while the thread waits on a semaphore (a daemon killed then keeps it).
+TEST_F(LbsOsaTraceTest, BatchedLinesReachTheFileByTheBatchsEndOrBeforeTheThreadWaits) {
+    const std::string gnm = File("GNSS_GNM.log");
+    LbsOsaTrace_Print(LBS_OSA_TRACE_MOD_GNM, LBS_OSA_SEV_INFO, 0, "alone");
+    EXPECT_NE(std::string::npos, ReadFile(gnm).find("alone\n"));
+
+    LbsOsaTrace_BeginBatch();
+    LbsOsaTrace_Print(LBS_OSA_TRACE_MOD_GNM, LBS_OSA_SEV_INFO, 0, "first %d", 1);
+    LbsOsaTrace_PrintString(LBS_OSA_TRACE_MOD_GNM, 0, "second", 6);
+    sem_t sem;
+    ASSERT_EQ(0, sem_init(&sem, 0, 0));
+    std::string seenWhileWaiting;
+    std::thread reader([&] {
+        // The lines can only come from the flush before the wait: the tracing thread does
+        // nothing else until the post.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        do {
+            seenWhileWaiting = ReadFile(gnm);
+            if (seenWhileWaiting.find("second\n") != std::string::npos) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        } while (std::chrono::steady_clock::now() < until);
+        sem_post(&sem);
+    });
+    EXPECT_EQ(LINUX_SEM_POSTED, LinuxSemWaitTimeOut(&sem, 10000));
+    reader.join();
+    sem_destroy(&sem);
+    EXPECT_NE(std::string::npos, seenWhileWaiting.find("first 1\nsecond\n")) << seenWhileWaiting;
+    LbsOsaTrace_Print(LBS_OSA_TRACE_MOD_GNM, LBS_OSA_SEV_INFO, 0, "third");
+    LbsOsaTrace_EndBatch();
+    EXPECT_NE(std::string::npos, ReadFile(gnm).find("alone\n")) << ReadFile(gnm);
+    EXPECT_NE(std::string::npos, ReadFile(gnm).find("second\n")) << ReadFile(gnm);
+    EXPECT_NE(std::string::npos, ReadFile(gnm).find("third\n")) << ReadFile(gnm);
 }
 
 TEST_F(LbsOsaTraceTest, CarriesTheChipExceptionReportOnModule23) {

@@ -651,8 +651,13 @@ void GnssChipSim::startReporting(const std::vector<uint8_t>& rec) {
     uint32_t interval = uint32_t(rec[16]) | uint32_t(rec[17]) << 8 | uint32_t(rec[18]) << 16 |
                         uint32_t(rec[19]) << 24;
     if (interval == 0) interval = kDefaultIntervalMs;
-    const auto first = std::chrono::steady_clock::now() +
-                       std::chrono::milliseconds(single ? kSingleFixDelayMs : interval);
+    auto first = std::chrono::steady_clock::now() +
+                 std::chrono::milliseconds(single ? kSingleFixDelayMs : interval);
+    if (m_epochGrid.load() && !single) {
+        const std::chrono::milliseconds step(interval);
+        const auto since = first - m_gridOrigin;
+        first = m_gridOrigin + (since + step - std::chrono::nanoseconds(1)) / step * step;
+    }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_reporting[session] = {interval, single, gad, first};

@@ -221,6 +221,10 @@ public:
     bool waitEpochs(size_t count, uint32_t timeoutMs) const;
     // Sessions reporting now.
     size_t activeSessions() const;
+    // Puts the epochs of the sessions started from now on a grid of their interval, counted
+    // from the simulator's start, as a receiver computes one fix per epoch for all its sessions:
+    // sessions of the same interval then report together.
+    void setEpochGrid(bool on) { m_epochGrid.store(on); }
 
     // Positions the chip holds in its position cache, as 32-byte records of its 'P' 'R' messages.
     // A retrieval ('P' 'r') sends them, at most 69 a message and the last one marked final (an
@@ -296,6 +300,8 @@ private:
     size_t m_assistPolls = 0;                    // under m_mutex
     std::thread m_reporter;
     std::atomic<bool> m_noise{false};
+    std::atomic<bool> m_epochGrid{false};
+    const std::chrono::steady_clock::time_point m_gridOrigin = std::chrono::steady_clock::now();
     std::thread m_noiser;
 };
 
