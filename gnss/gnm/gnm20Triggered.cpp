@@ -116,9 +116,17 @@ GnmInstance* FindByType(uint32_t sessionId, uint32_t sessionType) {
     return nullptr;
 }
 
-void Post(uint32_t msgId, void* p_Payload) {
-    if (AgpsSendFsmMsg(GNM_MODULE_ID, GNM_LSIM_MODULE_ID, msgId, p_Payload) != 1) return;
+// Posts to LSIM; false when the post failed. A refused post frees the payload itself, so its
+// nested blocks are freed here from a copy taken before.
+template <typename T>
+bool Post(uint32_t msgId, T* p_Payload) {
+    T copy = *p_Payload;
+    if (AgpsSendFsmMsg(GNM_MODULE_ID, GNM_LSIM_MODULE_ID, msgId, p_Payload) != 1) {
+        GnmLsim_FreeNestedBlocks(msgId, &copy);
+        return false;
+    }
     GNM_TRACE(LBS_OSA_SEV_INFO, "GNM-->LSIM :TRGS %s", GnmMsgName(msgId));
+    return true;
 }
 
 void ArmNafRecovery(const GnmInstance* p_Instn, const GnmNafRecord& n) {
@@ -478,8 +486,7 @@ uint8_t Gnm20_26SendMoPtStartReq(const GnmNafRecord* p_Naf) {
     GNM_TRACE(LBS_OSA_SEV_INFO, "TRGS v_NumOfReports=%d v_Interval=%d v_StartTime=%d",
               int(msg->p_Periodic->v_NumReports), int(msg->p_Periodic->v_Interval),
               int(msg->p_Periodic->v_StartTime));
-    Post(GNM_LSIM_TRIGGERED_START_REQ, msg);
-    return 1;
+    return Post(GNM_LSIM_TRIGGERED_START_REQ, msg) ? 1 : 0;
 }
 
 uint8_t Gnm20_27SendMoAetStartReq(const GnmNafRecord* p_Naf) {
@@ -537,8 +544,7 @@ uint8_t Gnm20_27SendMoAetStartReq(const GnmNafRecord* p_Naf) {
         free(msg);
         return 0;
     }
-    Post(GNM_LSIM_TRIGGERED_START_REQ, msg);
-    return 1;
+    return Post(GNM_LSIM_TRIGGERED_START_REQ, msg) ? 1 : 0;
 }
 
 void Gnm20_24SendTriggeredStopReq(uint32_t sessionId, uint32_t sessionType, uint32_t cause) {

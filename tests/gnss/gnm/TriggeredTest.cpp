@@ -95,8 +95,10 @@ protected:
             g_FixStatuses.clear();
         }
         LsimCapture::Clear();
-        m_lsim = std::make_unique<LsimCapture>();
-        ASSERT_TRUE(m_lsim->spawned());
+        if (WithLsim()) {
+            m_lsim = std::make_unique<LsimCapture>();
+            ASSERT_TRUE(m_lsim->spawned());
+        }
         GnmSessionTest::SetUp();
         // SUPL 2 with a minimum reporting interval of 30 s (the defaults) and the MO triggered
         // service.
@@ -107,6 +109,8 @@ protected:
         m_lsim.reset();
         g_GnmClockTicks.store(AgpsLinuxGetClockTicks);
     }
+    // Without the LSIM module every post to it fails.
+    virtual bool WithLsim() const { return true; }
 
     static void Post(uint32_t id, void* payload) {
         ASSERT_EQ(AgpsSendFsmMsg(GNM_LSIM_MODULE_ID, GNM_MODULE_ID, id, payload), 1);
@@ -317,6 +321,33 @@ TEST_F(GnmTriggeredTest, RefusedPeriodicStartGivesLocalFixesWithMoAllowedAgain) 
     ASSERT_EQ(Gnm_RegisterPeriodicFix2(8, FixCb, 1, 0, p), 0u);
     EXPECT_EQ(Only(Chip(), 'N', 's').size(), 1u);
     EXPECT_EQ(TrigStarts().size(), 1u);
+}
+
+class GnmTriggeredUnsentTest : public GnmTriggeredTest {
+protected:
+    bool WithLsim() const override { return false; }
+};
+
+// A start request that does not reach LSIM is no triggered service: the chip serves the session
+// at once, and the request's blocks are not lost.
+TEST_F(GnmTriggeredUnsentTest, StartThatCannotBePostedLeavesTheSessionToTheChip) {
+    ASSERT_EQ(Gnm_ServiceStartReq(7, nullptr), 0u);
+    PositioningParams p{};
+    p.v_Timeout = 20000;
+    p.v_FixInterval = 30000;  // the configured minimum reporting interval
+    p.v_NumberOfFixes = 4;
+    ASSERT_EQ(Gnm_RegisterPeriodicFix2(7, FixCb, 1, 0, p), 0u);
+    const auto chip = Only(Chip(), 'N', 's');
+    ASSERT_EQ(chip.size(), 1u);
+    EXPECT_EQ(chip[0].u16(0), SessionOf(7));
+    EXPECT_EQ(Naf(7).u32_TrigState, 0u);
+
+    const uint16_t fence = NetworkGeofence(3, 4, 0);
+    const auto add = Only(Chip(), 'F', 'a');
+    ASSERT_EQ(add.size(), 1u);
+    EXPECT_EQ(add[0].u16(0), fence);
+    EXPECT_EQ(Naf(3).u32_TrigState, 0u);
+    EXPECT_EQ(Naf(3).u32_MoReqType, uint32_t(GNM_GEOF_ROUTE_CHIP));
 }
 
 TEST_F(GnmTriggeredTest, RefusedAreaEventStartPutsTheGeofenceOnTheChip) {
