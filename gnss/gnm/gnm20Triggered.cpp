@@ -313,8 +313,8 @@ bool FillAreaEvent(GnmAssistRecord& a, const TriggerAreaEventParams& e) {
             GNM_TRACE(LBS_OSA_SEV_ERROR, "%s:TRGS Unexpected AET %d", fn, int(e.v_AreaEvent));
             return false;
     }
-    // A session started again replaces its areas.
-    free(a.p_Areas);
+    // A session started again replaces its areas; the caller frees the old ones once the start
+    // is taken.
     a.p_Areas = nullptr;
     a.u8_NumAreas = 0;
     const uint8_t count = e.p_Areas == nullptr                ? 0
@@ -708,6 +708,8 @@ const AgpsFsmStateRow* Gnm20_42HandleTriggeredStartInd(AgpsFsmObject* p_Obj) {
         return nullptr;
     }
     GnmAssistRecord& a = *static_cast<GnmAssistRecord*>(instn->p_Record);
+    // A refused start leaves a running session as it was.
+    const GnmAssistRecord before = a;
     switch (ind->v_Method) {
         case 1:
             a.u8_RequestType = GNM_ASSIST_REQ_MSA;
@@ -761,10 +763,14 @@ const AgpsFsmStateRow* Gnm20_42HandleTriggeredStartInd(AgpsFsmObject* p_Obj) {
                       "LSIM_GNM_TRIGGERED_START_IND",
                       fn);
             // A session made for this start only does not outlive its refusal.
-            if (!modify) Gnm02_21DeleteInstn(instn);
+            if (modify)
+                a = before;
+            else
+                Gnm02_21DeleteInstn(instn);
             FreeStartInd(ind);
             return nullptr;
         }
+        free(before.p_Areas);
         if (a.u32_FirstTimerDelay != 0)
             ArmTrigger(instn, a.u32_FirstTimerDelay, Gnm20_36HandleAetTimerExpiry);
         else

@@ -554,6 +554,45 @@ TEST_F(GnmTriggeredTest, NetworkStartParametersIntoTheSession) {
     EXPECT_EQ(InstanceCount(), 0u);
 }
 
+// A start for a session that runs already and whose area-event parameters are refused leaves the
+// running session as it was: its method, times and areas.
+TEST_F(GnmTriggeredTest, RefusedRestartLeavesTheRunningSessionAsItWas) {
+    TriggerTargetArea odd{};
+    odd.v_Shape = 3;
+    struct Case {
+        const char* what;
+        TriggerAreaEventParams* restart;
+    };
+    const Case cases[] = {
+        {"unknown area event", AreaEvent(4, 1, 9, 120, 30, 600, {CircleArea()})},
+        {"unknown area shape", AreaEvent(0, 1, 9, 120, 30, 600, {odd})},
+    };
+    uint32_t session = 200;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++session;
+        StartInd(session, 0, nullptr, AreaEvent(1, 0, 3, 60, 0, 0, {CircleArea()}));
+        m_trace->clear();
+        StartInd(session, 1, nullptr, c.restart, 5);
+        EXPECT_EQ(Count("Gnm20_42HandleTriggeredStartInd:TRGS Error in populating area event "
+                        "params from LSIM_GNM_TRIGGERED_START_IND"),
+                  1u);
+        WithNetSession(session, [&](GnmInstance*, GnmAssistRecord* a) {
+            ASSERT_NE(a, nullptr);
+            EXPECT_EQ(a->u8_RequestType, 4u) << "MS-based, as started";
+            EXPECT_EQ(a->u8_AllowedGnss, 33u);
+            EXPECT_EQ(a->u32_Interval, 60000u);
+            EXPECT_EQ(a->u32_StartTime, 0u);
+            EXPECT_EQ(a->u32_MaxReports, 3u);
+            EXPECT_EQ(a->u8_AreaEventBit, 2u);
+            EXPECT_EQ(a->u8_AreaIdListPresent, 0u);
+            ASSERT_EQ(a->u8_NumAreas, 1u);
+            ASSERT_NE(a->p_Areas, nullptr);
+            EXPECT_EQ(a->p_Areas[0].u32_Radius, 1000u);
+        });
+    }
+}
+
 TEST_F(GnmTriggeredTest, EarlyFinalReportStopsWithCauseZeroAndTheLastReportWithCauseEight) {
     struct Case {
         const char* what;
