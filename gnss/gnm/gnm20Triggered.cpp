@@ -1269,7 +1269,9 @@ uint8_t Gnm20_15CheckAetGeofence(const GnmGeoFenceArea* p_Area, const GadPositio
             area.v_Ellipse.v_Lon = a.a_Lon[0];
             area.v_Ellipse.v_SemiMajor = a.u32_SemiMajor;
             area.v_Ellipse.v_SemiMinor = a.u32_SemiMinor;
-            area.v_Ellipse.v_Angle = uint8_t(90 - int(a.u8_Angle));
+            // The axis direction from east toward north; an axis turned by 180 degrees is the
+            // same, which keeps it within the geometry's 0 to 179.
+            area.v_Ellipse.v_Angle = uint8_t(((90 - int(a.u8_Angle)) % 180 + 180) % 180);
             break;
         default:
             for (uint8_t i = 0; i < a.u8_NumPoints; ++i)

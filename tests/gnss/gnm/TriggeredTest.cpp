@@ -733,6 +733,35 @@ TEST_F(GnmTriggeredTest, PolygonOfFifteenPointsIsEvaluatedSixteenNot) {
     EXPECT_EQ(Count("TRGS Either Number Of Points or Shape Type 2 is incorrect"), 1u);
 }
 
+// The geometry takes the direction of the major axis from east toward north, 90 minus the area's
+// orientation; an axis has no sense, so an orientation beyond 90 degrees is the same direction
+// 180 degrees on. A position 3000 m from the centre along the major axis is inside.
+TEST_F(GnmTriggeredTest, EllipseOrientationBeyondNinetyDegreesKeepsItsAxis) {
+    const double kMetresPerDegree = 6378000.0 * 3.141592653589793 / 180.0;
+    const double centreLat = kCentreLat * 90.0 / 8388608.0;
+    for (uint8_t orientation : {uint8_t(30), uint8_t(150)}) {
+        SCOPED_TRACE(int(orientation));
+        GnmGeoFenceArea area{};
+        area.u32_Shape = GNM_GEOF_SHAPE_ELLIPSE;
+        area.a_Lat[0] = kCentreLat;
+        area.a_Lon[0] = kCentreLon;
+        area.u32_SemiMajor = 5000;
+        area.u32_SemiMinor = 1000;
+        area.u8_Angle = orientation;
+        const double direction = (90.0 - orientation) * 3.141592653589793 / 180.0;
+        const double north = 3000.0 * std::sin(direction), east = 3000.0 * std::cos(direction);
+        const double dLat = north / kMetresPerDegree;
+        const double dLon =
+            east / (kMetresPerDegree * std::cos(centreLat * 3.141592653589793 / 180));
+        GadPosition pos{};
+        pos.v_Latitude = uint32_t(std::lround(kCentreLat + dLat * 8388608.0 / 90.0));
+        pos.v_Longitude = int32_t(std::lround(kCentreLon + dLon * 16777216.0 / 360.0));
+        uint8_t state = 1;
+        EXPECT_EQ(Gnm20_15CheckAetGeofence(&area, &pos, 0x01, &state), 1u) << "entering";
+        EXPECT_EQ(state, 0u);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Triggers and stops by the network
 
