@@ -116,9 +116,17 @@ GnmInstance* FindByType(uint32_t sessionId, uint32_t sessionType) {
     return nullptr;
 }
 
-void Post(uint32_t msgId, void* p_Payload) {
-    if (AgpsSendFsmMsg(GNM_MODULE_ID, GNM_LSIM_MODULE_ID, msgId, p_Payload) != 1) return;
+// Posts to LSIM; false when the post failed. A refused post frees the payload itself, so its
+// nested blocks are freed here from a copy taken before.
+template <typename T>
+bool Post(uint32_t msgId, T* p_Payload) {
+    T copy = *p_Payload;
+    if (AgpsSendFsmMsg(GNM_MODULE_ID, GNM_LSIM_MODULE_ID, msgId, p_Payload) != 1) {
+        GnmLsim_FreeNestedBlocks(msgId, &copy);
+        return false;
+    }
     GNM_TRACE(LBS_OSA_SEV_INFO, "GNM-->LSIM :TRGS %s", GnmMsgName(msgId));
+    return true;
 }
 
 void ArmNafRecovery(const GnmInstance* p_Instn, const GnmNafRecord& n) {
@@ -305,8 +313,8 @@ bool FillAreaEvent(GnmAssistRecord& a, const TriggerAreaEventParams& e) {
             GNM_TRACE(LBS_OSA_SEV_ERROR, "%s:TRGS Unexpected AET %d", fn, int(e.v_AreaEvent));
             return false;
     }
-    // A session started again replaces its areas.
-    free(a.p_Areas);
+    // A session started again replaces its areas; the caller frees the old ones once the start
+    // is taken.
     a.p_Areas = nullptr;
     a.u8_NumAreas = 0;
     const uint8_t count = e.p_Areas == nullptr                ? 0
@@ -478,8 +486,7 @@ uint8_t Gnm20_26SendMoPtStartReq(const GnmNafRecord* p_Naf) {
     GNM_TRACE(LBS_OSA_SEV_INFO, "TRGS v_NumOfReports=%d v_Interval=%d v_StartTime=%d",
               int(msg->p_Periodic->v_NumReports), int(msg->p_Periodic->v_Interval),
               int(msg->p_Periodic->v_StartTime));
-    Post(GNM_LSIM_TRIGGERED_START_REQ, msg);
-    return 1;
+    return Post(GNM_LSIM_TRIGGERED_START_REQ, msg) ? 1 : 0;
 }
 
 uint8_t Gnm20_27SendMoAetStartReq(const GnmNafRecord* p_Naf) {
@@ -537,8 +544,7 @@ uint8_t Gnm20_27SendMoAetStartReq(const GnmNafRecord* p_Naf) {
         free(msg);
         return 0;
     }
-    Post(GNM_LSIM_TRIGGERED_START_REQ, msg);
-    return 1;
+    return Post(GNM_LSIM_TRIGGERED_START_REQ, msg) ? 1 : 0;
 }
 
 void Gnm20_24SendTriggeredStopReq(uint32_t sessionId, uint32_t sessionType, uint32_t cause) {
@@ -702,6 +708,8 @@ const AgpsFsmStateRow* Gnm20_42HandleTriggeredStartInd(AgpsFsmObject* p_Obj) {
         return nullptr;
     }
     GnmAssistRecord& a = *static_cast<GnmAssistRecord*>(instn->p_Record);
+    // A refused start leaves a running session as it was.
+    const GnmAssistRecord before = a;
     switch (ind->v_Method) {
         case 1:
             a.u8_RequestType = GNM_ASSIST_REQ_MSA;
@@ -755,10 +763,14 @@ const AgpsFsmStateRow* Gnm20_42HandleTriggeredStartInd(AgpsFsmObject* p_Obj) {
                       "LSIM_GNM_TRIGGERED_START_IND",
                       fn);
             // A session made for this start only does not outlive its refusal.
-            if (!modify) Gnm02_21DeleteInstn(instn);
+            if (modify)
+                a = before;
+            else
+                Gnm02_21DeleteInstn(instn);
             FreeStartInd(ind);
             return nullptr;
         }
+        free(before.p_Areas);
         if (a.u32_FirstTimerDelay != 0)
             ArmTrigger(instn, a.u32_FirstTimerDelay, Gnm20_36HandleAetTimerExpiry);
         else
@@ -1257,7 +1269,9 @@ uint8_t Gnm20_15CheckAetGeofence(const GnmGeoFenceArea* p_Area, const GadPositio
             area.v_Ellipse.v_Lon = a.a_Lon[0];
             area.v_Ellipse.v_SemiMajor = a.u32_SemiMajor;
             area.v_Ellipse.v_SemiMinor = a.u32_SemiMinor;
-            area.v_Ellipse.v_Angle = uint8_t(90 - int(a.u8_Angle));
+            // The axis direction from east toward north; an axis turned by 180 degrees is the
+            // same, which keeps it within the geometry's 0 to 179.
+            area.v_Ellipse.v_Angle = uint8_t(((90 - int(a.u8_Angle)) % 180 + 180) % 180);
             break;
         default:
             for (uint8_t i = 0; i < a.u8_NumPoints; ++i)

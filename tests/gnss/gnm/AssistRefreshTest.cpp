@@ -301,6 +301,21 @@ TEST_F(GnmRefreshTest, NoPollWhileANetworkPositioningSessionRuns) {
     EXPECT_LT(Nar().timer, GNM_NUM_GENERAL_TIMERS);
 }
 
+// Only network positioning sessions hold the poll back; one the network triggers does not.
+TEST_F(GnmRefreshTest, NetworkTriggeredSessionDoesNotHoldThePollBack) {
+    NavSession(1);
+    RunOnGnm([] {
+        uint8_t modify = 0;
+        GnmInstance* p = Gnm02_12ReqAssistInstn(4, "test", 1, &modify);
+        ASSERT_NE(p, nullptr);
+        static_cast<GnmAssistRecord*>(p->p_Record)->u8_RequestType = 0x04;
+    });
+    g_Now.store(100000 + GNM_NAR_MIN_DURATION_MS);
+    Expire();
+    EXPECT_EQ(Polls(), 1u);
+    EXPECT_EQ(Nar().record.u32_Active, uint32_t(GNM_NAR_STATE_REQUESTED));
+}
+
 // ---------------------------------------------------------------------------------------------
 // The MO request and its answers
 

@@ -95,8 +95,10 @@ protected:
             g_FixStatuses.clear();
         }
         LsimCapture::Clear();
-        m_lsim = std::make_unique<LsimCapture>();
-        ASSERT_TRUE(m_lsim->spawned());
+        if (WithLsim()) {
+            m_lsim = std::make_unique<LsimCapture>();
+            ASSERT_TRUE(m_lsim->spawned());
+        }
         GnmSessionTest::SetUp();
         // SUPL 2 with a minimum reporting interval of 30 s (the defaults) and the MO triggered
         // service.
@@ -107,6 +109,8 @@ protected:
         m_lsim.reset();
         g_GnmClockTicks.store(AgpsLinuxGetClockTicks);
     }
+    // Without the LSIM module every post to it fails.
+    virtual bool WithLsim() const { return true; }
 
     static void Post(uint32_t id, void* payload) {
         ASSERT_EQ(AgpsSendFsmMsg(GNM_LSIM_MODULE_ID, GNM_MODULE_ID, id, payload), 1);
@@ -319,6 +323,33 @@ TEST_F(GnmTriggeredTest, RefusedPeriodicStartGivesLocalFixesWithMoAllowedAgain) 
     EXPECT_EQ(TrigStarts().size(), 1u);
 }
 
+class GnmTriggeredUnsentTest : public GnmTriggeredTest {
+protected:
+    bool WithLsim() const override { return false; }
+};
+
+// A start request that does not reach LSIM is no triggered service: the chip serves the session
+// at once, and the request's blocks are not lost.
+TEST_F(GnmTriggeredUnsentTest, StartThatCannotBePostedLeavesTheSessionToTheChip) {
+    ASSERT_EQ(Gnm_ServiceStartReq(7, nullptr), 0u);
+    PositioningParams p{};
+    p.v_Timeout = 20000;
+    p.v_FixInterval = 30000;  // the configured minimum reporting interval
+    p.v_NumberOfFixes = 4;
+    ASSERT_EQ(Gnm_RegisterPeriodicFix2(7, FixCb, 1, 0, p), 0u);
+    const auto chip = Only(Chip(), 'N', 's');
+    ASSERT_EQ(chip.size(), 1u);
+    EXPECT_EQ(chip[0].u16(0), SessionOf(7));
+    EXPECT_EQ(Naf(7).u32_TrigState, 0u);
+
+    const uint16_t fence = NetworkGeofence(3, 4, 0);
+    const auto add = Only(Chip(), 'F', 'a');
+    ASSERT_EQ(add.size(), 1u);
+    EXPECT_EQ(add[0].u16(0), fence);
+    EXPECT_EQ(Naf(3).u32_TrigState, 0u);
+    EXPECT_EQ(Naf(3).u32_MoReqType, uint32_t(GNM_GEOF_ROUTE_CHIP));
+}
+
 TEST_F(GnmTriggeredTest, RefusedAreaEventStartPutsTheGeofenceOnTheChip) {
     const uint16_t id = NetworkGeofence(3, 4, 0);
     EXPECT_TRUE(Only(Chip(), 'F', 'a').empty());
@@ -523,6 +554,45 @@ TEST_F(GnmTriggeredTest, NetworkStartParametersIntoTheSession) {
     EXPECT_EQ(InstanceCount(), 0u);
 }
 
+// A start for a session that runs already and whose area-event parameters are refused leaves the
+// running session as it was: its method, times and areas.
+TEST_F(GnmTriggeredTest, RefusedRestartLeavesTheRunningSessionAsItWas) {
+    TriggerTargetArea odd{};
+    odd.v_Shape = 3;
+    struct Case {
+        const char* what;
+        TriggerAreaEventParams* restart;
+    };
+    const Case cases[] = {
+        {"unknown area event", AreaEvent(4, 1, 9, 120, 30, 600, {CircleArea()})},
+        {"unknown area shape", AreaEvent(0, 1, 9, 120, 30, 600, {odd})},
+    };
+    uint32_t session = 200;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++session;
+        StartInd(session, 0, nullptr, AreaEvent(1, 0, 3, 60, 0, 0, {CircleArea()}));
+        m_trace->clear();
+        StartInd(session, 1, nullptr, c.restart, 5);
+        EXPECT_EQ(Count("Gnm20_42HandleTriggeredStartInd:TRGS Error in populating area event "
+                        "params from LSIM_GNM_TRIGGERED_START_IND"),
+                  1u);
+        WithNetSession(session, [&](GnmInstance*, GnmAssistRecord* a) {
+            ASSERT_NE(a, nullptr);
+            EXPECT_EQ(a->u8_RequestType, 4u) << "MS-based, as started";
+            EXPECT_EQ(a->u8_AllowedGnss, 33u);
+            EXPECT_EQ(a->u32_Interval, 60000u);
+            EXPECT_EQ(a->u32_StartTime, 0u);
+            EXPECT_EQ(a->u32_MaxReports, 3u);
+            EXPECT_EQ(a->u8_AreaEventBit, 2u);
+            EXPECT_EQ(a->u8_AreaIdListPresent, 0u);
+            ASSERT_EQ(a->u8_NumAreas, 1u);
+            ASSERT_NE(a->p_Areas, nullptr);
+            EXPECT_EQ(a->p_Areas[0].u32_Radius, 1000u);
+        });
+    }
+}
+
 TEST_F(GnmTriggeredTest, EarlyFinalReportStopsWithCauseZeroAndTheLastReportWithCauseEight) {
     struct Case {
         const char* what;
@@ -661,6 +731,35 @@ TEST_F(GnmTriggeredTest, PolygonOfFifteenPointsIsEvaluatedSixteenNot) {
         EXPECT_EQ(state, points == 15 ? 0u : 1u);
     }
     EXPECT_EQ(Count("TRGS Either Number Of Points or Shape Type 2 is incorrect"), 1u);
+}
+
+// The geometry takes the direction of the major axis from east toward north, 90 minus the area's
+// orientation; an axis has no sense, so an orientation beyond 90 degrees is the same direction
+// 180 degrees on. A position 3000 m from the centre along the major axis is inside.
+TEST_F(GnmTriggeredTest, EllipseOrientationBeyondNinetyDegreesKeepsItsAxis) {
+    const double kMetresPerDegree = 6378000.0 * 3.141592653589793 / 180.0;
+    const double centreLat = kCentreLat * 90.0 / 8388608.0;
+    for (uint8_t orientation : {uint8_t(30), uint8_t(150)}) {
+        SCOPED_TRACE(int(orientation));
+        GnmGeoFenceArea area{};
+        area.u32_Shape = GNM_GEOF_SHAPE_ELLIPSE;
+        area.a_Lat[0] = kCentreLat;
+        area.a_Lon[0] = kCentreLon;
+        area.u32_SemiMajor = 5000;
+        area.u32_SemiMinor = 1000;
+        area.u8_Angle = orientation;
+        const double direction = (90.0 - orientation) * 3.141592653589793 / 180.0;
+        const double north = 3000.0 * std::sin(direction), east = 3000.0 * std::cos(direction);
+        const double dLat = north / kMetresPerDegree;
+        const double dLon =
+            east / (kMetresPerDegree * std::cos(centreLat * 3.141592653589793 / 180));
+        GadPosition pos{};
+        pos.v_Latitude = uint32_t(std::lround(kCentreLat + dLat * 8388608.0 / 90.0));
+        pos.v_Longitude = int32_t(std::lround(kCentreLon + dLon * 16777216.0 / 360.0));
+        uint8_t state = 1;
+        EXPECT_EQ(Gnm20_15CheckAetGeofence(&area, &pos, 0x01, &state), 1u) << "entering";
+        EXPECT_EQ(state, 0u);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
