@@ -8,28 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "GnmSinkModule.h"
 #include "lsim01main.h"
 #include "lsim02asstdlv.h"
 #include "lsim07fta.h"
 
 namespace {
 
-const AgpsFsmStateRow* GnmSink(AgpsFsmObject* p_Obj) {
-    GnmLsim_FreeNestedBlocks(p_Obj->msgId, p_Obj->p_MsgData);
-    return nullptr;
-}
-const AgpsFsmStateRow k_SinkRows[] = {
-    {AGPS_FSM_END_ROW_ID, nullptr, 0u},
-    {AGPS_FSM_DEFAULT_ROW_ID, GnmSink, 0u},
-};
-
-bool SpawnSink() {
-    const AgpsFsmEntry table[] = {
-        {0xAE, 0x80, k_SinkRows, nullptr, nullptr, 22, {nullptr, nullptr}},
-        {0xAE, 0, nullptr, nullptr, nullptr, 22, {nullptr, nullptr}},
-    };
-    return AgpsSpawnFsm(table) == 1;
-}
+using fuzzgnm::SpawnSink;
 
 void FtaClient(uint32_t, uint32_t length, void*) {
     if (length != sizeof(GnsFtaPulseReq)) abort();

@@ -1159,6 +1159,18 @@ void SendAetStart(const GnmNavStartBody& b) {
     Gnm14_01SendPStart(&b);
 }
 
+// The fields every area-event chip start shares: a single fix of the session, GAD output, every
+// constellation.
+GnmNavStartBody AetStartBody(const GnmInstance* p_Instn) {
+    GnmNavStartBody b;
+    memset(&b, 0, sizeof b);
+    b.u16_SessionId = p_Instn->u16_InstanceId;
+    b.u8_Mode = GNM_NAV_MODE_SINGLE;
+    b.u8_PosOutput = k_OutputGad;
+    b.u16_ConstMask = GNM_NAV_CONSTELLATIONS;
+    return b;
+}
+
 uint16_t Metres16(uint32_t metres) {
     return metres > k_AccuracyMax ? k_AccuracyMax : uint16_t(metres);
 }
@@ -1168,12 +1180,7 @@ uint16_t Metres16(uint32_t metres) {
 void Gnm20_22SendAetNafPosStart(const GnmInstance* p_Instn) {
     const GnmNafRecord* n = NafOf(p_Instn);
     if (n == nullptr) return;
-    GnmNavStartBody b;
-    memset(&b, 0, sizeof b);
-    b.u16_SessionId = p_Instn->u16_InstanceId;
-    b.u8_Mode = GNM_NAV_MODE_SINGLE;
-    b.u8_PosOutput = k_OutputGad;
-    b.u16_ConstMask = GNM_NAV_CONSTELLATIONS;
+    GnmNavStartBody b = AetStartBody(p_Instn);
     b.u32_StopTime = MsToSeconds(n->u64_StopTimeMs);
     b.u32_ResponseTime = n->u32_Timeout < k_ChipLeadMs ? n->u32_Timeout : k_ChipLeadMs;
     b.u16_HorAcc = n->u16_HorAcc;
@@ -1184,12 +1191,7 @@ void Gnm20_22SendAetNafPosStart(const GnmInstance* p_Instn) {
 void Gnm20_23SendAetAsstPosStart(const GnmInstance* p_Instn) {
     const GnmAssistRecord* a = TriggeredOf(p_Instn);
     if (a == nullptr) return;
-    GnmNavStartBody b;
-    memset(&b, 0, sizeof b);
-    b.u16_SessionId = p_Instn->u16_InstanceId;
-    b.u8_Mode = GNM_NAV_MODE_SINGLE;
-    b.u8_PosOutput = k_OutputGad;
-    b.u16_ConstMask = GNM_NAV_CONSTELLATIONS;
+    GnmNavStartBody b = AetStartBody(p_Instn);
     b.u32_StopTime = MsToSeconds(a->u32_StopTime);
     b.u32_ResponseTime = a->u32_Interval < k_ChipLeadMs ? a->u32_Interval : k_ChipLeadMs;
     b.u16_HorAcc = Metres16(Gnm05_14ConvertHorAccKtoMts(a->u8_HorAcc));
