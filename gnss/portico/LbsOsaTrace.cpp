@@ -351,10 +351,11 @@ void LbsOsaTrace_Print(uint8_t module, uint8_t severity, uint8_t privateFlag, co
     if (format == nullptr) return;
     pthread_mutex_lock(&v_TraceLock);
     EnsureConfigured();
-    if (!Passes(module, severity, privateFlag)) {
-        pthread_mutex_unlock(&v_TraceLock);
-        return;
-    }
+    const bool passes = Passes(module, severity, privateFlag);
+    pthread_mutex_unlock(&v_TraceLock);
+    if (!passes) return;
+    // The line is built outside the lock, so that threads tracing at once wait for each other
+    // only while a line is copied out.
     char text[2304];
     va_list args;
     va_start(args, format);
@@ -366,6 +367,12 @@ void LbsOsaTrace_Print(uint8_t module, uint8_t severity, uint8_t privateFlag, co
     char prefix[64];
     const size_t prefixLen = LinePrefix(prefix, AgpsLinuxGetClockTicks(), v_ModuleNames[module],
                                         SeverityLetter(severity));
+    pthread_mutex_lock(&v_TraceLock);
+    // The settings may have changed meanwhile; they hold as they are now.
+    if (!Passes(module, severity, privateFlag)) {
+        pthread_mutex_unlock(&v_TraceLock);
+        return;
+    }
     Emit(module, prefix, prefixLen, text, textLen);
     if (v_Trace.hook != nullptr) {
         v_Trace.hook(v_Trace.hookContext, module, severity, text, static_cast<uint32_t>(textLen));
