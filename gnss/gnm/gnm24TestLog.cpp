@@ -35,6 +35,10 @@ int TimeText(char* out, size_t size, const AgpsLinuxUtcTime* p_Utc) {
 // Writes the line of a position (or of none) at that time.
 void PositionLine(const AgpsLinuxUtcTime* p_Utc, bool hasPosition, float latitude, float longitude,
                   uint32_t ttffS) {
+    // A position is private: unless the trace settings let it out, the line is dropped, and it
+    // comes with every fix, so it is not printed first.
+    if (!LbsOsaTrace_LinePasses(GNM_CMCC_TRACE_MODULE, LBS_OSA_SEV_INFO, hasPosition ? 1 : 0))
+        return;
     char text[k_EventTextLen];
     const int n = TimeText(text, sizeof text, p_Utc);
     if (n < 0 || size_t(n) >= sizeof text) return;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "AgpsFsmInternal.h"
 #include "LbsOsaTrace.h"
@@ -58,9 +59,22 @@ thread_local uint8_t t_CurrentModule;  // module whose thread this is, 0 elsewhe
 struct HeldWakeups {
     uint32_t depth;
     uint32_t count;
+    uint64_t firstNs;  // when the first of them was held
     FsmModule* modules[AGPS_FSM_MAX_MODULES];
 };
 thread_local HeldWakeups t_Held;
+
+// A module thread wakes the modules its handlers posted to once its queue is empty, or once the
+// first of those posts has waited this long: the handlers of one burst (the frames of one
+// serial read) cost each module they post to one wake-up rather than one per handler, and a
+// long burst still hands its posts on as it goes.
+constexpr uint64_t kWakeHoldNs = 500000;
+
+uint64_t MonotonicNs() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
+}
 
 // Wakes the module's thread for what was just queued, or notes it for later while this thread
 // holds its wake-ups back. Called after the queue lock was released, so that the woken thread
@@ -75,6 +89,7 @@ void Wake(FsmModule* m) {
         if (t_Held.modules[i] == m) return;
     }
     if (t_Held.count < AGPS_FSM_MAX_MODULES) {
+        if (t_Held.count == 0) t_Held.firstNs = MonotonicNs();
         t_Held.modules[t_Held.count++] = m;
     } else {
         pthread_cond_signal(&m->cond);
@@ -153,8 +168,9 @@ void Dispatch(FsmModule* m, AgpsMsgId msgId, void* payload) {
         obj.module = m->moduleId;
         obj.msgId = msgId;
         obj.p_MsgData = payload;
-        // The modules the handler posted to are woken when it returns: they neither preempt it
-        // nor wait for the locks it holds, and several posts to one module wake it once.
+        // The modules the handler posted to are woken after it returns (see ModuleThread): they
+        // neither preempt it nor wait for the locks it holds, and several posts to one module
+        // wake it once.
         AgpsFsm_HoldWakeups();
         const AgpsFsmStateRow* next = row->handler(&obj);
         AgpsFsm_ReleaseWakeups();
@@ -194,12 +210,15 @@ void* ModuleThread(void* arg) {
     if (m->p_Init != nullptr) m->p_Init();
     sem_post(&m->initDone);
     // The trace lines of the messages handled in a row go out together once the queue is empty
-    // (or the first of them is 2 ms old).
+    // (or the first of them is 2 ms old); so do the wake-ups of the modules they posted to (see
+    // kWakeHoldNs).
     LbsOsaTrace_BeginBatch();
+    AgpsFsm_HoldWakeups();
     for (;;) {
         pthread_mutex_lock(&m->lock);
         if (m->head == nullptr) {
             pthread_mutex_unlock(&m->lock);
+            AgpsFsm_WakeHeld();
             LbsOsaTrace_FlushBatch();
             pthread_mutex_lock(&m->lock);
         }
@@ -223,16 +242,21 @@ void* ModuleThread(void* arg) {
                 free(node);
                 break;
             case NODE_DEINIT:
+                // The deinit runs as it would outside the loop, its posts waking at once.
+                AgpsFsm_ReleaseWakeups();
                 if (m->p_DeInit != nullptr) m->p_DeInit();
+                AgpsFsm_HoldWakeups();
                 // What the deinit posted to itself is still handled; the stop marker comes last.
                 PushControl(m, &m->stopNode);
                 break;
             case NODE_STOP:
             default:
+                AgpsFsm_ReleaseWakeups();
                 LbsOsaTrace_EndBatch();
                 CloseQueue(m);
                 return nullptr;
         }
+        if (t_Held.count != 0 && MonotonicNs() - t_Held.firstNs >= kWakeHoldNs) AgpsFsm_WakeHeld();
     }
 }
 

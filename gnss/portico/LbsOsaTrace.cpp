@@ -10,6 +10,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -46,7 +47,13 @@ const char* const v_ModuleNames[LBS_OSA_TRACE_NUM_MODULES] = {"GNB",
 struct TraceFile {
     FILE* fp;
     uint64_t written;
+    char* buffer;  // the stream's buffer, ours to free once it is closed
 };
+
+// A module thread's burst of lines (ten clients' fixes make some 13 KiB in the manager's file)
+// goes out in one write rather than one per 4 KiB of the default buffer. Pages never written to
+// stay out of the resident set.
+constexpr size_t kTraceFileBuffer = 32 * 1024;
 
 struct TraceState {
     uint8_t configured;
@@ -118,8 +125,10 @@ void EnsureConfigured() {
 
 void CloseFile(TraceFile* f) {
     if (f->fp != nullptr) fclose(f->fp);
+    free(f->buffer);
     f->fp = nullptr;
     f->written = 0;
+    f->buffer = nullptr;
 }
 
 void CloseAllFiles() {
@@ -152,7 +161,8 @@ bool OpenFile(TraceFile* f, const char* path) {
     }
     // Written out after each line, or at the end of the caller's batch (see kBatchHoldNs): a
     // daemon ended by a signal keeps its trace.
-    setvbuf(f->fp, nullptr, _IOFBF, 0);
+    f->buffer = static_cast<char*>(malloc(kTraceFileBuffer));
+    setvbuf(f->fp, f->buffer, _IOFBF, f->buffer != nullptr ? kTraceFileBuffer : 0);
     return true;
 }
 
@@ -164,7 +174,7 @@ void Rotate(TraceFile* f, const char* path, const char* name) {
     snprintf(old, sizeof(old), "%s.1", path);
     int why = 0;
     if (rename(path, old) == 0) {
-        TraceFile fresh = {nullptr, 0};
+        TraceFile fresh = {nullptr, 0, nullptr};
         if (OpenFile(&fresh, path)) {
             CloseFile(f);
             *f = fresh;
@@ -328,15 +338,24 @@ void LbsOsaTrace_FlushBatch(void) {
     pthread_mutex_unlock(&v_TraceLock);
 }
 
+int LbsOsaTrace_LinePasses(uint8_t module, uint8_t severity, uint8_t privateFlag) {
+    pthread_mutex_lock(&v_TraceLock);
+    EnsureConfigured();
+    const bool passes = Passes(module, severity, privateFlag);
+    pthread_mutex_unlock(&v_TraceLock);
+    return passes ? 1 : 0;
+}
+
 void LbsOsaTrace_Print(uint8_t module, uint8_t severity, uint8_t privateFlag, const char* format,
                        ...) {
     if (format == nullptr) return;
     pthread_mutex_lock(&v_TraceLock);
     EnsureConfigured();
-    if (!Passes(module, severity, privateFlag)) {
-        pthread_mutex_unlock(&v_TraceLock);
-        return;
-    }
+    const bool passes = Passes(module, severity, privateFlag);
+    pthread_mutex_unlock(&v_TraceLock);
+    if (!passes) return;
+    // The line is built outside the lock, so that threads tracing at once wait for each other
+    // only while a line is copied out.
     char text[2304];
     va_list args;
     va_start(args, format);
@@ -348,6 +367,12 @@ void LbsOsaTrace_Print(uint8_t module, uint8_t severity, uint8_t privateFlag, co
     char prefix[64];
     const size_t prefixLen = LinePrefix(prefix, AgpsLinuxGetClockTicks(), v_ModuleNames[module],
                                         SeverityLetter(severity));
+    pthread_mutex_lock(&v_TraceLock);
+    // The settings may have changed meanwhile; they hold as they are now.
+    if (!Passes(module, severity, privateFlag)) {
+        pthread_mutex_unlock(&v_TraceLock);
+        return;
+    }
     Emit(module, prefix, prefixLen, text, textLen);
     if (v_Trace.hook != nullptr) {
         v_Trace.hook(v_Trace.hookContext, module, severity, text, static_cast<uint32_t>(textLen));

@@ -65,6 +65,10 @@ void LbsOsaTrace_FlushLogFiles(void);
 void LbsOsaTrace_Print(uint8_t module, uint8_t severity, uint8_t privateFlag, const char* format,
                        ...) __attribute__((format(printf, 4, 5)));
 
+// 1 when a Print line of that module, severity and private flag would pass the filters now:
+// lets a caller skip building the arguments of a line that would be dropped.
+int LbsOsaTrace_LinePasses(uint8_t module, uint8_t severity, uint8_t privateFlag);
+
 // The length bytes of text, unchanged (a line end is added when the text has none). Passes when
 // the module's destination is not NONE and its severity mask is not 0.
 void LbsOsaTrace_PrintString(uint8_t module, uint8_t privateFlag, const char* text,

@@ -175,17 +175,17 @@ uint32_t GnssServer03_05FindRequestHandle(int32_t fd, uint32_t requestId) {
 
 bool GnssServer03_06FindClientFdReqId(uint32_t handle, int32_t* fd, uint32_t* requestId,
                                       uint32_t* connection) {
-    {
+    // A handle is only ever given to the slot its value names (SlotHandle), so that slot is the
+    // one place it can be: asked once per delivered fix, the lookup reads it directly.
+    if (handle != 0u && handle <= GNSS_SERVER_MAX_CLIENTS * GNSS_SERVER_MAX_REQUESTS) {
         DbLock lock;
-        for (const ClientDbEntry& e : sClientDB) {
-            if (e.fd == -1) continue;
-            for (const ClientRequestSlot& s : e.requests) {
-                if (s.inUse == 0 || s.handle != handle) continue;
-                if (fd != nullptr) *fd = e.fd;
-                if (requestId != nullptr) *requestId = s.requestId;
-                if (connection != nullptr) *connection = e.connection;
-                return true;
-            }
+        const ClientDbEntry& e = sClientDB[(handle - 1u) / GNSS_SERVER_MAX_REQUESTS];
+        const ClientRequestSlot& s = e.requests[(handle - 1u) % GNSS_SERVER_MAX_REQUESTS];
+        if (e.fd != -1 && s.inUse != 0 && s.handle == handle) {
+            if (fd != nullptr) *fd = e.fd;
+            if (requestId != nullptr) *requestId = s.requestId;
+            if (connection != nullptr) *connection = e.connection;
+            return true;
         }
     }
     SERVER_TRACE(LBS_OSA_SEV_WARNING, "GnssServer03_06: Information not in Database!");
