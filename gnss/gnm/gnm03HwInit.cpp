@@ -221,6 +221,10 @@ const AgpsFsmStateRow* Gnm03_16HandleHWInitFail(AgpsFsmObject* p_Obj) {
               "for retry count: %d",
               int(msg->u32_Value), int(g_ResetInfo.u8_StartAttempts));
     GNM_TRACE(LBS_OSA_SEV_INFO, " Gnm03_16HandleHWInitFail : Sending Hal Stop");
+    // What this thread holds back (trace lines, wake-ups of the modules posted to) must not wait
+    // for the pause.
+    LbsOsaTrace_FlushBatch();
+    AgpsFsm_WakeHeld();
     sleep(1);
     GNM_TRACE(LBS_OSA_SEV_INFO,
               " Gnm03_16HandleHWInitFail : Waiting for 1second before next try of init");
