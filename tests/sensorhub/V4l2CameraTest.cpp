@@ -169,10 +169,13 @@ protected:
 
 TEST_F(HubCameraTest, CaptureThreadIsNamedAndCountsFramesOnItsEventfd) {
     SimV4l2Camera& sim = hub.Camera("/dev/video3");
-    sim.SetFrameRate(200);
+    // The model stays silent until every buffer is seen queued: a frame sent before the look
+    // would hold one of them.
+    sim.SetFrameRate(0);
     auto camera = streaming();
     EXPECT_EQ(sim.Requests()[0], "S_INPUT 1");
     EXPECT_EQ(sim.QueuedBuffers(), 16u);
+    sim.SetFrameRate(200);
     EXPECT_TRUE(eventually([] {
         const auto names = threadNames();
         return std::find(names.begin(), names.end(), "v4l2-stream") != names.end();
