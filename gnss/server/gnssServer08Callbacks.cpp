@@ -67,6 +67,19 @@ void BuildNotification(const uint8_t* rec, uint8_t* msg) {
     Hal_StoreLe32(msg + k_MsgTimeoutS, Hal_LoadLe32(rec + k_RecTimeoutS));
 }
 
+// The checks both information requests make before they are passed on.
+bool InfoRequestValid(const char* fn, uint32_t requestType, uint32_t present, const void* p_Data) {
+    if (p_Data == nullptr || present == 0) {
+        SERVER_TRACE(LBS_OSA_SEV_WARNING, "%s: Invalid Parameter", fn);
+        return false;
+    }
+    if (requestType != 0) {
+        SERVER_TRACE(LBS_OSA_SEV_WARNING, "%s: Invalid Req Type", fn);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void gnssServer08_43FormatNotifParam(uint8_t* p_Field, const uint8_t* p_Text, uint32_t encoding,
@@ -155,15 +168,7 @@ void gnssServer08_05NafSimInfoCb(void) {
 }
 
 void gnssServer08_06GnsCellInfoCb(uint32_t requestType, uint32_t present, void* p_Data) {
-    static const char* const fn = "gnssServer08_06GnsCellInfoCb";
-    if (p_Data == nullptr || present == 0) {
-        SERVER_TRACE(LBS_OSA_SEV_WARNING, "%s: Invalid Parameter", fn);
-        return;
-    }
-    if (requestType != 0) {
-        SERVER_TRACE(LBS_OSA_SEV_WARNING, "%s: Invalid Req Type", fn);
-        return;
-    }
+    if (!InfoRequestValid("gnssServer08_06GnsCellInfoCb", requestType, present, p_Data)) return;
     // The request's SIM byte follows its u32 mask.
     const uint8_t sim = static_cast<const uint8_t*>(p_Data)[4];
     gnssServer05_02SendToClientCapability(GNSS_SOCKET_MOBILE_INFO_REQ, &sim, 1,
@@ -171,15 +176,7 @@ void gnssServer08_06GnsCellInfoCb(uint32_t requestType, uint32_t present, void* 
 }
 
 void gnssServer08_07GnsWlInfoCb(uint32_t requestType, uint32_t present, void* p_Data) {
-    static const char* const fn = "gnssServer08_07GnsWlInfoCb";
-    if (p_Data == nullptr || present == 0) {
-        SERVER_TRACE(LBS_OSA_SEV_WARNING, "%s: Invalid Parameter", fn);
-        return;
-    }
-    if (requestType != 0) {
-        SERVER_TRACE(LBS_OSA_SEV_WARNING, "%s: Invalid Req Type", fn);
-        return;
-    }
+    if (!InfoRequestValid("gnssServer08_07GnsWlInfoCb", requestType, present, p_Data)) return;
     gnssServer05_02SendToClientCapability(GNSS_SOCKET_WIRELESS_NETWORK_INFO_REQ, nullptr, 0,
                                           GNSS_CAP_WIRELESS);
 }
