@@ -21,8 +21,8 @@
 #include "gnm05TimeUtils.h"
 #include "gnm12AidStatus.h"
 #include "gnm12NetPos.h"
-#include "gnm19MoLoc.h"
 #include "gnm14NavMsgs.h"
+#include "gnm19MoLoc.h"
 #include "gnm41GeoFence.h"
 
 namespace {
@@ -475,8 +475,26 @@ uint8_t Gnm20_26SendMoPtStartReq(const GnmNafRecord* p_Naf) {
         msg->p_Periodic->v_Interval = MsToSeconds(n.u32_FixInterval);
         msg->p_Periodic->v_StartTime = MsToSeconds(n.u64_StartTimeMs);
     }
-    // A client session keeps no other-party list: none are sent.
-    msg->v_NumThirdParties = 0;
+    if (n.u8_ElementCount != 0 && n.p_Elements != nullptr) {
+        const GnmOtherParty* parties = static_cast<const GnmOtherParty*>(n.p_Elements);
+        const uint8_t count = n.u8_ElementCount < GNM_LSIM_MAX_THIRD_PARTIES
+                                  ? n.u8_ElementCount
+                                  : uint8_t(GNM_LSIM_MAX_THIRD_PARTIES);
+        msg->v_NumThirdParties = count;
+        for (uint8_t i = 0; i < count && !failed; ++i) {
+            GnmLsimThirdParty* e =
+                static_cast<GnmLsimThirdParty*>(PORTICO_CALLOC(1, sizeof(GnmLsimThirdParty)));
+            msg->a_ThirdParties[i] = e;
+            if (e == nullptr) {
+                failed = true;
+                break;
+            }
+            // A triggered start names each party by its word and name; the head bytes and the
+            // texts stay empty.
+            e->v_Word = parties[i].u32_Word;
+            memcpy(e->a_Name, parties[i].a_Name, sizeof e->a_Name);
+        }
+    }
     msg->p_Texts = TextsOf(n, &failed);
     if (failed) {
         GnmLsim_FreeTrigStartReq(msg);

@@ -72,6 +72,9 @@ public:
         TriggerAreaEventParams event{};  // its area pointer cleared
         TriggerTargetArea area{};        // its point pointer cleared
         std::vector<TriggerAreaPoint> points;
+        uint8_t numParties = 0;
+        std::array<bool, GNM_LSIM_MAX_THIRD_PARTIES> partyPresent{};
+        std::array<GnmLsimThirdParty, GNM_LSIM_MAX_THIRD_PARTIES> parties{};
     };
     static std::vector<TrigStart> TrigStarts() {
         std::lock_guard<std::mutex> lock(Mutex());
@@ -231,6 +234,11 @@ private:
         TrigStart t;
         t.sessionId = r.v_SessionId;
         t.texts = r.p_Texts != nullptr;
+        t.numParties = r.v_NumThirdParties;
+        for (size_t i = 0; i < GNM_LSIM_MAX_THIRD_PARTIES; ++i) {
+            t.partyPresent[i] = r.a_ThirdParties[i] != nullptr;
+            if (r.a_ThirdParties[i] != nullptr) t.parties[i] = *r.a_ThirdParties[i];
+        }
         if (r.p_Periodic != nullptr) {
             t.periodic = true;
             t.period = *r.p_Periodic;

@@ -12,10 +12,12 @@
 #include "GnmSessionFixture.h"
 #include "LsimCapture.h"
 #include "PorticoClock.h"
+#include "PorticoMem.h"
 #include "gnm00ApiHandler.h"
 #include "gnm00PosApi.h"
 #include "gnm05FixDelivery.h"
 #include "gnm05TimeUtils.h"
+#include "gnm19MoLoc.h"
 #include "gnm20Triggered.h"
 #include "gnm41GeoFence.h"
 
@@ -81,6 +83,25 @@ T Body(const LsimCapture::Message& m) {
     memcpy(reinterpret_cast<uint8_t*>(&t) + sizeof(AgpsFsmMsgHdr), m.payload.data(),
            m.payload.size() < room ? m.payload.size() : room);
     return t;
+}
+
+// Other parties of a client session, each told apart: head bytes 10i to 10i + 3, a first text of
+// 60 bytes, a second of 7, word 1000 + i, and a name whose first 40 characters differ from the
+// rest.
+GnmOtherParty* OtherParties(uint8_t count) {
+    auto* parties = static_cast<GnmOtherParty*>(calloc(count, sizeof(GnmOtherParty)));
+    for (uint8_t i = 0; i < count; ++i) {
+        GnmOtherParty& e = parties[i];
+        for (uint8_t b = 0; b < 4; ++b) e.a_Head[b] = uint8_t(10 * i + b + 1);
+        memset(e.a_Text1, 'a' + i, sizeof e.a_Text1);
+        e.u8_Text1Len = 60;
+        memset(e.a_Text2, 'A' + i, 7);
+        e.u8_Text2Len = 7;
+        e.u32_Word = 1000u + i;
+        memset(e.a_Name, 'Z', sizeof e.a_Name);
+        memset(e.a_Name, 'p' + i, 40);
+    }
+    return parties;
 }
 
 class GnmTriggeredTest : public GnmSessionTest {
@@ -269,6 +290,24 @@ protected:
         return SessionOf(handle);
     }
 
+    // Sends the periodic start of a client session of the handle that has the other-party list
+    // given (count as the record says it, list of that many or none); returns what the call
+    // returned.
+    static uint8_t SendPeriodicStart(uint32_t handle, uint8_t count, bool withList) {
+        EXPECT_EQ(Gnm_ServiceStartReq(handle, nullptr), 0u);
+        uint8_t sent = 0;
+        RunOnGnm([&] {
+            GnmNafRecord& n = *NafOf(Gnm02_32GetInstnFromNafId(handle));
+            n.u8_PosType = GNM_REQ_KIND_PERIODIC;
+            n.u16_NumFixes = 4;
+            n.u32_FixInterval = 30000;
+            n.u8_ElementCount = count;
+            n.p_Elements = withList ? OtherParties(count) : nullptr;
+            sent = Gnm20_26SendMoPtStartReq(&n);
+        });
+        return sent;
+    }
+
     std::unique_ptr<LsimCapture> m_lsim;
 };
 
@@ -348,6 +387,76 @@ TEST_F(GnmTriggeredUnsentTest, StartThatCannotBePostedLeavesTheSessionToTheChip)
     EXPECT_EQ(add[0].u16(0), fence);
     EXPECT_EQ(Naf(3).u32_TrigState, 0u);
     EXPECT_EQ(Naf(3).u32_MoReqType, uint32_t(GNM_GEOF_ROUTE_CHIP));
+}
+
+// The periodic start carries at most five of the session's other parties, each entry its own
+// block holding the word and the first 40 characters of the name of the client's entry of the
+// same position; the head bytes and the texts are not sent. The slots past the count stay null.
+TEST_F(GnmTriggeredTest, PeriodicStartCarriesUpToFiveOtherPartiesByWordAndName) {
+    const struct {
+        const char* name;
+        uint8_t count;
+        bool withList;
+        uint8_t sent;
+    } cases[] = {
+        {"no other parties", 0, false, 0},
+        {"a count without a list", 3, false, 0},
+        {"two parties", 2, true, 2},
+        {"six parties, the sixth dropped", 6, true, 5},
+    };
+    uint32_t handle = 20;
+    for (const auto& c : cases) {
+        LsimCapture::Clear();
+        ASSERT_EQ(SendPeriodicStart(handle++, c.count, c.withList), 1u) << c.name;
+        const auto starts = TrigStarts();
+        ASSERT_EQ(starts.size(), 1u) << c.name;
+        const LsimCapture::TrigStart& t = starts[0];
+        ASSERT_TRUE(t.periodic) << c.name;
+        EXPECT_EQ(t.period.v_NumReports, 4u) << c.name;
+        EXPECT_EQ(t.numParties, c.sent) << c.name;
+        for (uint8_t i = 0; i < GNM_LSIM_MAX_THIRD_PARTIES; ++i) {
+            ASSERT_EQ(t.partyPresent[i], i < c.sent) << c.name << " entry " << int(i);
+            if (i >= c.sent) continue;
+            const GnmLsimThirdParty& e = t.parties[i];
+            EXPECT_EQ(e.v_Word, 1000u + i) << c.name << " entry " << int(i);
+            EXPECT_EQ(std::string(e.a_Name, sizeof e.a_Name), std::string(40, char('p' + i)))
+                << c.name << " entry " << int(i);
+            EXPECT_EQ(e.v_Byte0 + e.v_Byte1 + e.v_Byte2 + e.v_Byte3, 0)
+                << c.name << " entry " << int(i);
+            EXPECT_EQ(e.v_Text1Len + e.v_Text2Len, 0) << c.name << " entry " << int(i);
+            EXPECT_EQ(std::string(e.a_Text1, sizeof e.a_Text1), std::string(sizeof e.a_Text1, '\0'))
+                << c.name << " entry " << int(i);
+            EXPECT_EQ(std::string(e.a_Text2, sizeof e.a_Text2), std::string(sizeof e.a_Text2, '\0'))
+                << c.name << " entry " << int(i);
+        }
+    }
+}
+
+struct FailNth {
+    const char* function;
+    int nth;
+    int calls = 0;
+};
+bool FailNthCall(void* context, const char* function) {
+    FailNth* f = static_cast<FailNth*>(context);
+    return strcmp(function, f->function) == 0 && ++f->calls == f->nth;
+}
+
+// A party block that cannot be allocated fails the start as the other blocks do: nothing is
+// posted, and what was already allocated is freed (the leak check of the sanitizer build sees
+// the rest). The allocations are the message, the periodic block, then one per party.
+TEST_F(GnmTriggeredTest, PeriodicStartWhosePartyBlockFailsPostsNothing) {
+    uint32_t handle = 30;
+    for (const int nth : {3, 7}) {
+        LsimCapture::Clear();
+        FailNth fail{"Gnm20_26SendMoPtStartReq", nth};
+        portico_SetCallocFailHook(FailNthCall, &fail);
+        const uint8_t sent = SendPeriodicStart(handle++, 6, true);
+        portico_SetCallocFailHook(nullptr, nullptr);
+        EXPECT_EQ(sent, 0u) << "allocation " << nth;
+        EXPECT_GE(fail.calls, nth) << "allocation " << nth;
+        EXPECT_TRUE(TrigStarts().empty()) << "allocation " << nth;
+    }
 }
 
 TEST_F(GnmTriggeredTest, RefusedAreaEventStartPutsTheGeofenceOnTheChip) {
