@@ -457,15 +457,34 @@ void FreeStartInd(void* p_Payload) {
 // ---------------------------------------------------------------------------------------------
 // Client-originated starts
 
-uint8_t Gnm20_26SendMoPtStartReq(const GnmNafRecord* p_Naf) {
+namespace {
+
+// A triggered start for the client session of the record, or null when the session has no
+// instance or the message cannot be allocated.
+GnmLsimTrigStartReq* NewTrigStartReq(const GnmNafRecord* p_Naf) {
     const GnmInstance* instn = InstanceOf(p_Naf);
-    if (instn == nullptr) return 0;
-    const GnmNafRecord& n = *p_Naf;
+    if (instn == nullptr) return nullptr;
     GnmLsimTrigStartReq* msg =
         static_cast<GnmLsimTrigStartReq*>(PORTICO_CALLOC(1, sizeof(GnmLsimTrigStartReq)));
+    if (msg != nullptr) msg->v_SessionId = instn->u16_InstanceId;
+    return msg;
+}
+
+// Frees the start with every block it holds when any of them could not be allocated.
+bool FreedOnFailure(GnmLsimTrigStartReq* msg, bool failed) {
+    if (!failed) return false;
+    GnmLsim_FreeTrigStartReq(msg);
+    free(msg);
+    return true;
+}
+
+}  // namespace
+
+uint8_t Gnm20_26SendMoPtStartReq(const GnmNafRecord* p_Naf) {
+    GnmLsimTrigStartReq* msg = NewTrigStartReq(p_Naf);
     if (msg == nullptr) return 0;
+    const GnmNafRecord& n = *p_Naf;
     bool failed = false;
-    msg->v_SessionId = instn->u16_InstanceId;
     msg->p_Periodic =
         static_cast<TriggerPeriodicParams*>(PORTICO_CALLOC(1, sizeof(TriggerPeriodicParams)));
     if (msg->p_Periodic == nullptr)
@@ -496,11 +515,7 @@ uint8_t Gnm20_26SendMoPtStartReq(const GnmNafRecord* p_Naf) {
         }
     }
     msg->p_Texts = TextsOf(n, &failed);
-    if (failed) {
-        GnmLsim_FreeTrigStartReq(msg);
-        free(msg);
-        return 0;
-    }
+    if (FreedOnFailure(msg, failed)) return 0;
     GNM_TRACE(LBS_OSA_SEV_INFO, "TRGS v_NumOfReports=%d v_Interval=%d v_StartTime=%d",
               int(msg->p_Periodic->v_NumReports), int(msg->p_Periodic->v_Interval),
               int(msg->p_Periodic->v_StartTime));
@@ -508,14 +523,10 @@ uint8_t Gnm20_26SendMoPtStartReq(const GnmNafRecord* p_Naf) {
 }
 
 uint8_t Gnm20_27SendMoAetStartReq(const GnmNafRecord* p_Naf) {
-    const GnmInstance* instn = InstanceOf(p_Naf);
-    if (instn == nullptr) return 0;
-    const GnmNafRecord& n = *p_Naf;
-    GnmLsimTrigStartReq* msg =
-        static_cast<GnmLsimTrigStartReq*>(PORTICO_CALLOC(1, sizeof(GnmLsimTrigStartReq)));
+    GnmLsimTrigStartReq* msg = NewTrigStartReq(p_Naf);
     if (msg == nullptr) return 0;
+    const GnmNafRecord& n = *p_Naf;
     bool failed = false;
-    msg->v_SessionId = instn->u16_InstanceId;
     TriggerAreaEventParams* e =
         static_cast<TriggerAreaEventParams*>(PORTICO_CALLOC(1, sizeof(TriggerAreaEventParams)));
     msg->p_AreaEvent = e;
@@ -557,11 +568,7 @@ uint8_t Gnm20_27SendMoAetStartReq(const GnmNafRecord* p_Naf) {
         }
     }
     msg->p_Texts = TextsOf(n, &failed);
-    if (failed) {
-        GnmLsim_FreeTrigStartReq(msg);
-        free(msg);
-        return 0;
-    }
+    if (FreedOnFailure(msg, failed)) return 0;
     return Post(GNM_LSIM_TRIGGERED_START_REQ, msg) ? 1 : 0;
 }
 

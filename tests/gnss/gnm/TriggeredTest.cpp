@@ -444,10 +444,10 @@ bool FailNthCall(void* context, const char* function) {
 
 // A party block that cannot be allocated fails the start as the other blocks do: nothing is
 // posted, and what was already allocated is freed (the leak check of the sanitizer build sees
-// the rest). The allocations are the message, the periodic block, then one per party.
+// the rest). The start's own allocations are the periodic block, then one per party.
 TEST_F(GnmTriggeredTest, PeriodicStartWhosePartyBlockFailsPostsNothing) {
     uint32_t handle = 30;
-    for (const int nth : {3, 7}) {
+    for (const int nth : {2, 6}) {
         LsimCapture::Clear();
         FailNth fail{"Gnm20_26SendMoPtStartReq", nth};
         portico_SetCallocFailHook(FailNthCall, &fail);
