@@ -32,9 +32,7 @@ class LocatordNvTest : public gnsssim::LocatordFixture {
 protected:
     // A fresh Brindle chip and the daemon brought up to Idle.
     void StartDaemon() {
-        const gnsssim::ChipModel model = gnsssim::DefaultModel(gnsssim::ChipFamily::Brindle);
-        WriteFirmware(model);
-        ASSERT_NO_FATAL_FAILURE(AttachChip(model));
+        ASSERT_NO_FATAL_FAILURE(AttachBrindle());
         unlink(kGnmLog);
         LocatordFixture::StartDaemon();
     }

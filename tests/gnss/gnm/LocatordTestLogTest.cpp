@@ -41,10 +41,9 @@ std::vector<std::string> LogLines() {
 
 class LocatordTestLogTest : public gnsssim::LocatordFixture {
 protected:
+    LocatordTestLogTest() : LocatordFixture(/*mustOutliveTest=*/false, /*answerMs=*/3000) {}
     void Start(bool allowedInfo) {
-        const gnsssim::ChipModel model = gnsssim::DefaultModel(gnsssim::ChipFamily::Brindle);
-        WriteFirmware(model);
-        ASSERT_NO_FATAL_FAILURE(AttachChip(model));
+        ASSERT_NO_FATAL_FAILURE(AttachBrindle());
         ASSERT_TRUE(LocatordHarness::writeTraceConfig({}, allowedInfo));
         unlink(kCmccLog);
         unlink(kGnmLog);
@@ -57,9 +56,9 @@ protected:
         ASSERT_TRUE(m_client->ok());
         ASSERT_EQ(Ask(61, 1, Le({{0x4000, 4}, {0xF, 4}}, 112)), 0u);
     }
+    // The status of the command from this test's client.
     uint32_t Ask(uint32_t command, uint32_t id, const Bytes& payload = {}) {
-        EXPECT_TRUE(m_client->send(command, id, payload));
-        return m_others.statusOf(*m_client, id, 3000);
+        return LocatordFixture::Ask(*m_client, command, id, payload);
     }
     // Waits until a line of the test log matches; the frames the client gets meanwhile are read.
     bool WaitLine(const std::regex& re, unsigned ms) {
@@ -92,7 +91,6 @@ protected:
     }
 
     std::unique_ptr<TestClient> m_client;
-    gnsstest::FrameBacklog m_others;
 };
 
 TEST_F(LocatordTestLogTest, APeriodicFixLogsItsStartPositionsAndStop) {

@@ -56,22 +56,17 @@ Bytes TriggeredServiceConfig() {
 
 class MoDaemonTest : public gnsssim::LocatordFixture {
 protected:
+    MoDaemonTest() : LocatordFixture(/*mustOutliveTest=*/false, /*answerMs=*/kLongWaitMs) {}
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(LocatordFixture::SetUp());
         if (IsSkipped()) return;
-        const gnsssim::ChipModel model = gnsssim::DefaultModel(gnsssim::ChipFamily::Brindle);
-        WriteFirmware(model);
         // The logs of an earlier daemon of this process would answer the waits below at once.
         if (system("rm -f /etc/gnss/*.cfg /var/log/gnss/GNSS_GNM.log*") != 0) {
         }
-        ASSERT_NO_FATAL_FAILURE(AttachChip(model));
+        ASSERT_NO_FATAL_FAILURE(AttachBrindle());
         m_chip->setAssistStatus(TimeNeeded());
         ASSERT_TRUE(LocatordHarness::writeTraceConfig({13}));
         ASSERT_NO_FATAL_FAILURE(StartDaemon(kLongWaitMs, kLongWaitMs));
-    }
-    uint32_t Ask(TestClient& c, uint32_t command, uint32_t id, const Bytes& payload = {}) {
-        EXPECT_TRUE(c.send(command, id, payload));
-        return m_others.statusOf(c, id, kLongWaitMs);
     }
     // Polls the manager's log until one of the texts is in it; the index of the first one found,
     // -1 when none came within the bound.
@@ -84,8 +79,6 @@ protected:
         }
         return false;
     }
-
-    gnsstest::FrameBacklog m_others;
 };
 
 TEST_F(MoDaemonTest, RefusedMoRequestLeavesThePeriodicSessionWithTheChip) {

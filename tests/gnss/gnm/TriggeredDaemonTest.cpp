@@ -4,12 +4,10 @@
 // refuses every triggered start, so the client is served locally all the same.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <thread>
 
 #include "LocatordFixture.h"
 #include "TestClient.h"
@@ -23,7 +21,6 @@ using gnsstest::Bytes;
 using gnsstest::Frame;
 using gnsstest::Le;
 using gnsstest::TestClient;
-using Clock = std::chrono::steady_clock;
 
 constexpr uint32_t kServiceStart = 0, kPeriodicFix = 3, kNavData = 8, kAddFence = 12;
 constexpr uint32_t kRegisterClient = 61;
@@ -51,38 +48,13 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(LocatordFixture::SetUp());
         if (IsSkipped()) return;
-        // A Fenrix31 (extended product bit 0 clear), which also watches geofences itself.
-        gnsssim::ChipModel model = gnsssim::DefaultModel(gnsssim::ChipFamily::TesselPG2);
-        model.extProductId = 0;
-        ASSERT_NO_FATAL_FAILURE(AttachChip(model));
+        ASSERT_NO_FATAL_FAILURE(AttachFenrix31());
         ASSERT_TRUE(WriteUserConfig());
         ASSERT_NO_FATAL_FAILURE(StartDaemon());
     }
     void TearDown() override {
         LocatordFixture::TearDown();
         std::remove(kUserCfg);
-    }
-    uint32_t Ask(TestClient& c, uint32_t command, uint32_t id, const Bytes& payload = {}) {
-        EXPECT_TRUE(c.send(command, id, payload));
-        return m_others.statusOf(c, id, 5000);
-    }
-    // Asks again while the chip is still starting (4).
-    uint32_t AskOnceStarted(TestClient& c, uint32_t command, uint32_t id, const Bytes& payload) {
-        uint32_t s = 4;
-        for (int i = 0; i < 100 && s == 4; ++i) {
-            s = Ask(c, command, id, payload);
-            if (s == 4) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return s;
-    }
-    bool ChipGot(uint8_t mc, uint8_t mid, unsigned ms = 10000) const {
-        const auto t0 = Clock::now();
-        do {
-            for (const auto& f : m_chip->received())
-                if (f.mc == mc && f.mid == mid) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        } while (Clock::now() - t0 < std::chrono::milliseconds(ms));
-        return false;
     }
     // The start went to LSIM and LSIM's refusal came back.
     static void ExpectRefusedStart() {
@@ -93,8 +65,6 @@ protected:
             kGnmLog, "v_Result=3,v_MoType=0, AreaInfoMapping =0", 10000))
             << LocatordHarness::readFile(kGnmLog);
     }
-
-    gnsstest::FrameBacklog m_others;
 };
 
 TEST_F(TriggeredDaemonTest, RefusedPeriodicTriggeredStartStillDeliversFixes) {
@@ -106,7 +76,7 @@ TEST_F(TriggeredDaemonTest, RefusedPeriodicTriggeredStartStillDeliversFixes) {
     const Bytes periodic = Le({{1, 1}, {0, 1}, {0, 2}, {1000, 4}}, 8);
     ASSERT_EQ(AskOnceStarted(*c, kPeriodicFix, 9, periodic), 0u);
     ExpectRefusedStart();
-    EXPECT_TRUE(ChipGot('N', 's')) << "the chip positions after the refusal";
+    EXPECT_TRUE(ChipGot('N', 's', 10000)) << "the chip positions after the refusal";
     const std::optional<Frame> nav = m_others.next(*c, kNavData, 15000);
     ASSERT_TRUE(nav) << "no GNSS_SOCKET_NAVDATA";
     EXPECT_EQ(nav->requestId, 9u);
@@ -126,7 +96,7 @@ TEST_F(TriggeredDaemonTest, RefusedAreaEventStartPutsTheGeofenceOnTheChip) {
     fence[200] = 1;
     ASSERT_EQ(AskOnceStarted(*c, kAddFence, 7, fence), 0u);
     ExpectRefusedStart();
-    EXPECT_TRUE(ChipGot('F', 'a')) << "no add geofence at the chip";
+    EXPECT_TRUE(ChipGot('F', 'a', 10000)) << "no add geofence at the chip";
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ target_include_directories(gnss_gnm_init_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/
 qx_add_gtest(gnss_locatord_test LABELS ns
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/DaemonTest.cpp
   LIBS gnss_chip_sim qxtest_support)
-target_include_directories(gnss_locatord_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../hal)
+target_include_directories(gnss_locatord_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../hal
+  ${CMAKE_CURRENT_LIST_DIR}/../server)
 target_compile_definitions(gnss_locatord_test PRIVATE LOCATORD_PATH="$<TARGET_FILE:locatord>")
 add_dependencies(gnss_locatord_test locatord)
 # Triggered services refused by the real LSIM: the client is served locally.
@@ -51,7 +52,8 @@ qx_add_gtest(gnss_gnm_testmode_test LABELS unit
 qx_add_gtest(gnss_locatord_bringup_test LABELS ns
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/LocatordBringUpTest.cpp
   LIBS gnsshal gnss_chip_sim qxtest_support)
-target_include_directories(gnss_locatord_bringup_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../hal)
+target_include_directories(gnss_locatord_bringup_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../hal
+  ${CMAKE_CURRENT_LIST_DIR}/../server)
 target_compile_definitions(gnss_locatord_bringup_test PRIVATE LOCATORD_PATH="$<TARGET_FILE:locatord>")
 add_dependencies(gnss_locatord_bringup_test locatord)
 qx_add_gtest(gnss_gnm_nvdir_test LABELS unit

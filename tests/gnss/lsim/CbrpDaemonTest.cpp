@@ -38,13 +38,11 @@ off_t WaitForSize(const char* path, off_t size) {
 }
 
 TEST_F(CbrpDaemonTest, BringUpLeavesTheBuiltInCountriesInTheFileWhileTheDaemonRuns) {
-    const gnsssim::ChipModel model = gnsssim::DefaultModel(gnsssim::ChipFamily::Brindle);
-    WriteFirmware(model);
     // Neither an earlier daemon's file nor its logs may answer for this one.
     if (system("rm -f /etc/gnss/*.cfg /var/log/gnss/GNSSCbrp.bin /var/log/gnss/GNSS_LSIM.log* "
                "/var/log/gnss/GNSS_GNM.log*") != 0) {
     }
-    ASSERT_NO_FATAL_FAILURE(AttachChip(model));
+    ASSERT_NO_FATAL_FAILURE(AttachBrindle());
     ASSERT_TRUE(LocatordHarness::writeTraceConfig({14}));
     ASSERT_NO_FATAL_FAILURE(StartDaemon(kLongWaitMs, kLongWaitMs));
     ASSERT_TRUE(LocatordHarness::waitForText(kLsimLog, "CBRP:Arvex CBRP version 1.2", kLongWaitMs))

@@ -30,19 +30,24 @@ protected:
     // The daemon with its chip started; both configuration records have gone to LSIM by then.
     // The modules given trace every severity (LSIM, 14, always).
     void StartDaemon(std::vector<uint8_t> everySeverity = {}) {
-        const gnsssim::ChipModel model = gnsssim::DefaultModel(gnsssim::ChipFamily::Brindle);
-        WriteFirmware(model);
         // The logs of an earlier daemon of this process would answer the waits below at once.
         if (system(
                 "rm -f /etc/gnss/*.cfg /var/log/gnss/GNSS_LSIM.log* /var/log/gnss/GNSS_GNM.log*") !=
             0) {
         }
-        ASSERT_NO_FATAL_FAILURE(AttachChip(model));
+        ASSERT_NO_FATAL_FAILURE(AttachBrindle());
         everySeverity.push_back(14);
         ASSERT_TRUE(LocatordHarness::writeTraceConfig(everySeverity));
         ASSERT_NO_FATAL_FAILURE(LocatordFixture::StartDaemon(kLongWaitMs, kLongWaitMs));
         ASSERT_TRUE(LocatordHarness::waitForText(kLsimLog, " PLTCFG : MSB", kLongWaitMs))
             << LocatordHarness::readFile(kLsimLog);
+    }
+    // The status of the command sent on request id 4, which must be the next frame the client
+    // gets.
+    static uint32_t Ask(TestClient& c, uint32_t command, const Bytes& payload) {
+        EXPECT_TRUE(c.send(command, 4, payload));
+        auto status = c.readStatus(kLongWaitMs);
+        return status ? status->status() : ~0u;
     }
     void ClockCalibrationEndsWithClockState2(bool activeSim, const char* lsimRefusal);
 };
@@ -85,12 +90,6 @@ Bytes SlpInfo(uint8_t simId, const std::string& address, uint16_t port) {
     slp[266] = uint8_t(port);
     slp[267] = uint8_t(port >> 8);
     return slp;
-}
-
-uint32_t Ask(TestClient& c, uint32_t command, const Bytes& payload) {
-    EXPECT_TRUE(c.send(command, 4, payload));
-    auto status = c.readStatus(kLongWaitMs);
-    return status ? status->status() : ~0u;
 }
 
 TEST_F(LsimDaemonTest, AClientsSlpAddressReachesLsimWithTheDefaultPort) {

@@ -9,7 +9,8 @@ qx_add_gtest(gnss_cbrp_daemon_test LABELS ns
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/CbrpDaemonTest.cpp
   LIBS gnss_chip_sim qxtest_support
   PROPERTIES TIMEOUT 300)
-target_include_directories(gnss_cbrp_daemon_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/gnss/hal)
+target_include_directories(gnss_cbrp_daemon_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/gnss/hal
+  ${CMAKE_SOURCE_DIR}/tests/gnss/server)
 target_compile_definitions(gnss_cbrp_daemon_test PRIVATE LOCATORD_PATH="$<TARGET_FILE:locatord>")
 add_dependencies(gnss_cbrp_daemon_test locatord)
 # Where the database's file goes, in a private mount namespace ("/var/log/gnss" on a tmpfs).

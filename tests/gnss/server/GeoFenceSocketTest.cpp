@@ -56,12 +56,10 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(LocatordFixture::SetUp());
         if (IsSkipped()) return;
-        // A Fenrix31 (extended product bit 0 clear): the chip watches geofences itself.
-        gnsssim::ChipModel model = gnsssim::DefaultModel(gnsssim::ChipFamily::TesselPG2);
-        model.extProductId = 0;
-        ASSERT_NO_FATAL_FAILURE(AttachChip(model));
+        ASSERT_NO_FATAL_FAILURE(AttachFenrix31());
         Start();
     }
+    // The status of the command, which must be the next frame the client gets.
     static uint32_t Ask(TestClient& c, uint32_t command, uint32_t id, const Bytes& payload = {}) {
         EXPECT_TRUE(c.send(command, id, payload));
         auto f = c.readStatus(5000);
@@ -72,12 +70,7 @@ protected:
     // Asks again while the chip is still starting (4).
     static uint32_t AskOnceStarted(TestClient& c, uint32_t command, uint32_t id,
                                    const Bytes& payload = {}) {
-        uint32_t s = 4;
-        for (int i = 0; i < 100 && s == 4; ++i) {
-            s = Ask(c, command, id, payload);
-            if (s == 4) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return s;
+        return RetryWhileStarting([&] { return Ask(c, command, id, payload); });
     }
     // The first host frame of (mc, mid), decoded as the chip decodes it.
     std::optional<Bytes> HostRecord(uint8_t mc, uint8_t mid) {

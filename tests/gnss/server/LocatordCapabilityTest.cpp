@@ -38,9 +38,7 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(LocatordFixture::SetUp());
         if (IsSkipped()) return;
-        const gnsssim::ChipModel model = gnsssim::DefaultModel(gnsssim::ChipFamily::Brindle);
-        WriteFirmware(model);
-        ASSERT_NO_FATAL_FAILURE(AttachChip(model));
+        ASSERT_NO_FATAL_FAILURE(AttachBrindle());
         unlink(kGnmLog);
         StartDaemon();
     }

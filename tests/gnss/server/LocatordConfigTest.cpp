@@ -22,18 +22,17 @@ class LocatordConfigTest : public gnsssim::LocatordFixture {
 protected:
     // The daemon with its chip started (the user record exists once the chip is known).
     void StartDaemon() {
-        const gnsssim::ChipModel model = gnsssim::DefaultModel(gnsssim::ChipFamily::Brindle);
-        WriteFirmware(model);
-        ASSERT_NO_FATAL_FAILURE(AttachChip(model));
+        ASSERT_NO_FATAL_FAILURE(AttachBrindle());
         LocatordFixture::StartDaemon();
     }
+    // The status of the command sent on request id 4, which must be the next frame the client
+    // gets.
+    static uint32_t Ask(TestClient& c, uint32_t command, const Bytes& payload) {
+        EXPECT_TRUE(c.send(command, 4, payload));
+        auto f = c.readStatus(3000);
+        return f ? f->status() : ~0u;
+    }
 };
-
-uint32_t Ask(TestClient& c, uint32_t command, const Bytes& payload) {
-    EXPECT_TRUE(c.send(command, 4, payload));
-    auto f = c.readStatus(3000);
-    return f ? f->status() : ~0u;
-}
 
 TEST_F(LocatordConfigTest, WithoutRegistrationOnlyTheSlpAddressIsTakenAndStored) {
     StartDaemon();

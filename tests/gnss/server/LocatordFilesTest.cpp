@@ -13,7 +13,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,7 +24,6 @@ namespace {
 
 using gnsssim::LocatordHarness;
 using gnsstest::Bytes;
-using gnsstest::Frame;
 using gnsstest::Le;
 using gnsstest::TestClient;
 using Clock = std::chrono::steady_clock;
@@ -54,9 +52,7 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(LocatordFixture::SetUp());
         if (IsSkipped()) return;
-        m_model = gnsssim::DefaultModel(gnsssim::ChipFamily::Brindle);
-        WriteFirmware(m_model);
-        AttachChip(m_model);
+        AttachBrindle();
     }
     void TearDown() override {
         LocatordFixture::TearDown();
@@ -73,35 +69,6 @@ protected:
         EXPECT_EQ(Ask(*c, kRegisterClient, 1, Le({{capabilities, 4}, {services, 4}}, 112)), 0u);
         return c;
     }
-    // The status of the command; other frames that come first are kept for Next.
-    uint32_t Ask(TestClient& c, uint32_t command, uint32_t id, const Bytes& payload = {}) {
-        EXPECT_TRUE(c.send(command, id, payload));
-        return m_others.statusOf(c, id, 5000);
-    }
-    // Asks again while the chip is still starting (4).
-    uint32_t AskOnceStarted(TestClient& c, uint32_t command, uint32_t id, const Bytes& payload) {
-        uint32_t s = 4;
-        for (int i = 0; i < 100 && s == 4; ++i) {
-            s = Ask(c, command, id, payload);
-            if (s == 4) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return s;
-    }
-    std::optional<Frame> Next(TestClient& c, uint32_t command, unsigned ms = 5000) {
-        return m_others.next(c, command, ms);
-    }
-    bool ChipGot(uint8_t mc, uint8_t mid, unsigned ms = 5000) const {
-        const auto t0 = Clock::now();
-        do {
-            for (const auto& f : m_chip->received())
-                if (f.mc == mc && f.mid == mid) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        } while (Clock::now() - t0 < std::chrono::milliseconds(ms));
-        return false;
-    }
-
-    gnsssim::ChipModel m_model;
-    gnsstest::FrameBacklog m_others;
 };
 
 // A position as the chip caches it: UTC, latitude and longitude in the chip's units, altitude,
@@ -158,7 +125,7 @@ TEST_F(LocatordFilesTest, CachedPositionsAreStoredCountedRetrievedAndClearedByTh
     // Periodic every 10 s; memory threshold 0 %: notified after every page written.
     const Bytes reg = Le({{1, 1}, {0, 1}, {0, 2}, {0, 4}, {10, 2}}, 20);
     ASSERT_EQ(AskOnceStarted(*c, kRegPosCache, 5, reg), 0u);
-    ASSERT_TRUE(ChipGot('P', 's'));
+    ASSERT_TRUE(ChipGot('P', 's', 5000));
 
     // The chip's cache is full: the daemon pulls the records into its files.
     const uint8_t full[4] = {90, 0, 0, 0};
@@ -216,7 +183,7 @@ TEST_F(LocatordFilesTest, CachedPositionsAreStoredCountedRetrievedAndClearedByTh
 
     // Clearing empties the look-up table and the chip's cache.
     EXPECT_EQ(Ask(*c, kClearPosCache, 5), 0u);
-    EXPECT_TRUE(ChipGot('P', 'l'));
+    EXPECT_TRUE(ChipGot('P', 'l', 5000));
     EXPECT_EQ(LutCount(LocatordHarness::readFile(kLut)), 0u);
     const std::string lut = LocatordHarness::readFile(kLut);
     ASSERT_GE(lut.size(), 12u);

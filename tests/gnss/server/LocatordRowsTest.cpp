@@ -32,12 +32,11 @@ const char* const kServerLog = "/var/log/gnss/GNSS_SERVER.log";
 
 class LocatordRowsTest : public gnsssim::LocatordFixture {
 protected:
+    LocatordRowsTest() : LocatordFixture(/*mustOutliveTest=*/false, /*answerMs=*/3000) {}
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(LocatordFixture::SetUp());
         if (IsSkipped()) return;
-        const gnsssim::ChipModel model = gnsssim::DefaultModel(gnsssim::ChipFamily::Brindle);
-        WriteFirmware(model);
-        ASSERT_NO_FATAL_FAILURE(AttachChip(model));
+        ASSERT_NO_FATAL_FAILURE(AttachBrindle());
         unlink(kGnmLog);
         unlink(kServerLog);
         StartDaemon();
@@ -48,23 +47,12 @@ protected:
         EXPECT_EQ(Ask(*c, 61, 1, Le({{capabilities, 4}, {services, 4}}, 112)), 0u);
         return c;
     }
-    // The status of the command; other frames that come first are kept in m_others.
-    uint32_t Ask(TestClient& c, uint32_t command, uint32_t id, const Bytes& payload = {}) {
-        EXPECT_TRUE(c.send(command, id, payload));
-        return m_others.statusOf(c, id, 3000);
-    }
-    // The next frame of that command, from those already read or still to come.
-    std::optional<Frame> Next(TestClient& c, uint32_t command, unsigned ms = 3000) {
-        return m_others.next(c, command, ms);
-    }
     size_t TestFramesAtChip() const {
         size_t n = 0;
         for (const auto& f : m_chip->received())
             if (f.mc == 'T') ++n;
         return n;
     }
-
-    gnsstest::FrameBacklog m_others;
 };
 
 TEST_F(LocatordRowsTest, RowsAreAnsweredOverTheSocket) {
