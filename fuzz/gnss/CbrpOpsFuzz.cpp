@@ -1,6 +1,8 @@
 // The cell-ID database under arbitrary sequences of updates, lookups and restarts, with a small
 // capacity so that cells are evicted: after every step record numbers stay unique, the least
-// references designate the fewest-updated cells, and the node count matches the tree.
+// references designate the fewest-updated cells, and the node count matches the tree; a restart
+// leaves the file's size as it was.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -25,6 +27,11 @@ struct RemoveDir {
 
 // One step: 12 bytes.
 constexpr size_t kStep = 12;
+
+off_t FileSize() {
+    struct stat st;
+    return stat((g_Dir + "/GNSSCbrp.bin").c_str(), &st) == 0 ? st.st_size : -1;
+}
 
 }  // namespace
 
@@ -61,10 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         pos.v_UncertaintyCode = uint8_t(s[11] % 64);
         pos.v_Confidence = uint8_t(25 + s[10] % 80);
         switch (op % 8) {
-            case 0:
+            case 0: {
+                const off_t before = FileSize();
                 cbrp_DeInit();
                 if (cbrp_Init(&params) != CBRP_SUCCESS) abort();
+                cbrpfuzz::Require(FileSize() == before);
                 break;
+            }
             case 1:
             case 2: {
                 CbrpPosition out{};

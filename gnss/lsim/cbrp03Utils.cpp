@@ -7,6 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <new>
+#include <vector>
+
 #include "HalLittleEndian.h"
 #include "PorticoDaemonUser.h"
 
@@ -98,7 +102,87 @@ CbrpCellKey KeyOf(const CbrpFileRecord& r) {
     return k;
 }
 
+// The countries' and networks' own records in the file being loaded, sorted by key and, for one
+// key, in file order. A record read before its country's or network's own record makes that node
+// with the own record's number, so that the node is not made a second time past the file's end;
+// the own record gives it its position when it is read.
+struct OwnRecord {
+    uint32_t v_Key;
+    int32_t v_RecNum;
+};
+std::vector<OwnRecord> s_OwnRecords;
+
+// In place of the MNC (at most 999): the country's own record.
+constexpr uint32_t k_CountryKey = 0xFFFFu;
+
+uint32_t OwnKey(uint16_t mcc, uint32_t mnc) {
+    return uint32_t(mcc) << 16 | mnc;
+}
+
+bool ReadRecord(FILE* f, int32_t recNum, CbrpFileRecord* p_Rec, size_t* p_Got) {
+    uint8_t bytes[CBRP_RECORD_SIZE];
+    size_t got = 0;
+    if (fseek(f, Offset(recNum), SEEK_SET) == 0) got = fread(bytes, 1, sizeof bytes, f);
+    if (p_Got != nullptr) *p_Got = got;
+    if (got != sizeof bytes) return false;
+    cbrp03_03DecodeRecord(bytes, p_Rec);
+    return true;
+}
+
+// Of the records of MNC 0 of a country, the first is the country's and the second the network
+// 0's; records that are skipped or refused are nobody's. Without memory for the list, every node
+// a record needs before its own record is read is implied.
+void FindOwnRecords(FILE* f, int32_t records) {
+    bool seen[k_MaxMcc + 1] = {};
+    try {
+        for (int32_t n = 1; n <= records; ++n) {
+            CbrpFileRecord r;
+            if (!ReadRecord(f, n, &r, nullptr)) break;
+            if (Skipped(r) || !Valid(r) || IsCellType(r.v_CellType)) continue;
+            const bool isCountry = r.v_Mnc == 0 && !seen[r.v_Mcc];
+            if (isCountry) seen[r.v_Mcc] = true;
+            s_OwnRecords.push_back({OwnKey(r.v_Mcc, isCountry ? k_CountryKey : r.v_Mnc), n});
+        }
+    } catch (const std::bad_alloc&) {
+        std::vector<OwnRecord>().swap(s_OwnRecords);
+    }
+    std::sort(s_OwnRecords.begin(), s_OwnRecords.end(), [](const OwnRecord& a, const OwnRecord& b) {
+        return a.v_Key != b.v_Key ? a.v_Key < b.v_Key : a.v_RecNum < b.v_RecNum;
+    });
+}
+
+// 0 when the file holds no own record for the node.
+int32_t OwnRecNum(uint16_t mcc, uint32_t mnc) {
+    const uint32_t key = OwnKey(mcc, mnc);
+    const auto it = std::lower_bound(s_OwnRecords.begin(), s_OwnRecords.end(), key,
+                                     [](const OwnRecord& r, uint32_t k) { return r.v_Key < k; });
+    return it != s_OwnRecords.end() && it->v_Key == key ? it->v_RecNum : 0;
+}
+
+// The country's node, made when missing: with its own record's number, else implied, past the
+// file's end, and written there.
+CbrpMccNode* Country(uint16_t mcc) {
+    CbrpMccNode* node = cbrp02_14GetMatchingMCCNode(mcc);
+    if (node != nullptr) return node;
+    const int32_t own = OwnRecNum(mcc, k_CountryKey);
+    node = cbrp02_09CreateNewMccNode(mcc, own);
+    if (node != nullptr && node->v_RecNum != own) cbrp03_07StoreMccInfoInFile(node);
+    return node;
+}
+
+// The network's node, made like its country's.
+CbrpMncNode* Network(CbrpMccNode* p_Mcc, uint16_t mnc) {
+    if (p_Mcc == nullptr) return nullptr;
+    CbrpMncNode* node = cbrp02_13GetMatchingMNCNode(p_Mcc, mnc);
+    if (node != nullptr) return node;
+    const int32_t own = OwnRecNum(p_Mcc->v_Mcc, mnc);
+    node = cbrp02_08CreateNewMncNode(p_Mcc, mnc, own);
+    if (node != nullptr && node->v_RecNum != own) cbrp03_08StoreMncInfoInFile(node, p_Mcc->v_Mcc);
+    return node;
+}
+
 void StoreCell(const CbrpFileRecord& r, int32_t recNum) {
+    if (Network(Country(r.v_Mcc), r.v_Mnc) == nullptr) return;
     const CbrpCellKey key = KeyOf(r);
     CbrpMccNode* mcc = nullptr;
     CbrpMncNode* mnc = nullptr;
@@ -203,20 +287,19 @@ void cbrp03_05UpdateDBFromFile(void) {
     cbrp_WriteLog(CBRP_LOG_INFO, "cbrp_SizeofFile = %d, NumOfRecords = %d", int(size),
                   int(records));
     g_CbrpDb.v_LoadRecords = int32_t(records);
+    FindOwnRecords(f, int32_t(records));
     for (int32_t n = 1; n <= int32_t(records); ++n) {
         // Nodes a record implies are written while the file loads: read from the record's place.
-        uint8_t bytes[CBRP_RECORD_SIZE];
+        CbrpFileRecord rec;
         size_t got = 0;
-        if (fseek(f, Offset(n), SEEK_SET) == 0) got = fread(bytes, 1, sizeof bytes, f);
-        if (got != sizeof bytes) {
+        if (!ReadRecord(f, n, &rec, &got)) {
             cbrp_WriteLog(CBRP_LOG_WARNING, "%s: File Read failed: ReadCount:%d", __func__,
                           int(got));
             break;
         }
-        CbrpFileRecord rec;
-        cbrp03_03DecodeRecord(bytes, &rec);
         cbrp03_04StoreRecFromFileInDB(&rec, n);
     }
+    std::vector<OwnRecord>().swap(s_OwnRecords);
     g_CbrpDb.v_LoadRecords = 0;
 }
 
@@ -233,10 +316,9 @@ void cbrp03_04StoreRecFromFileInDB(const CbrpFileRecord* p_Rec, int32_t recNum) 
         return;
     }
     CbrpMccNode* mcc = cbrp02_14GetMatchingMCCNode(p_Rec->v_Mcc);
-    // A record of MNC 0 is the country's, unless the country came with a record of its own
-    // earlier in this file: then it is the node of network 0, which the country's cells hang on.
-    const bool country =
-        p_Rec->v_Mnc == 0 && !(mcc != nullptr && mcc->v_RecNum <= g_CbrpDb.v_LoadRecords);
+    // A record of MNC 0 is the country's, unless the country holds a record of this file before
+    // it: then it is the node of network 0, which the country's cells hang on.
+    const bool country = p_Rec->v_Mnc == 0 && !(mcc != nullptr && mcc->v_RecNum < recNum);
     if (country) {
         if (mcc == nullptr) mcc = cbrp02_09CreateNewMccNode(p_Rec->v_Mcc, recNum);
         if (mcc == nullptr) return;
@@ -245,11 +327,8 @@ void cbrp03_04StoreRecFromFileInDB(const CbrpFileRecord* p_Rec, int32_t recNum) 
         mcc->v_PosFlag = p_Rec->v_CountOrFlag;
         return;
     }
-    if (mcc == nullptr) {
-        mcc = cbrp02_09CreateNewMccNode(p_Rec->v_Mcc, 0);
-        if (mcc == nullptr) return;
-        cbrp03_07StoreMccInfoInFile(mcc);
-    }
+    mcc = Country(p_Rec->v_Mcc);
+    if (mcc == nullptr) return;
     CbrpMncNode* mnc = cbrp02_13GetMatchingMNCNode(mcc, p_Rec->v_Mnc);
     if (mnc == nullptr) mnc = cbrp02_08CreateNewMncNode(mcc, p_Rec->v_Mnc, recNum);
     if (mnc == nullptr) return;

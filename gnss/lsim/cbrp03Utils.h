@@ -40,7 +40,8 @@ bool cbrp03_11CheckNVDir(const char* p_Dir);
 // Opens the file of g_CbrpDb's path ("rb+") and loads it, else creates it empty ("wb+"); false
 // when neither works.
 bool cbrp03_12OpenFile(void);
-// Loads the open file into the tree.
+// Loads the open file into the tree, record by record; a country or network that a record needs
+// before the node's own record is read takes that record's number.
 void cbrp03_05UpdateDBFromFile(void);
 // Takes one record read from the file, whose record number it is.
 void cbrp03_04StoreRecFromFileInDB(const CbrpFileRecord* p_Rec, int32_t recNum);

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "CbrpFixture.h"
 
@@ -190,6 +192,150 @@ TEST_F(CbrpTest, CellOfNetwork0SurvivesRestartsWithoutTouchingItsCountry) {
     // The cell's updates go on from its count.
     ASSERT_EQ(0, Put(4, CBRP_CELL_GSM, key, Pos(kLat, kLon)));
     EXPECT_EQ(2, Get(CBRP_CELL_GSM, key).pos.v_NumUpdates);
+}
+
+// A lookup's result, uncertainty code, position and count in one value, for comparisons.
+std::string Said(const Answer& a) {
+    return std::to_string(a.result) + " code " + std::to_string(a.pos.v_UncertaintyCode) + " at " +
+           std::to_string(a.pos.v_Latitude) + "," + std::to_string(a.pos.v_Longitude) + " count " +
+           std::to_string(a.pos.v_NumUpdates);
+}
+std::string Said(int32_t result, uint8_t code = 0, int32_t lat = 0, int32_t lon = 0,
+                 uint16_t count = 0) {
+    Answer a{};
+    a.result = result;
+    if (result == 0) {
+        a.pos.v_UncertaintyCode = code;
+        a.pos.v_Latitude = lat;
+        a.pos.v_Longitude = lon;
+        a.pos.v_NumUpdates = count;
+    }
+    return Said(a);
+}
+
+int32_t MccRecNum(uint16_t mcc) {
+    const CbrpMccNode* n = cbrp02_14GetMatchingMCCNode(mcc);
+    return n == nullptr ? 0 : n->v_RecNum;
+}
+int32_t MncRecNum(uint16_t mcc, uint16_t mnc) {
+    const CbrpMncNode* n = cbrp02_13GetMatchingMNCNode(cbrp02_14GetMatchingMCCNode(mcc), mnc);
+    return n == nullptr ? 0 : n->v_RecNum;
+}
+
+TEST_F(CbrpTest, CellsNumberedBelowTheirCountryAndNetworkSurviveRestarts) {
+    const int32_t max = int32_t(kBuiltIn) + 5;
+    ASSERT_EQ(0, Init(max));
+    // Countries 1-11, MNC 310/1 12, cells 1-4 13-16; cells 5 and 6 evict cells 1 and 2 and take
+    // 13 and 14.
+    for (uint16_t cid = 1; cid <= 6; ++cid)
+        ASSERT_EQ(0, Put(4, CBRP_CELL_GSM, Gsm(310, 1, 1, cid), Pos(kLat + cid, kLon)));
+    // MCC 201 takes 15 from cell 3, its network 0 16 from cell 4, and the cell 13 from cell 5.
+    const CbrpCellKey net0Cell = Gsm(201, 0, 10, 20);
+    ASSERT_EQ(0, Put(4, CBRP_CELL_GSM, net0Cell, Pos(kLat - 5, kLon + 5)));
+    ASSERT_EQ(Record(kLat - 5, kLon + 5, 1, CBRP_CELL_GSM, 201, 0, 10, 20), recordOf(13));
+    ASSERT_EQ(Record(0, 0, 0, 0, 201, 0), recordOf(15));
+    ASSERT_EQ(Record(0, 0, 0, 0, 201, 0), recordOf(16));
+
+    const CbrpCellKey cell6 = Gsm(310, 1, 1, 6), gone = Gsm(310, 1, 1, 1);
+    const auto restarts = [&](const char* stage, const std::vector<std::string>& want,
+                              const std::vector<int32_t>& numbers) {
+        const Bytes file = readFile();
+        ASSERT_EQ(16u * kRec, file.size());
+        for (int restart = 1; restart <= 3; ++restart) {
+            SCOPED_TRACE(std::string(stage) + ", restart " + std::to_string(restart));
+            ASSERT_EQ(0, Restart(max));
+            ASSERT_EQ(file.size(), readFile().size());
+            EXPECT_TRUE(file == readFile()) << "nothing but the built-in countries is written";
+            EXPECT_EQ(16u, g_CbrpDb.v_NumEntries);
+            const std::vector<std::string> said = {
+                Said(Get(CBRP_CELL_GSM, net0Cell)),
+                Said(Get(CBRP_CELL_GSM, cell6)),
+                Said(Get(CBRP_CELL_GSM, gone)),
+                Said(Get(CBRP_CELL_GSM, Gsm(201, 0, 10, 21))),
+                Said(Get(CBRP_CELL_LTE, Lte(201, 7, 1, 2, 3))),
+            };
+            EXPECT_EQ(want, said);
+            EXPECT_EQ(numbers,
+                      (std::vector<int32_t>{MccRecNum(201), MncRecNum(201, 0), MncRecNum(201, 7)}));
+        }
+    };
+    const std::string builtIn310 = Said(0, 127, 4157202, -4853438);
+    restarts("cell of network 0 first",
+             {Said(0, 77, kLat - 5, kLon + 5, 1), Said(0, 77, kLat + 6, kLon, 1), builtIn310,
+              Said(1), Said(1)},
+             {15, 16, 0});
+
+    // Network 201/7 takes 14 from cell 6 and its cell 13 from the cell of network 0: a cell, its
+    // network, then its country.
+    const CbrpCellKey net7Cell = Lte(201, 7, 0x1234567, 8, 9);
+    ASSERT_EQ(0, Put(4, CBRP_CELL_LTE, net7Cell, Pos(kLat + 70, kLon - 70)));
+    ASSERT_EQ(Record(kLat + 70, kLon - 70, 1, CBRP_CELL_LTE, 201, 7, 9, 0x1234567, 8),
+              recordOf(13));
+    ASSERT_EQ(Record(0, 0, 0, 0, 201, 7), recordOf(14));
+    restarts("cell and network before the country",
+             {Said(1), builtIn310, builtIn310, Said(1), Said(1)}, {15, 16, 14});
+    EXPECT_EQ(Said(0, 77, kLat + 70, kLon - 70, 1), Said(Get(CBRP_CELL_LTE, net7Cell)));
+    // Its updates go on from its count, in its own record.
+    ASSERT_EQ(0, Put(4, CBRP_CELL_LTE, net7Cell, Pos(kLat + 70, kLon - 70)));
+    EXPECT_EQ(Record(kLat + 70, kLon - 70, 2, CBRP_CELL_LTE, 201, 7, 9, 0x1234567, 8),
+              recordOf(13));
+    EXPECT_EQ(16u * kRec, readFile().size());
+}
+
+TEST_F(CbrpTest, ACountryItsNetworksAndCellsLoadAlikeInEveryRecordOrder) {
+    // Of the two records of MNC 0, the first is the country's and the second network 0's.
+    const Bytes cell0 = Record(kLat, kLon, 3, CBRP_CELL_GSM, 201, 0, 10, 20);
+    const Bytes cell5 = Record(kLat + 50, kLon + 50, 2, CBRP_CELL_WCDMA, 201, 5, 11, 0x12345);
+    const Bytes net5 = Record(kLat + 500, kLon - 500, 1, 0, 201, 5);
+    const Bytes country = Record(kLat - 900, kLon + 900, 1, 0, 201, 0);
+    const Bytes net0 = Record(kLat + 7000, kLon - 7000, 1, 0, 201, 0);
+    const std::vector<std::string> want = {
+        Said(0, 77, kLat, kLon, 3),           Said(0, 77, kLat + 50, kLon + 50, 2),
+        Said(0, 125, kLat + 500, kLon - 500), Said(0, 125, kLat + 7000, kLon - 7000),
+        Said(0, 127, kLat - 900, kLon + 900),
+    };
+    const Bytes* const all[] = {&cell0, &cell5, &net5, &country, &net0};
+    std::vector<int> order = {0, 1, 2, 3, 4};
+    int orders = 0;
+    do {
+        // The record number of a record in this order.
+        const auto at = [&](const Bytes& r) {
+            for (size_t i = 0; i < order.size(); ++i)
+                if (all[order[i]] == &r) return int32_t(i) + 1;
+            return 0;
+        };
+        if (at(net0) < at(country)) continue;
+        ++orders;
+        SCOPED_TRACE("cell0 " + std::to_string(at(cell0)) + " cell5 " + std::to_string(at(cell5)) +
+                     " net5 " + std::to_string(at(net5)) + " country " +
+                     std::to_string(at(country)));
+        cbrp_DeInit();
+        std::vector<Bytes> records;
+        for (int i : order) records.push_back(*all[i]);
+        writeFile(records);
+        for (int start = 1; start <= 3; ++start) {
+            SCOPED_TRACE(start);
+            ASSERT_EQ(0, start == 1 ? Init() : Restart());
+            const Bytes file = readFile();
+            // The built-in countries follow the five records; nothing else is written.
+            ASSERT_EQ((5 + kBuiltIn) * kRec, file.size());
+            EXPECT_EQ(records, (std::vector<Bytes>{recordOf(1), recordOf(2), recordOf(3),
+                                                   recordOf(4), recordOf(5)}));
+            EXPECT_EQ(kMcc404, recordOf(6));
+            EXPECT_EQ(5 + kBuiltIn, g_CbrpDb.v_NumEntries);
+            const std::vector<std::string> said = {
+                Said(Get(CBRP_CELL_GSM, Gsm(201, 0, 10, 20))),
+                Said(Get(CBRP_CELL_WCDMA, Wcdma(201, 5, 11, 0x12345))),
+                Said(Get(CBRP_CELL_WCDMA, Wcdma(201, 5, 11, 1))),
+                Said(Get(CBRP_CELL_GSM, Gsm(201, 0, 10, 21))),
+                Said(Get(CBRP_CELL_LTE, Lte(201, 9, 1, 2, 3))),
+            };
+            EXPECT_EQ(want, said);
+            EXPECT_EQ((std::vector<int32_t>{at(country), at(net0), at(net5)}),
+                      (std::vector<int32_t>{MccRecNum(201), MncRecNum(201, 0), MncRecNum(201, 5)}));
+        }
+    } while (std::next_permutation(order.begin(), order.end()));
+    EXPECT_EQ(60, orders);
 }
 
 TEST_F(CbrpTest, NodesACellRecordImpliesAreWrittenPastTheFilesEnd) {
