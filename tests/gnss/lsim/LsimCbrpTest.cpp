@@ -3,15 +3,21 @@
 // unsolicited positions and the reference positions the adapter sends.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "CbrpFixture.h"
 #include "lsim01main.h"
+#include "lsim04asst.h"
+#include "lsim11sessions.h"
 #include "lsim15mobinfo.h"
 #include "lsim16cbrp.h"
+#include "lsim20molr.h"
 
 namespace {
 
@@ -303,6 +309,127 @@ TEST_F(LsimCbrp, ReferencePositionForGnmComesFromACellOnly) {
     EXPECT_EQ(0, p.v_IncludedAngle);
     EXPECT_EQ(0, p.v_OffsetAngle);
     EXPECT_EQ(-1, p.v_InnerRadius);
+    EXPECT_EQ(3u, refs[0].refPos.v_Source);
+    EXPECT_EQ(255, refs[0].refPos.v_End);
+}
+
+// Every handler of LSIM that sees a position stores it for the serving cell: reference positions
+// (GNSS and GPS) with their own source, a network MS-based result, an MO-LR position and GNM's
+// unsolicited fix with source 4. The cell already holds one position, so the new one is averaged
+// in with weight 1 for sources 0 and 1 and with the cell's count (now 2) for the others.
+TEST_F(LsimCbrp, EveryFeedingHandlerStoresForTheServingCellWithItsSourcesWeight) {
+    open();
+    // A few km north-west of the stored position.
+    const int32_t lat = kLat + 3000, lon = kLon - 3000;
+    // Reference and MO-LR positions arrive as raw GAD words: LSIM keeps the low 23 bits of the
+    // latitude and sign-extends the longitude from 24 bits.
+    const uint32_t rawLat = uint32_t(lat) | 0x800000u;
+    const int32_t rawLon = int32_t(uint32_t(lon) & 0xFFFFFFu);
+    const GnssRefPosition raw = Fix(0, rawLat, rawLon);
+    GpsRefPosition gps{};
+    gps.v_Latitude = rawLat;
+    gps.v_Longitude = rawLon;
+    gps.v_UncSemiMajor = 20;
+    gps.v_Confidence = 68;
+    GadPosition gad{};
+    gad.v_Latitude = rawLat;
+    gad.v_Longitude = rawLon;
+    gad.v_UncSemiMajor = 20;
+    gad.v_Confidence = 68;
+    const GnssRefPosition fix = Fix(0, uint32_t(lat), lon);
+
+    const struct {
+        const char* what;
+        std::function<void()> feed;
+        bool weighsOne;
+    } cases[] = {
+        {"reference position from source 0", [&] { EXPECT_EQ(1, GNS_AsstRefPos(1, 0, &raw, 0)); },
+         true},
+        {"reference position from source 1", [&] { EXPECT_EQ(1, GNS_AsstRefPos(1, 1, &raw, 0)); },
+         true},
+        {"reference position from a local client (source 3)",
+         [&] { EXPECT_EQ(1, GNS_AsstRefPos(-1, 3, &raw, 255)); }, false},
+        {"GPS reference position from source 1", [&] { GNS_AsstGpsRefPos(1, 1, &gps, 0); }, true},
+        {"GPS reference position from source 2", [&] { GNS_AsstGpsRefPos(1, 2, &gps, 0); }, false},
+        {"network MS-based result",
+         [&] {
+             lsim11_01InitSessionMgmt();
+             uint8_t slot = 0;
+             ASSERT_EQ(1, lsim11_02GnmCreateSession(0x42, LSIM_SESSION_CP, 2, 0, 1, &slot));
+             GnmLsimGnssPosInd* msg =
+                 static_cast<GnmLsimGnssPosInd*>(calloc(1, sizeof(GnmLsimGnssPosInd)));
+             msg->v_SessionId = slot;
+             msg->result.v_FinalReport = 1;
+             msg->result.position = fix;
+             AgpsSendFsmMsg(kGnm, LSIM_MODULE_ID, GNM_LSIM_POSN_GNSS_POS_IND, msg);
+         },
+         false},
+        {"MO-LR position",
+         [&] {
+             vs_Lsimsm_CpMo[0] = LsimCpMoSession{0, 0x51, 2};
+             GNS_CpMoResp(0x51, &gad, 2);
+         },
+         false},
+        {"GNM's unsolicited fix", [&] { unsolicited(fix); }, false},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        // Each case on a cell of its own, SIM 0's serving cell.
+        const uint16_t cid = uint16_t(10 + i);
+        const GnsCellInfoRecord serving = GsmCell(262, 2, 100, cid);
+        GNS_CellInfo(&serving, 0);
+        settle();
+        const CbrpCellKey key = Gsm(262, 2, 100, cid);
+        ASSERT_EQ(0, Put(4, CBRP_CELL_GSM, key, Pos(kLat, kLon)));
+        cases[i].feed();
+        settle();
+        const Answer a = Get(CBRP_CELL_GSM, key);
+        ASSERT_EQ(0, a.result);
+        EXPECT_EQ(77, a.pos.v_UncertaintyCode) << "the cell's own position";
+        EXPECT_EQ(2, a.pos.v_NumUpdates);
+        const int32_t w = cases[i].weighsOne ? 1 : 2;
+        EXPECT_EQ((w * kLat + lat) / (w + 1), a.pos.v_Latitude);
+        EXPECT_EQ((w * kLon + lon) / (w + 1), a.pos.v_Longitude);
+    }
+    EXPECT_EQ(0u, lsim11_06GnmGetSessionCount(LSIM_SESSION_CP)) << "the final result's slot";
+    lsim20_07InitCpMo();
+}
+
+// GNM's request for an outside reference position, through LSIM's handler: the serving cell's
+// position, learnt from GNM's fixes, goes back as the database's reference position. A request
+// for reference time alone sends none.
+TEST_F(LsimCbrp, GnmsRequestForAReferencePositionGetsTheServingCellsPosition) {
+    open();
+    const GnsCellInfoRecord serving = LteCell(262, 3, 0x55, 8, 9);
+    GNS_CellInfo(&serving, 0);
+    settle();
+    unsolicited(Fix(1, uint32_t(kLat), kLon));
+    unsolicited(Fix(1, uint32_t(kLat), kLon));
+    for (const uint8_t position : {0, 1}) {
+        GnmLsimExtAidReqInd* req =
+            static_cast<GnmLsimExtAidReqInd*>(calloc(1, sizeof(GnmLsimExtAidReqInd)));
+        req->aidReq.p_Flags = static_cast<uint8_t*>(calloc(AID_REQ_NUM_FLAGS, 1));
+        req->aidReq.p_Flags[AID_REQ_FLAG_REF_TIME] = 1;
+        req->aidReq.p_Flags[AID_REQ_FLAG_REF_POS] = position;
+        AgpsSendFsmMsg(kGnm, LSIM_MODULE_ID, GNM_LSIM_EXT_AID_REQ_IND, req);
+        settle();
+        EXPECT_EQ(position, sent(LSIM_GNM_POSN_ASSIST_GNSS_REF_POS_IND).size());
+        start();
+    }
+    const auto refs = sent(LSIM_GNM_POSN_ASSIST_GNSS_REF_POS_IND);
+    ASSERT_EQ(1u, refs.size());
+    const GnssRefPosition& p = refs[0].refPos.position;
+    EXPECT_EQ(0u, p.v_Status);
+    EXPECT_EQ(1u, p.v_Shape);
+    EXPECT_EQ(1u, p.v_LatSign);
+    EXPECT_EQ(uint32_t(kLat), p.v_Latitude);
+    EXPECT_EQ(kLon, p.v_Longitude);
+    EXPECT_EQ(0x7FFF, p.v_Altitude);
+    EXPECT_EQ(77, p.v_UncSemiMajor);
+    EXPECT_EQ(77, p.v_UncSemiMinor);
+    EXPECT_EQ(2u, p.v_AltDirection);
+    EXPECT_EQ(127, p.v_AltUnc);
+    EXPECT_EQ(67, p.v_Confidence);
     EXPECT_EQ(3u, refs[0].refPos.v_Source);
     EXPECT_EQ(255, refs[0].refPos.v_End);
 }

@@ -1,7 +1,8 @@
 // Fine-time assistance: the confirmation checks, the pulse request (gap, stuck request, trigger,
 // cell-time type and identity), the stores ignored while a request is out, and the delta that
-// reaches GNM for SIB16, GSM, WCDMA and LTE cell times. LSIM's handlers run on the test's thread
-// beside a scripted GNM; LSIM's millisecond tick is the test's.
+// reaches GNM for SIB16, GSM, WCDMA and LTE cell times, and the network results and aborts that
+// clear the stored times. LSIM's handlers run on the test's thread beside a scripted GNM; LSIM's
+// millisecond tick is the test's.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "lsim02asstdlv.h"
 #include "lsim04posn.h"
 #include "lsim07fta.h"
+#include "lsim11sessions.h"
 #include "lsim13config.h"
 
 namespace {
@@ -442,17 +444,36 @@ TEST_F(Fta, AConfirmationFromAnotherSimOrOfAnUnknownTypeIsDropped) {
 
 TEST_F(Fta, NetworkResultsAndAbortsClearTheStoredTimesWhenOn) {
     const CellTime gsm = Gsm(1000, 0, 0);
+    // Native id 21 holds a control-plane session, 22 a positioning-protocol one.
+    struct Case {
+        const char* what;
+        void (*run)();
+        bool clears;  // with fine-time assistance on; with it off nothing is cleared
+    } const cases[] = {
+        {"position result", [] { lsim4_34GnssPosnResultInd(1, nullptr, LSIM_SOURCE_CP); }, true},
+        {"measurement result", [] { lsim4_33GnssMeasResultInd(1, nullptr, LSIM_SOURCE_CP); }, true},
+        {"abort of a control-plane session", [] { lsim4_14AbortInd(21, LSIM_SOURCE_CP); }, true},
+        {"abort of a positioning-protocol session", [] { lsim4_14AbortInd(22, LSIM_SOURCE_POSP); },
+         true},
+        {"abort of a session not held", [] { lsim4_14AbortInd(23, LSIM_SOURCE_CP); }, false},
+        {"abort from an unknown source", [] { lsim4_14AbortInd(21, 2); }, false},
+    };
     for (bool on : {false, true}) {
         g_LsimUserConfig.u32_Capabilities = on ? uint32_t(GNM_LSIM_CAP_CP_FTA) : 0u;
-        lsim7_04FtaStoreCelltime(&gsm, nullptr, nullptr);
-        lsim4_34GnssPosnResultInd(1, nullptr, LSIM_SOURCE_CP);
-        EXPECT_EQ(on ? uint32_t(LSIM_FTA_ORIGIN_NONE) : uint32_t(LSIM_FTA_ORIGIN_CELL_TIME),
-                  vg_FtaInfo.v_CellTimeOrigin);
-        lsim7_04FtaStoreCelltime(&gsm, nullptr, nullptr);
-        lsim4_33GnssMeasResultInd(1, nullptr, LSIM_SOURCE_CP);
-        EXPECT_EQ(on ? uint32_t(LSIM_FTA_ORIGIN_NONE) : uint32_t(LSIM_FTA_ORIGIN_CELL_TIME),
-                  vg_FtaInfo.v_CellTimeOrigin);
+        for (const Case& c : cases) {
+            lsim11_01InitSessionMgmt();
+            uint8_t slot = 0;
+            ASSERT_EQ(1, lsim11_02GnmCreateSession(21, LSIM_SESSION_CP, 2, 0, 1, &slot));
+            ASSERT_EQ(1, lsim11_02GnmCreateSession(22, LSIM_SESSION_POSP, 1, 0, 1, &slot));
+            lsim7_04FtaStoreCelltime(&gsm, nullptr, nullptr);
+            c.run();
+            EXPECT_EQ(on && c.clears ? uint32_t(LSIM_FTA_ORIGIN_NONE)
+                                     : uint32_t(LSIM_FTA_ORIGIN_CELL_TIME),
+                      vg_FtaInfo.v_CellTimeOrigin)
+                << c.what << (on ? ", on" : ", off");
+        }
     }
+    lsim11_01InitSessionMgmt();
 }
 
 }  // namespace
