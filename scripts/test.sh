@@ -4,11 +4,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+# Many tests spend their time waiting on simulated devices and timers, not on the processor:
+# twice as many test processes as cores keep the cores busy.
+test_jobs=$((jobs * 2))
 bash scripts/setup.sh
 bash scripts/build.sh default
 bash scripts/build.sh sanitize
 echo "== sanitizer build"
-ctest --test-dir build-sanitize -j "$jobs" --output-on-failure --timeout 300
+ctest --test-dir build-sanitize -j "$test_jobs" --output-on-failure --timeout 300
 bash scripts/fuzz-smoke.sh build-sanitize "${FUZZ_SECONDS:-5}"
 echo "== release build"
-ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300
+ctest --test-dir build -j "$test_jobs" --output-on-failure --timeout 300

@@ -824,9 +824,14 @@ TEST_F(GnmConfigUpdateTest, AKillAmidStoresLeavesEachFileOldOrNew) {
 
     std::mt19937 rng(34);
     for (int round = 0; round < 25; ++round) {
+        // The child says when its first round of stores is done, so that the kill lands amid
+        // stores however slowly a loaded machine starts it.
+        int started[2];
+        ASSERT_EQ(pipe(started), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            close(started[0]);
             for (unsigned n = 0;; ++n) {
                 g_UsrConfig = users[n % 2];
                 Gnm36_11StoreUserCfg();
@@ -835,9 +840,20 @@ TEST_F(GnmConfigUpdateTest, AKillAmidStoresLeavesEachFileOldOrNew) {
                 g_TaLogConfig = tas[n % 2];
                 Gnm36_17StoreTaTraceCfg();
                 Gnm36_15StoreTraceCfg();
+                if (n == 0) {
+                    const char done = 1;
+                    if (write(started[1], &done, 1) != 1) _exit(1);
+                    close(started[1]);
+                }
             }
         }
-        usleep(useconds_t(2000 + rng() % 20000));
+        close(started[1]);
+        char done = 0;
+        const ssize_t got = read(started[0], &done, 1);
+        close(started[0]);
+        if (got != 1) kill(child, SIGKILL);
+        ASSERT_EQ(got, 1) << "the storing child ended before its first round";
+        usleep(useconds_t(rng() % 20000));
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -846,21 +862,11 @@ TEST_F(GnmConfigUpdateTest, AKillAmidStoresLeavesEachFileOldOrNew) {
         const Bytes p = ReadFile(GNM_PLTFM_CFG_FILE);
         const Bytes t = ReadFile(GNM_TA_CFG_FILE);
         const Bytes l = ReadFile(GNM_TRACE_CFG_FILE);
-        // A file not yet written in the first round is simply absent.
-        if (!u.empty()) {
-            EXPECT_TRUE(u == user[0] || u == user[1]);
-        }
-        if (!p.empty()) {
-            EXPECT_TRUE(p == platform[0] || p == platform[1]);
-        }
-        if (!t.empty()) {
-            EXPECT_TRUE(t == ta[0] || t == ta[1]);
-        }
-        if (!l.empty()) {
-            EXPECT_TRUE(ValidImage(l, 156));
-        }
+        EXPECT_TRUE(u == user[0] || u == user[1]);
+        EXPECT_TRUE(p == platform[0] || p == platform[1]);
+        EXPECT_TRUE(t == ta[0] || t == ta[1]);
+        EXPECT_TRUE(ValidImage(l, 156));
     }
-    EXPECT_FALSE(ReadFile(GNM_USER_CFG_FILE).empty());
 }
 
 }  // namespace
