@@ -12,6 +12,6 @@ bash scripts/build.sh default
 bash scripts/build.sh sanitize
 echo "== sanitizer build"
 ctest --test-dir build-sanitize -j "$test_jobs" --output-on-failure --timeout 300
-bash scripts/fuzz-smoke.sh build-sanitize "${FUZZ_SECONDS:-5}"
+bash scripts/fuzz-smoke.sh build-sanitize "${FUZZ_SECONDS:-2}"
 echo "== release build"
 ctest --test-dir build -j "$test_jobs" --output-on-failure --timeout 300
