@@ -956,16 +956,28 @@ const AgpsFsmStateRow* Gnm20_46HandleTriggeredStopCnf(AgpsFsmObject* p_Obj) {
 // ---------------------------------------------------------------------------------------------
 // Triggers, reports and stops
 
-void Gnm20_33HandlePtSessionFlow(uint8_t slot) {
-    GNM_TRACE(LBS_OSA_SEV_INFO, "TRGS Periodic Trigger GNM_GENERAL_TIMER%d expired.",
-              int(slot) + 1);
+namespace {
+
+// The instance whose trigger timer of this general-timer slot expired, its timer handle cleared;
+// null, traced, when no instance holds the slot.
+GnmInstance* ExpiredTriggerInstance(uint8_t slot) {
     GnmInstance* instn = Gnm02_37GetInstnFromTriggerTimerId(slot);
     if (instn == nullptr) {
         GNM_TRACE(LBS_OSA_SEV_WARNING,
                   "TRGS GNM Instance not found for Trigger GNM_GENERAL_TIMER%d", int(slot) + 1);
-        return;
+        return nullptr;
     }
     instn->u8_TimerHandle = GNM_TIMER_NONE;
+    return instn;
+}
+
+}  // namespace
+
+void Gnm20_33HandlePtSessionFlow(uint8_t slot) {
+    GNM_TRACE(LBS_OSA_SEV_INFO, "TRGS Periodic Trigger GNM_GENERAL_TIMER%d expired.",
+              int(slot) + 1);
+    GnmInstance* instn = ExpiredTriggerInstance(slot);
+    if (instn == nullptr) return;
     TriggerNow(instn);
     TrigTimes t{};
     if (TimesOf(instn, &t) && t.interval != 0)
@@ -1141,13 +1153,8 @@ void Gnm20_36HandleAetTimerExpiry(uint8_t slot) {
     const char* fn = "Gnm20_36HandleAetTimerExpiry";
     GNM_TRACE(LBS_OSA_SEV_INFO, "%s:TRGS AreaEvent Trigger GNM_GENERAL_TIMER%d expired.", fn,
               int(slot) + 1);
-    GnmInstance* instn = Gnm02_37GetInstnFromTriggerTimerId(slot);
-    if (instn == nullptr) {
-        GNM_TRACE(LBS_OSA_SEV_WARNING,
-                  "TRGS GNM Instance not found for Trigger GNM_GENERAL_TIMER%d", int(slot) + 1);
-        return;
-    }
-    instn->u8_TimerHandle = GNM_TIMER_NONE;
+    GnmInstance* instn = ExpiredTriggerInstance(slot);
+    if (instn == nullptr) return;
     Gnm20_35HandleAetSessionFlow(instn);
 }
 
