@@ -27,6 +27,8 @@ constexpr int32_t k_SameCellMaxM = 20000;
 constexpr double k_Pi = 3.14159265358979323846;
 // GAD codes to radians: latitude 2^23 codes per 90 degrees, longitude 2^24 per 360 degrees.
 constexpr double k_CodeToRad = k_Pi / 16777216.0;
+// Half the circle in longitude codes (2^23).
+constexpr int64_t k_HalfCircle = 8388608;
 
 bool AtCapacity() {
     return g_CbrpDb.v_NumEntries >= uint32_t(g_CbrpMaxEntriesInDb);
@@ -55,7 +57,12 @@ int32_t TakeRecNum(int32_t wanted, const char* p_Creator) {
         cbrp_WriteLog(CBRP_LOG_WARNING, "%s: Error in deleting node", p_Creator);
         return 0;
     }
-    return freed;
+    if (wanted == 0) return freed;
+    // A node loaded from its own record keeps that record: with the evicted cell's number, its
+    // updates would land there while its own record stayed, a second record of it for the next
+    // start.
+    if (wanted > g_CbrpDb.v_HighestRecNum) g_CbrpDb.v_HighestRecNum = wanted;
+    return wanted;
 }
 
 void RescanMnc(CbrpMncNode* p_Mnc) {
@@ -158,18 +165,35 @@ CbrpCellNode* FindCell(const char* p_Fn, uint8_t missingMccLevel, uint32_t cellT
     return cell;
 }
 
+int32_t SignExtend24(int32_t code) {
+    return int32_t(uint32_t(code) << 8) >> 8;
+}
+
 // A GAD code in radians, reduced to single precision.
 float LatitudeRad(int32_t code) {
     return float(double(code) * k_CodeToRad);
 }
 float LongitudeRad(int32_t code) {
-    const int32_t extended = int32_t(uint32_t(code) << 8) >> 8;
-    return float(double(extended) * 2.0 * k_CodeToRad);
+    return float(double(SignExtend24(code)) * 2.0 * k_CodeToRad);
 }
 
 // (w x old + new) / (w + 1), truncated towards zero; w x old needs more than 32 bits.
 int32_t Average(int32_t old, int32_t now, int64_t weight) {
     return int32_t((weight * int64_t(old) + int64_t(now)) / (weight + 1));
+}
+
+// The average of two longitudes the short way round: codes more than half the circle apart lie
+// on either side of the 180th meridian, and their plain average would land on the far side of the
+// Earth. The new code is moved by a whole circle next to the old one, and the mean brought back
+// into the code range.
+int32_t AverageLongitude(int32_t old, int32_t now, int64_t weight) {
+    const int64_t a = SignExtend24(old), b = SignExtend24(now);
+    if (a - b <= k_HalfCircle && b - a <= k_HalfCircle) return Average(old, now, weight);
+    const int64_t moved = a > b ? b + 2 * k_HalfCircle : b - 2 * k_HalfCircle;
+    int64_t mean = (weight * a + moved) / (weight + 1);
+    if (mean >= k_HalfCircle) mean -= 2 * k_HalfCircle;
+    if (mean < -k_HalfCircle) mean += 2 * k_HalfCircle;
+    return int32_t(mean);
 }
 
 }  // namespace
@@ -376,7 +400,7 @@ void cbrp02_34UpdatePosInCIdNode(CbrpCellNode* p_Cell, uint32_t source, const Cb
     }
     const int64_t w = source <= 1 ? 1 : int64_t(p_Cell->v_NumUpdates);
     p_Cell->v_Latitude = Average(p_Cell->v_Latitude, p_Pos->v_Latitude, w);
-    p_Cell->v_Longitude = Average(p_Cell->v_Longitude, p_Pos->v_Longitude, w);
+    p_Cell->v_Longitude = AverageLongitude(p_Cell->v_Longitude, p_Pos->v_Longitude, w);
 }
 
 void cbrp02_35FreeAllNodes(void) {
