@@ -7,6 +7,7 @@
 
 #include "PorticoMem.h"
 #include "cbrp03Utils.h"
+#include "cbrp04Index.h"
 
 CbrpDb g_CbrpDb;
 int32_t g_CbrpMaxEntriesInDb = CBRP_DEFAULT_MAX_ENTRIES;
@@ -68,13 +69,19 @@ int32_t TakeRecNum(int32_t wanted, const char* p_Creator) {
 void RescanMnc(CbrpMncNode* p_Mnc) {
     p_Mnc->p_Least = nullptr;
     p_Mnc->v_LeastCount = 0;
-    for (CbrpCellNode* c = p_Mnc->p_Cells; c != nullptr; c = c->p_Next) {
-        if (p_Mnc->p_Least == nullptr || c->v_NumUpdates < p_Mnc->v_LeastCount) {
-            p_Mnc->p_Least = c;
-            p_Mnc->v_LeastCount = c->v_NumUpdates;
+    if (!g_CbrpPlainSearch) {
+        p_Mnc->p_Least = cbrp04_10LeastCell(p_Mnc);
+        if (p_Mnc->p_Least != nullptr) p_Mnc->v_LeastCount = p_Mnc->p_Least->v_NumUpdates;
+    } else {
+        for (CbrpCellNode* c = p_Mnc->p_Cells; c != nullptr; c = c->p_Next) {
+            if (p_Mnc->p_Least == nullptr || c->v_NumUpdates < p_Mnc->v_LeastCount) {
+                p_Mnc->p_Least = c;
+                p_Mnc->v_LeastCount = c->v_NumUpdates;
+            }
+            if (p_Mnc->v_LeastCount == 1) break;
         }
-        if (p_Mnc->v_LeastCount == 1) break;
     }
+    cbrp04_08RankMnc(p_Mnc);
 }
 
 // cbrp02_21GetNodeWtLeastUpdtsInMCC: the first smallest among the MNC nodes' references.
@@ -87,6 +94,14 @@ void RescanMcc(CbrpMccNode* p_Mcc) {
                       int(p_Mcc->v_Mcc));
         return;
     }
+    if (!g_CbrpPlainSearch) {
+        const CbrpMncNode* m = cbrp04_11LeastMnc(p_Mcc);
+        if (m != nullptr) {
+            p_Mcc->p_Least = m->p_Least;
+            p_Mcc->v_LeastCount = m->v_LeastCount;
+        }
+        return;
+    }
     for (CbrpMncNode* m = p_Mcc->p_Mncs; m != nullptr; m = m->p_Next) {
         if (m->p_Least == nullptr) continue;
         if (p_Mcc->p_Least == nullptr || m->v_LeastCount < p_Mcc->v_LeastCount) {
@@ -97,18 +112,17 @@ void RescanMcc(CbrpMccNode* p_Mcc) {
     }
 }
 
-bool Unlink(CbrpMncNode* p_Mnc, const CbrpCellNode* p_Cell) {
-    CbrpCellNode* prev = nullptr;
-    for (CbrpCellNode* c = p_Mnc->p_Cells; c != nullptr; prev = c, c = c->p_Next) {
-        if (c != p_Cell) continue;
-        if (prev == nullptr)
-            p_Mnc->p_Cells = c->p_Next;
-        else
-            prev->p_Next = c->p_Next;
-        if (p_Mnc->p_LastCell == c) p_Mnc->p_LastCell = prev;
-        return true;
-    }
-    return false;
+bool Unlink(CbrpMncNode* p_Mnc, CbrpCellNode* p_Cell) {
+    CbrpCellNode* prev = p_Cell->p_Prev;
+    if (p_Cell->p_Mnc != p_Mnc || (prev != nullptr ? prev->p_Next : p_Mnc->p_Cells) != p_Cell)
+        return false;
+    if (prev == nullptr)
+        p_Mnc->p_Cells = p_Cell->p_Next;
+    else
+        prev->p_Next = p_Cell->p_Next;
+    if (p_Cell->p_Next != nullptr) p_Cell->p_Next->p_Prev = prev;
+    if (p_Mnc->p_LastCell == p_Cell) p_Mnc->p_LastCell = prev;
+    return true;
 }
 
 bool Matches(const CbrpCellNode* c, uint32_t cellType, const CbrpCellKey* k) {
@@ -152,8 +166,13 @@ CbrpCellNode* FindCell(const char* p_Fn, uint8_t missingMccLevel, uint32_t cellT
         cbrp03_08StoreMncInfoInFile(mnc, mcc->v_Mcc);
     }
     if (pp_Mnc != nullptr) *pp_Mnc = mnc;
-    CbrpCellNode* cell = mnc->p_Cells;
-    while (cell != nullptr && !Matches(cell, cellType, p_Key)) cell = cell->p_Next;
+    CbrpCellNode* cell = nullptr;
+    if (!g_CbrpPlainSearch) {
+        cell = cbrp04_09FindCell(mnc, cellType, p_Key);
+    } else {
+        cell = mnc->p_Cells;
+        while (cell != nullptr && !Matches(cell, cellType, p_Key)) cell = cell->p_Next;
+    }
     if (!create) return cell;
     if (cell == nullptr) {
         cell = cbrp02_07CreateNewCIdNode(mnc, cellType, p_Key, recNum);
@@ -232,17 +251,24 @@ CbrpMncNode* cbrp02_08CreateNewMncNode(CbrpMccNode* p_Mcc, uint16_t mnc, int32_t
     if (p_Mcc == nullptr) return nullptr;
     CbrpMncNode* n = static_cast<CbrpMncNode*>(PORTICO_CALLOC(1, sizeof(CbrpMncNode)));
     if (n == nullptr) return nullptr;
-    n->v_RecNum = TakeRecNum(recNum, __func__);
-    if (n->v_RecNum == 0) {
+    n->v_Mnc = mnc;
+    n->p_Mcc = p_Mcc;
+    if (!cbrp04_02PrepareMnc(n)) {
         free(n);
         return nullptr;
     }
-    n->v_Mnc = mnc;
+    n->v_RecNum = TakeRecNum(recNum, __func__);
+    if (n->v_RecNum == 0) {
+        cbrp04_06DropMnc(n);
+        free(n);
+        return nullptr;
+    }
     if (p_Mcc->p_LastMnc == nullptr)
         p_Mcc->p_Mncs = n;
     else
         p_Mcc->p_LastMnc->p_Next = n;
     p_Mcc->p_LastMnc = n;
+    cbrp04_04LinkMnc(n);
     return n;
 }
 
@@ -251,11 +277,7 @@ CbrpCellNode* cbrp02_07CreateNewCIdNode(CbrpMncNode* p_Mnc, uint32_t cellType,
     if (p_Mnc == nullptr || p_Key == nullptr) return nullptr;
     CbrpCellNode* n = static_cast<CbrpCellNode*>(PORTICO_CALLOC(1, sizeof(CbrpCellNode)));
     if (n == nullptr) return nullptr;
-    n->v_RecNum = TakeRecNum(recNum, __func__);
-    if (n->v_RecNum == 0) {
-        free(n);
-        return nullptr;
-    }
+    n->p_Mnc = p_Mnc;
     n->v_CellType = cellType;
     n->v_Mcc = p_Key->v_Mcc;
     n->v_Mnc = p_Key->v_Mnc;
@@ -268,11 +290,23 @@ CbrpCellNode* cbrp02_07CreateNewCIdNode(CbrpMncNode* p_Mnc, uint32_t cellType,
         n->v_PhyCellId = p_Key->u.lte.v_PhyCellId;
         n->v_Tac = p_Key->u.lte.v_Tac;
     }
+    if (!cbrp04_01PrepareCell(n)) {
+        free(n);
+        return nullptr;
+    }
+    n->v_RecNum = TakeRecNum(recNum, __func__);
+    if (n->v_RecNum == 0) {
+        cbrp04_05DropCell(n);
+        free(n);
+        return nullptr;
+    }
+    n->p_Prev = p_Mnc->p_LastCell;
     if (p_Mnc->p_LastCell == nullptr)
         p_Mnc->p_Cells = n;
     else
         p_Mnc->p_LastCell->p_Next = n;
     p_Mnc->p_LastCell = n;
+    cbrp04_03LinkCell(n);
     return n;
 }
 
@@ -295,6 +329,7 @@ bool cbrp02_06DeleteNodeWtLeastUpdts(int32_t* p_RecNum) {
         return false;
     }
     if (p_RecNum != nullptr) *p_RecNum = cell->v_RecNum;
+    cbrp04_05DropCell(cell);
     free(cell);
     RescanMnc(mnc);
     RescanMcc(mcc);
@@ -302,6 +337,7 @@ bool cbrp02_06DeleteNodeWtLeastUpdts(int32_t* p_RecNum) {
 }
 
 void cbrp02_22UpdtCntOfMncNode(CbrpMncNode* p_Mnc, CbrpCellNode* p_Cell) {
+    if (p_Cell != nullptr) cbrp04_07RankCell(p_Cell);
     if (p_Mnc == nullptr || p_Cell == nullptr) return;
     if (p_Mnc->p_Least == nullptr ||
         (p_Cell != p_Mnc->p_Least && p_Cell->v_NumUpdates < p_Mnc->v_LeastCount)) {
@@ -314,6 +350,7 @@ void cbrp02_22UpdtCntOfMncNode(CbrpMncNode* p_Mnc, CbrpCellNode* p_Cell) {
         else
             p_Mnc->v_LeastCount = p_Cell->v_NumUpdates;
     }
+    cbrp04_08RankMnc(p_Mnc);
 }
 
 void cbrp02_23UpdtCntOfMccNode(CbrpMccNode* p_Mcc, CbrpCellNode* p_Cell) {
@@ -429,6 +466,7 @@ void cbrp02_35FreeAllNodes(void) {
         cbrp_WriteLog(CBRP_LOG_DEBUG, "Cbrp NumEntriesInDB(%d)", int(g_CbrpDb.v_NumEntries));
         mcc = next;
     }
+    cbrp04_12Clear();
     g_CbrpDb.p_Mccs = nullptr;
     g_CbrpDb.p_LastMcc = nullptr;
     g_CbrpDb.v_NumEntries = 0;
