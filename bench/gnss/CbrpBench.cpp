@@ -1,8 +1,8 @@
 // Cell-ID database: lookups (a cell that is there, one that is not) and updates of known cells at
 // 1000, 5000, 10000 and 20000 nodes, and updates of new cells at capacity (each evicts one), in
 // ns per operation and as a ratio to the same operation at 1000 nodes measured in the same run
-// (the lists are walked linearly: a miss, and the search that precedes each new cell, walk a
-// whole network's cells);
+// (cells are found through an index, and the least-updated through ordered sets: the ratios stay
+// near 1);
 // the file bytes one update writes, as the kernel counts them (the database flushes each
 // record): 28 for the cell, plus 28 for each country or network node it makes;
 // and the start's load of a file of 1000, 20000 and 100000 records in one network, in ns per
