@@ -13,6 +13,7 @@
 
 #include "HalLittleEndian.h"
 #include "PorticoDaemonUser.h"
+#include "cbrp04Index.h"
 
 const CbrpMccRow g_CbrpBuiltInMcc[CBRP_NUM_BUILTIN_MCC] = {
     {404, 1970935, 3685775},  {405, 1970935, 3685775},  {406, 1970935, 3685775},
@@ -195,12 +196,13 @@ CbrpMncNode* Network(CbrpMccNode* p_Mcc, uint16_t mnc) {
 void StoreCell(const CbrpFileRecord& r, int32_t recNum) {
     if (Network(Country(r.v_Mcc), r.v_Mnc) == nullptr) return;
     const CbrpCellKey key = KeyOf(r);
-    const bool second =
-        cbrp02_27GetCIdNode(r.v_CellType, &key, false, 0, nullptr, nullptr) != nullptr;
     CbrpMccNode* mcc = nullptr;
     CbrpMncNode* mnc = nullptr;
     CbrpCellNode* cell = cbrp02_27GetCIdNode(r.v_CellType, &key, true, recNum, &mcc, &mnc);
     if (cell == nullptr) return;
+    // A cell made from this record has its number; one with another number came from an earlier
+    // record.
+    const bool second = cell->v_RecNum != recNum;
     // The search counted this record as one update; its own count replaces that one.
     const uint32_t before = cell->v_NumUpdates == CBRP_COUNT_SATURATED
                                 ? CBRP_COUNT_SATURATED
@@ -311,6 +313,7 @@ void cbrp03_05UpdateDBFromFile(void) {
     cbrp_WriteLog(CBRP_LOG_INFO, "cbrp_SizeofFile = %d, NumOfRecords = %d", int(size),
                   int(records));
     g_CbrpDb.v_LoadRecords = int32_t(records);
+    cbrp04_14Reserve(uint32_t(records));
     FindOwnRecords(f, int32_t(records));
     for (int32_t n = 1; n <= int32_t(records); ++n) {
         // Nodes a record implies are written while the file loads: read from the record's place.

@@ -3,6 +3,7 @@
 // linear scans for the least-updated find.
 #include "cbrp04Index.h"
 
+#include <exception>
 #include <functional>
 #include <new>
 #include <set>
@@ -196,6 +197,14 @@ CbrpMncNode* cbrp04_11LeastMnc(const CbrpMccNode* p_Mcc) {
     const auto it = s_MncRanks.lower_bound({p_Mcc, 0, 0, nullptr});
     if (it == s_MncRanks.end() || it->p_Group != p_Mcc || it->v_Count == k_NoCells) return nullptr;
     return it->p_Node;
+}
+
+void cbrp04_14Reserve(uint32_t records) {
+    const uint32_t max = uint32_t(g_CbrpMaxEntriesInDb);
+    try {
+        s_Cells.reserve(records < max ? records : max);
+    } catch (const std::exception&) {
+    }
 }
 
 void cbrp04_12Clear(void) {

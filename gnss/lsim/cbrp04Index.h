@@ -37,6 +37,9 @@ CbrpCellNode* cbrp04_10LeastCell(const CbrpMncNode* p_Mnc);
 // of its networks has cells.
 CbrpMncNode* cbrp04_11LeastMnc(const CbrpMccNode* p_Mcc);
 
+// Room for the cells of a file of that many records, so that the load does not grow the index
+// step by step (bounded by the capacity; without memory for it, the index grows as it goes).
+void cbrp04_14Reserve(uint32_t records);
 // Empties the indexes (the tree is freed).
 void cbrp04_12Clear(void);
 // True when the indexes hold every linked node under its present count and list order and
