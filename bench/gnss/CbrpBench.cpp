@@ -1,10 +1,12 @@
 // Cell-ID database: lookups (a cell that is there, one that is not) and updates of known cells at
 // 1000, 5000, 10000 and 20000 nodes, and updates of new cells at capacity (each evicts one), in
 // ns per operation and as a ratio to the same operation at 1000 nodes measured in the same run
-// (the lists are walked linearly: a miss, and the search that precedes each new cell, walk a
-// whole network's cells);
-// and the file bytes one update writes, as the kernel counts them (the database flushes each
-// record): 28 for the cell, plus 28 for each country or network node it makes.
+// (cells are found through an index, and the least-updated through ordered sets: the ratios stay
+// near 1);
+// the file bytes one update writes, as the kernel counts them (the database flushes each
+// record): 28 for the cell, plus 28 for each country or network node it makes;
+// and the start's load of a file of 1000, 20000 and 100000 records in one network, in ns per
+// record and as a ratio to the 1000-record file (a load that stays linear keeps it near 1).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -170,6 +172,66 @@ uint64_t BytesWritten() {
     return wchar;
 }
 
+// A file of n records in one network, as a device that learned many cells holds it: its country,
+// its network, then cells whose counts vary from 1 to 50.
+std::vector<uint8_t> LoadFile(uint32_t n) {
+    std::vector<uint8_t> bytes(size_t(n) * 28, 0);
+    const auto put = [&](uint32_t rec, uint32_t at, uint32_t v, uint32_t width) {
+        for (uint32_t i = 0; i < width; ++i)
+            bytes[size_t(rec) * 28 + at + i] = uint8_t(v >> (8 * i));
+    };
+    for (uint32_t r = 0; r < n; ++r) {
+        const bool cell = r >= 2;
+        put(r, 0, uint32_t(kLat + int32_t(cell ? r % 1000 : 0)), 4);
+        put(r, 4, uint32_t(kLon), 4);
+        put(r, 8, cell ? 1 + (r * 7919u) % 50 : 1, 2);
+        bytes[size_t(r) * 28 + 11] = cell ? CBRP_CELL_WCDMA : 0;
+        put(r, 12, kMcc, 2);
+        put(r, 14, r == 0 ? 0 : 1, 2);
+        if (cell) {
+            put(r, 16, 1 + r / 65536, 4);
+            put(r, 20, r, 4);
+        }
+    }
+    return bytes;
+}
+
+// The time the start takes to load it with LSIM's capacity (20000 nodes: the 100,000-record file
+// evicts as it loads), the fastest of several starts, each on the file as it was written.
+double NsPerLoadedRecord(uint32_t n) {
+    char tmpl[] = "/tmp/cbrpload.XXXXXX";
+    if (mkdtemp(tmpl) == nullptr) abort();
+    const std::string dir = tmpl, path = dir + "/GNSSCbrp.bin";
+    const std::vector<uint8_t> bytes = LoadFile(n);
+    const CbrpInitParams p{dir.c_str(), 0};
+    const int runs = n >= 100000 ? 3 : 5;
+    double best = 0;
+    for (int run = 0; run < runs; ++run) {
+        FILE* f = fopen(path.c_str(), "wb");
+        if (f == nullptr || fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) abort();
+        fclose(f);
+        const auto t0 = std::chrono::steady_clock::now();
+        if (cbrp_Init(&p) != CBRP_SUCCESS) abort();
+        const auto t1 = std::chrono::steady_clock::now();
+        cbrp_DeInit();
+        const double ns = std::chrono::duration<double, std::nano>(t1 - t0).count() / double(n);
+        if (run == 0 || ns < best) best = ns;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return best;
+}
+
+void BM_CbrpLoad(benchmark::State& state) {
+    const uint32_t n = uint32_t(state.range(0));
+    static const double base = NsPerLoadedRecord(kBase);
+    double ns = 0;
+    for (auto _ : state) ns = n == kBase ? base : NsPerLoadedRecord(n);
+    state.counters["records"] = double(n);
+    state.counters["best_ns_per_record"] = ns;
+    state.counters["ratio_to_1000_records"] = ns / base;
+}
+
 // 0: a known cell; 1: a new cell of a known network; 2: a new network; 3: a new country.
 void BM_CbrpFileBytesPerUpdate(benchmark::State& state) {
     const int kind = int(state.range(0));
@@ -207,4 +269,10 @@ BENCHMARK_CAPTURE(BM_Cbrp, update_evicting_at_capacity, kEvict)
     ->Arg(10000)
     ->Arg(20000);
 BENCHMARK(BM_CbrpFileBytesPerUpdate)->DenseRange(0, 3)->Iterations(400);
+BENCHMARK(BM_CbrpLoad)
+    ->Arg(1000)
+    ->Arg(20000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

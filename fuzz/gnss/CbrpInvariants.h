@@ -1,12 +1,13 @@
 #pragma once
 // The cell-ID database's tree checked as a whole: every node counted, record numbers unique and
-// in use, each least-updated reference on a cell with the smallest count below its node. A
-// broken rule ends the run.
+// in use, each least-updated reference on a cell with the smallest count below its node, the
+// indexes holding every node as it is. A broken rule ends the run.
 #include <cstdint>
 #include <cstdlib>
 #include <set>
 
 #include "cbrp02UpdateDb.h"
+#include "cbrp04Index.h"
 
 namespace cbrpfuzz {
 
@@ -64,6 +65,7 @@ inline void CheckTree() {
     Require(g_CbrpDb.p_LastMcc == lastMcc);
     Require(nodes == g_CbrpDb.v_NumEntries);
     Require(nodes <= uint32_t(g_CbrpMaxEntriesInDb));
+    Require(cbrp04_13Consistent());
 }
 
 }  // namespace cbrpfuzz

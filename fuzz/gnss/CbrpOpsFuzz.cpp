@@ -1,18 +1,24 @@
 // The cell-ID database under arbitrary sequences of updates, lookups and restarts, with a small
 // capacity so that cells are evicted: after every step record numbers stay unique, the least
-// references designate the fewest-updated cells, and the node count matches the tree; a restart
-// leaves the file's size as it was.
+// references designate the fewest-updated cells, and the node count matches the tree. A restart
+// leaves the file's size as it was and gives back every cell with the count and position it had;
+// a second record of a cell (as older files may hold) adds its count once, and the start after
+// that changes nothing.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <tuple>
 
 #include "CbrpInvariants.h"
 #include "cbrp01Api.h"
+#include "cbrp03Utils.h"
 
 namespace {
 
@@ -28,9 +34,78 @@ struct RemoveDir {
 // One step: 12 bytes.
 constexpr size_t kStep = 12;
 
+std::string FilePath() {
+    return g_Dir + "/GNSSCbrp.bin";
+}
+
 off_t FileSize() {
     struct stat st;
-    return stat((g_Dir + "/GNSSCbrp.bin").c_str(), &st) == 0 ? st.st_size : -1;
+    return stat(FilePath().c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+// A cell as the file keeps it: its key, and its count (a saturated one as 65534) and position.
+using CellKey = std::tuple<uint32_t, uint16_t, uint16_t, uint32_t, uint32_t, uint16_t, uint16_t>;
+struct Kept {
+    uint16_t v_Count;
+    int32_t v_Latitude;
+    int32_t v_Longitude;
+    int32_t v_RecNum;
+    bool operator==(const Kept& o) const {
+        return v_Count == o.v_Count && v_Latitude == o.v_Latitude && v_Longitude == o.v_Longitude;
+    }
+};
+using Cells = std::map<CellKey, Kept>;
+
+// The cells a restart must give back: a position the file cannot hold is skipped by the loader.
+Cells Snapshot() {
+    Cells out;
+    for (const CbrpMccNode* mcc = g_CbrpDb.p_Mccs; mcc != nullptr; mcc = mcc->p_Next)
+        for (const CbrpMncNode* mnc = mcc->p_Mncs; mnc != nullptr; mnc = mnc->p_Next)
+            for (const CbrpCellNode* c = mnc->p_Cells; c != nullptr; c = c->p_Next) {
+                if (c->v_Latitude > 8388607 || c->v_Latitude < -8388607 ||
+                    c->v_Longitude > 8388607 || c->v_Longitude < -8388608)
+                    continue;
+                const uint16_t count = c->v_NumUpdates == CBRP_COUNT_SATURATED
+                                           ? uint16_t(CBRP_FILE_MAX_COUNT)
+                                           : c->v_NumUpdates;
+                out[CellKey(c->v_CellType, c->v_Mcc, c->v_Mnc, c->v_LacOrCellId, c->v_CellId,
+                            c->v_PhyCellId, c->v_Tac)] = {count, c->v_Latitude, c->v_Longitude,
+                                                          c->v_RecNum};
+            }
+    return out;
+}
+
+void Restart(const CbrpInitParams& params) {
+    cbrp_DeInit();
+    if (cbrp_Init(&params) != CBRP_SUCCESS) abort();
+    cbrpfuzz::CheckTree();
+}
+
+// Appends a copy of the record of the pick-th kept cell; the cells as the next start must give
+// them back (that cell's count doubled); false when there is no cell.
+bool AppendSecondRecord(const Cells& before, uint8_t pick, Cells* p_After) {
+    if (before.empty()) return false;
+    auto it = before.begin();
+    std::advance(it, pick % before.size());
+    uint8_t rec[CBRP_RECORD_SIZE];
+    FILE* f = fopen(FilePath().c_str(), "rb+");
+    if (f == nullptr) abort();
+    cbrpfuzz::Require(fseek(f, long(it->second.v_RecNum - 1) * long(CBRP_RECORD_SIZE), SEEK_SET) ==
+                          0 &&
+                      fread(rec, 1, sizeof rec, f) == sizeof rec);
+    cbrpfuzz::Require(fseek(f, 0, SEEK_END) == 0 && fwrite(rec, 1, sizeof rec, f) == sizeof rec);
+    fclose(f);
+    *p_After = before;
+    Kept& k = (*p_After)[it->first];
+    k.v_Count =
+        uint16_t(k.v_Count * 2u > CBRP_FILE_MAX_COUNT ? CBRP_FILE_MAX_COUNT : k.v_Count * 2u);
+    return true;
+}
+
+void RequireSameCells(const Cells& want, const Cells& got) {
+    cbrpfuzz::Require(want.size() == got.size());
+    for (auto w = want.begin(), g = got.begin(); w != want.end(); ++w, ++g)
+        cbrpfuzz::Require(w->first == g->first && w->second == g->second);
 }
 
 }  // namespace
@@ -44,7 +119,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    unlink((g_Dir + "/GNSSCbrp.bin").c_str());
+    unlink(FilePath().c_str());
     const CbrpInitParams params{g_Dir.c_str(), 11 + data[0] % 48};
     if (cbrp_Init(&params) != CBRP_SUCCESS) abort();
     cbrpfuzz::CheckTree();
@@ -70,9 +145,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         switch (op % 8) {
             case 0: {
                 const off_t before = FileSize();
-                cbrp_DeInit();
-                if (cbrp_Init(&params) != CBRP_SUCCESS) abort();
+                const Cells cells = Snapshot();
+                Restart(params);
                 cbrpfuzz::Require(FileSize() == before);
+                RequireSameCells(cells, Snapshot());
                 break;
             }
             case 1:
@@ -81,6 +157,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 const uint32_t nodes = g_CbrpDb.v_NumEntries;
                 cbrp_GetRefPos(type, &key, &out);
                 cbrpfuzz::Require(nodes == g_CbrpDb.v_NumEntries);
+                break;
+            }
+            case 3: {
+                Cells merged;
+                if (!AppendSecondRecord(Snapshot(), s[1], &merged)) break;
+                Restart(params);
+                RequireSameCells(merged, Snapshot());
+                const off_t size = FileSize();
+                Restart(params);
+                RequireSameCells(merged, Snapshot());
+                cbrpfuzz::Require(FileSize() == size);
                 break;
             }
             default:

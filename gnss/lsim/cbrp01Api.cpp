@@ -95,6 +95,7 @@ int32_t cbrp_UpdateRefPos(uint32_t source, uint32_t cellType, const CbrpCellKey*
                       int(cellType));
         return CBRP_FAILURE;
     }
+    cbrp03_13ReloadReopenedFile();
     CbrpMccNode* mcc = nullptr;
     CbrpMncNode* mnc = nullptr;
     CbrpCellNode* cell = cbrp02_27GetCIdNode(cellType, p_Key, true, 0, &mcc, &mnc);

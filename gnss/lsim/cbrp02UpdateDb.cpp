@@ -7,6 +7,7 @@
 
 #include "PorticoMem.h"
 #include "cbrp03Utils.h"
+#include "cbrp04Index.h"
 
 CbrpDb g_CbrpDb;
 int32_t g_CbrpMaxEntriesInDb = CBRP_DEFAULT_MAX_ENTRIES;
@@ -27,6 +28,8 @@ constexpr int32_t k_SameCellMaxM = 20000;
 constexpr double k_Pi = 3.14159265358979323846;
 // GAD codes to radians: latitude 2^23 codes per 90 degrees, longitude 2^24 per 360 degrees.
 constexpr double k_CodeToRad = k_Pi / 16777216.0;
+// Half the circle in longitude codes (2^23).
+constexpr int64_t k_HalfCircle = 8388608;
 
 bool AtCapacity() {
     return g_CbrpDb.v_NumEntries >= uint32_t(g_CbrpMaxEntriesInDb);
@@ -55,19 +58,30 @@ int32_t TakeRecNum(int32_t wanted, const char* p_Creator) {
         cbrp_WriteLog(CBRP_LOG_WARNING, "%s: Error in deleting node", p_Creator);
         return 0;
     }
-    return freed;
+    if (wanted == 0) return freed;
+    // A node loaded from its own record keeps that record: with the evicted cell's number, its
+    // updates would land there while its own record stayed, a second record of it for the next
+    // start.
+    if (wanted > g_CbrpDb.v_HighestRecNum) g_CbrpDb.v_HighestRecNum = wanted;
+    return wanted;
 }
 
 void RescanMnc(CbrpMncNode* p_Mnc) {
     p_Mnc->p_Least = nullptr;
     p_Mnc->v_LeastCount = 0;
-    for (CbrpCellNode* c = p_Mnc->p_Cells; c != nullptr; c = c->p_Next) {
-        if (p_Mnc->p_Least == nullptr || c->v_NumUpdates < p_Mnc->v_LeastCount) {
-            p_Mnc->p_Least = c;
-            p_Mnc->v_LeastCount = c->v_NumUpdates;
+    if (!g_CbrpPlainSearch) {
+        p_Mnc->p_Least = cbrp04_10LeastCell(p_Mnc);
+        if (p_Mnc->p_Least != nullptr) p_Mnc->v_LeastCount = p_Mnc->p_Least->v_NumUpdates;
+    } else {
+        for (CbrpCellNode* c = p_Mnc->p_Cells; c != nullptr; c = c->p_Next) {
+            if (p_Mnc->p_Least == nullptr || c->v_NumUpdates < p_Mnc->v_LeastCount) {
+                p_Mnc->p_Least = c;
+                p_Mnc->v_LeastCount = c->v_NumUpdates;
+            }
+            if (p_Mnc->v_LeastCount == 1) break;
         }
-        if (p_Mnc->v_LeastCount == 1) break;
     }
+    cbrp04_08RankMnc(p_Mnc);
 }
 
 // cbrp02_21GetNodeWtLeastUpdtsInMCC: the first smallest among the MNC nodes' references.
@@ -80,6 +94,14 @@ void RescanMcc(CbrpMccNode* p_Mcc) {
                       int(p_Mcc->v_Mcc));
         return;
     }
+    if (!g_CbrpPlainSearch) {
+        const CbrpMncNode* m = cbrp04_11LeastMnc(p_Mcc);
+        if (m != nullptr) {
+            p_Mcc->p_Least = m->p_Least;
+            p_Mcc->v_LeastCount = m->v_LeastCount;
+        }
+        return;
+    }
     for (CbrpMncNode* m = p_Mcc->p_Mncs; m != nullptr; m = m->p_Next) {
         if (m->p_Least == nullptr) continue;
         if (p_Mcc->p_Least == nullptr || m->v_LeastCount < p_Mcc->v_LeastCount) {
@@ -90,18 +112,17 @@ void RescanMcc(CbrpMccNode* p_Mcc) {
     }
 }
 
-bool Unlink(CbrpMncNode* p_Mnc, const CbrpCellNode* p_Cell) {
-    CbrpCellNode* prev = nullptr;
-    for (CbrpCellNode* c = p_Mnc->p_Cells; c != nullptr; prev = c, c = c->p_Next) {
-        if (c != p_Cell) continue;
-        if (prev == nullptr)
-            p_Mnc->p_Cells = c->p_Next;
-        else
-            prev->p_Next = c->p_Next;
-        if (p_Mnc->p_LastCell == c) p_Mnc->p_LastCell = prev;
-        return true;
-    }
-    return false;
+bool Unlink(CbrpMncNode* p_Mnc, CbrpCellNode* p_Cell) {
+    CbrpCellNode* prev = p_Cell->p_Prev;
+    if (p_Cell->p_Mnc != p_Mnc || (prev != nullptr ? prev->p_Next : p_Mnc->p_Cells) != p_Cell)
+        return false;
+    if (prev == nullptr)
+        p_Mnc->p_Cells = p_Cell->p_Next;
+    else
+        prev->p_Next = p_Cell->p_Next;
+    if (p_Cell->p_Next != nullptr) p_Cell->p_Next->p_Prev = prev;
+    if (p_Mnc->p_LastCell == p_Cell) p_Mnc->p_LastCell = prev;
+    return true;
 }
 
 bool Matches(const CbrpCellNode* c, uint32_t cellType, const CbrpCellKey* k) {
@@ -145,8 +166,13 @@ CbrpCellNode* FindCell(const char* p_Fn, uint8_t missingMccLevel, uint32_t cellT
         cbrp03_08StoreMncInfoInFile(mnc, mcc->v_Mcc);
     }
     if (pp_Mnc != nullptr) *pp_Mnc = mnc;
-    CbrpCellNode* cell = mnc->p_Cells;
-    while (cell != nullptr && !Matches(cell, cellType, p_Key)) cell = cell->p_Next;
+    CbrpCellNode* cell = nullptr;
+    if (!g_CbrpPlainSearch) {
+        cell = cbrp04_09FindCell(mnc, cellType, p_Key);
+    } else {
+        cell = mnc->p_Cells;
+        while (cell != nullptr && !Matches(cell, cellType, p_Key)) cell = cell->p_Next;
+    }
     if (!create) return cell;
     if (cell == nullptr) {
         cell = cbrp02_07CreateNewCIdNode(mnc, cellType, p_Key, recNum);
@@ -158,18 +184,35 @@ CbrpCellNode* FindCell(const char* p_Fn, uint8_t missingMccLevel, uint32_t cellT
     return cell;
 }
 
+int32_t SignExtend24(int32_t code) {
+    return int32_t(uint32_t(code) << 8) >> 8;
+}
+
 // A GAD code in radians, reduced to single precision.
 float LatitudeRad(int32_t code) {
     return float(double(code) * k_CodeToRad);
 }
 float LongitudeRad(int32_t code) {
-    const int32_t extended = int32_t(uint32_t(code) << 8) >> 8;
-    return float(double(extended) * 2.0 * k_CodeToRad);
+    return float(double(SignExtend24(code)) * 2.0 * k_CodeToRad);
 }
 
 // (w x old + new) / (w + 1), truncated towards zero; w x old needs more than 32 bits.
 int32_t Average(int32_t old, int32_t now, int64_t weight) {
     return int32_t((weight * int64_t(old) + int64_t(now)) / (weight + 1));
+}
+
+// The average of two longitudes the short way round: codes more than half the circle apart lie
+// on either side of the 180th meridian, and their plain average would land on the far side of the
+// Earth. The new code is moved by a whole circle next to the old one, and the mean brought back
+// into the code range.
+int32_t AverageLongitude(int32_t old, int32_t now, int64_t weight) {
+    const int64_t a = SignExtend24(old), b = SignExtend24(now);
+    if (a - b <= k_HalfCircle && b - a <= k_HalfCircle) return Average(old, now, weight);
+    const int64_t moved = a > b ? b + 2 * k_HalfCircle : b - 2 * k_HalfCircle;
+    int64_t mean = (weight * a + moved) / (weight + 1);
+    if (mean >= k_HalfCircle) mean -= 2 * k_HalfCircle;
+    if (mean < -k_HalfCircle) mean += 2 * k_HalfCircle;
+    return int32_t(mean);
 }
 
 }  // namespace
@@ -208,17 +251,24 @@ CbrpMncNode* cbrp02_08CreateNewMncNode(CbrpMccNode* p_Mcc, uint16_t mnc, int32_t
     if (p_Mcc == nullptr) return nullptr;
     CbrpMncNode* n = static_cast<CbrpMncNode*>(PORTICO_CALLOC(1, sizeof(CbrpMncNode)));
     if (n == nullptr) return nullptr;
-    n->v_RecNum = TakeRecNum(recNum, __func__);
-    if (n->v_RecNum == 0) {
+    n->v_Mnc = mnc;
+    n->p_Mcc = p_Mcc;
+    if (!cbrp04_02PrepareMnc(n)) {
         free(n);
         return nullptr;
     }
-    n->v_Mnc = mnc;
+    n->v_RecNum = TakeRecNum(recNum, __func__);
+    if (n->v_RecNum == 0) {
+        cbrp04_06DropMnc(n);
+        free(n);
+        return nullptr;
+    }
     if (p_Mcc->p_LastMnc == nullptr)
         p_Mcc->p_Mncs = n;
     else
         p_Mcc->p_LastMnc->p_Next = n;
     p_Mcc->p_LastMnc = n;
+    cbrp04_04LinkMnc(n);
     return n;
 }
 
@@ -227,11 +277,7 @@ CbrpCellNode* cbrp02_07CreateNewCIdNode(CbrpMncNode* p_Mnc, uint32_t cellType,
     if (p_Mnc == nullptr || p_Key == nullptr) return nullptr;
     CbrpCellNode* n = static_cast<CbrpCellNode*>(PORTICO_CALLOC(1, sizeof(CbrpCellNode)));
     if (n == nullptr) return nullptr;
-    n->v_RecNum = TakeRecNum(recNum, __func__);
-    if (n->v_RecNum == 0) {
-        free(n);
-        return nullptr;
-    }
+    n->p_Mnc = p_Mnc;
     n->v_CellType = cellType;
     n->v_Mcc = p_Key->v_Mcc;
     n->v_Mnc = p_Key->v_Mnc;
@@ -244,11 +290,23 @@ CbrpCellNode* cbrp02_07CreateNewCIdNode(CbrpMncNode* p_Mnc, uint32_t cellType,
         n->v_PhyCellId = p_Key->u.lte.v_PhyCellId;
         n->v_Tac = p_Key->u.lte.v_Tac;
     }
+    if (!cbrp04_01PrepareCell(n)) {
+        free(n);
+        return nullptr;
+    }
+    n->v_RecNum = TakeRecNum(recNum, __func__);
+    if (n->v_RecNum == 0) {
+        cbrp04_05DropCell(n);
+        free(n);
+        return nullptr;
+    }
+    n->p_Prev = p_Mnc->p_LastCell;
     if (p_Mnc->p_LastCell == nullptr)
         p_Mnc->p_Cells = n;
     else
         p_Mnc->p_LastCell->p_Next = n;
     p_Mnc->p_LastCell = n;
+    cbrp04_03LinkCell(n);
     return n;
 }
 
@@ -271,6 +329,7 @@ bool cbrp02_06DeleteNodeWtLeastUpdts(int32_t* p_RecNum) {
         return false;
     }
     if (p_RecNum != nullptr) *p_RecNum = cell->v_RecNum;
+    cbrp04_05DropCell(cell);
     free(cell);
     RescanMnc(mnc);
     RescanMcc(mcc);
@@ -278,6 +337,7 @@ bool cbrp02_06DeleteNodeWtLeastUpdts(int32_t* p_RecNum) {
 }
 
 void cbrp02_22UpdtCntOfMncNode(CbrpMncNode* p_Mnc, CbrpCellNode* p_Cell) {
+    if (p_Cell != nullptr) cbrp04_07RankCell(p_Cell);
     if (p_Mnc == nullptr || p_Cell == nullptr) return;
     if (p_Mnc->p_Least == nullptr ||
         (p_Cell != p_Mnc->p_Least && p_Cell->v_NumUpdates < p_Mnc->v_LeastCount)) {
@@ -290,6 +350,7 @@ void cbrp02_22UpdtCntOfMncNode(CbrpMncNode* p_Mnc, CbrpCellNode* p_Cell) {
         else
             p_Mnc->v_LeastCount = p_Cell->v_NumUpdates;
     }
+    cbrp04_08RankMnc(p_Mnc);
 }
 
 void cbrp02_23UpdtCntOfMccNode(CbrpMccNode* p_Mcc, CbrpCellNode* p_Cell) {
@@ -376,7 +437,7 @@ void cbrp02_34UpdatePosInCIdNode(CbrpCellNode* p_Cell, uint32_t source, const Cb
     }
     const int64_t w = source <= 1 ? 1 : int64_t(p_Cell->v_NumUpdates);
     p_Cell->v_Latitude = Average(p_Cell->v_Latitude, p_Pos->v_Latitude, w);
-    p_Cell->v_Longitude = Average(p_Cell->v_Longitude, p_Pos->v_Longitude, w);
+    p_Cell->v_Longitude = AverageLongitude(p_Cell->v_Longitude, p_Pos->v_Longitude, w);
 }
 
 void cbrp02_35FreeAllNodes(void) {
@@ -405,6 +466,7 @@ void cbrp02_35FreeAllNodes(void) {
         cbrp_WriteLog(CBRP_LOG_DEBUG, "Cbrp NumEntriesInDB(%d)", int(g_CbrpDb.v_NumEntries));
         mcc = next;
     }
+    cbrp04_12Clear();
     g_CbrpDb.p_Mccs = nullptr;
     g_CbrpDb.p_LastMcc = nullptr;
     g_CbrpDb.v_NumEntries = 0;

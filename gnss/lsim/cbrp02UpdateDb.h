@@ -10,6 +10,8 @@
 #define CBRP_COUNT_SATURATED 0xFFFFu
 
 struct CbrpCellNode;
+struct CbrpMncNode;
+struct CbrpMccNode;
 
 typedef struct CbrpCellNode {
     int32_t v_RecNum;
@@ -24,6 +26,10 @@ typedef struct CbrpCellNode {
     int32_t v_Longitude;
     uint16_t v_NumUpdates;  // 0xFFFF: saturated
     CbrpCellNode* p_Next;
+    CbrpCellNode* p_Prev;
+    CbrpMncNode* p_Mnc;      // the network whose list holds it
+    uint64_t v_ListOrder;    // rises along the list
+    uint16_t v_RankedCount;  // the count its index entry is ordered by
 } CbrpCellNode;
 
 typedef struct CbrpMncNode {
@@ -37,6 +43,9 @@ typedef struct CbrpMncNode {
     CbrpCellNode* p_Cells;
     CbrpCellNode* p_LastCell;
     CbrpMncNode* p_Next;
+    CbrpMccNode* p_Mcc;      // the country whose list holds it
+    uint64_t v_ListOrder;    // rises along the list
+    uint32_t v_RankedLeast;  // the least count its index entry is ordered by
 } CbrpMncNode;
 
 typedef struct CbrpMccNode {

@@ -13,6 +13,7 @@
 
 #include "HalLittleEndian.h"
 #include "PorticoDaemonUser.h"
+#include "cbrp04Index.h"
 
 const CbrpMccRow g_CbrpBuiltInMcc[CBRP_NUM_BUILTIN_MCC] = {
     {404, 1970935, 3685775},  {405, 1970935, 3685775},  {406, 1970935, 3685775},
@@ -36,9 +37,20 @@ long Offset(int32_t recNum) {
     return long(recNum - 1) * long(CBRP_RECORD_SIZE);
 }
 
+// "rb+". Never through a link: whatever a link in the file's place leads to is not the
+// database's to read or overwrite.
+FILE* OpenExisting(const char* p_Path) {
+    const int fd = open(p_Path, O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return nullptr;
+    FILE* f = fdopen(fd, "rb+");
+    if (f == nullptr) close(fd);
+    return f;
+}
+
 // "wb+": the file is made while the daemon may still be root, so it is handed to its user.
 FILE* CreateFile(const char* p_Path) {
-    const int fd = portico_OpenForDaemon(p_Path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd =
+        portico_OpenForDaemon(p_Path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) return nullptr;
     FILE* f = fdopen(fd, "wb+");
     if (f == nullptr) close(fd);
@@ -188,6 +200,9 @@ void StoreCell(const CbrpFileRecord& r, int32_t recNum) {
     CbrpMncNode* mnc = nullptr;
     CbrpCellNode* cell = cbrp02_27GetCIdNode(r.v_CellType, &key, true, recNum, &mcc, &mnc);
     if (cell == nullptr) return;
+    // A cell made from this record has its number; one with another number came from an earlier
+    // record.
+    const bool second = cell->v_RecNum != recNum;
     // The search counted this record as one update; its own count replaces that one.
     const uint32_t before = cell->v_NumUpdates == CBRP_COUNT_SATURATED
                                 ? CBRP_COUNT_SATURATED
@@ -200,6 +215,13 @@ void StoreCell(const CbrpFileRecord& r, int32_t recNum) {
     cell->v_NumUpdates = uint16_t(count > CBRP_COUNT_SATURATED ? CBRP_COUNT_SATURATED : count);
     cbrp02_22UpdtCntOfMncNode(mnc, cell);
     cbrp02_23UpdtCntOfMccNode(mcc, cell);
+    if (!second) return;
+    // Merged once: the cell at its first record, and this record marked to be skipped, so that
+    // the next start does not add its count and its position again.
+    cbrp03_09StoreCIdInfoInFile(cell);
+    CbrpFileRecord skipped = r;
+    skipped.v_CountOrFlag = CBRP_COUNT_SATURATED;
+    Write(recNum, skipped);
 }
 
 }  // namespace
@@ -263,10 +285,14 @@ bool cbrp03_11CheckNVDir(const char* p_Dir) {
 }
 
 bool cbrp03_12OpenFile(void) {
-    g_CbrpDb.p_File = fopen(g_CbrpDb.a_FilePath, "rb+e");
+    g_CbrpDb.p_File = OpenExisting(g_CbrpDb.a_FilePath);
     if (g_CbrpDb.p_File != nullptr) {
         cbrp03_05UpdateDBFromFile();
         return true;
+    }
+    if (errno == ELOOP) {
+        cbrp_WriteLog(CBRP_LOG_WARNING, "cbrp_Init: Not opening a link: %s", g_CbrpDb.a_FilePath);
+        return false;
     }
     cbrp_WriteLog(CBRP_LOG_DEBUG, "cbrp_Init: Creating new file.");
     g_CbrpDb.p_File = CreateFile(g_CbrpDb.a_FilePath);
@@ -287,6 +313,7 @@ void cbrp03_05UpdateDBFromFile(void) {
     cbrp_WriteLog(CBRP_LOG_INFO, "cbrp_SizeofFile = %d, NumOfRecords = %d", int(size),
                   int(records));
     g_CbrpDb.v_LoadRecords = int32_t(records);
+    cbrp04_14Reserve(uint32_t(records));
     FindOwnRecords(f, int32_t(records));
     for (int32_t n = 1; n <= int32_t(records); ++n) {
         // Nodes a record implies are written while the file loads: read from the record's place.
@@ -337,16 +364,30 @@ void cbrp03_04StoreRecFromFileInDB(const CbrpFileRecord* p_Rec, int32_t recNum) 
     mnc->v_PosFlag = p_Rec->v_CountOrFlag;
 }
 
+void cbrp03_13ReloadReopenedFile(void) {
+    if (g_CbrpDb.p_File != nullptr) return;
+    FILE* f = OpenExisting(g_CbrpDb.a_FilePath);
+    if (f == nullptr) return;
+    cbrp02_35FreeAllNodes();
+    g_CbrpDb.p_File = f;
+    cbrp03_05UpdateDBFromFile();
+    cbrp03_01UpdateAllMccValues();
+}
+
 bool cbrp03_06WriteNodeInFile(long offset, const uint8_t record[CBRP_RECORD_SIZE]) {
     if (g_CbrpDb.p_File == nullptr) {
-        g_CbrpDb.p_File = fopen(g_CbrpDb.a_FilePath, "rb+e");
+        FILE* existing = OpenExisting(g_CbrpDb.a_FilePath);
+        if (existing != nullptr) {
+            // A file whose records the tree does not hold: the tree numbers its nodes on its own
+            // and would overwrite them. It is taken up before the next update.
+            fclose(existing);
+            return false;
+        }
+        cbrp_WriteLog(CBRP_LOG_INFO, "cbrp03_06WriteNodeInFile: Creating new file.");
+        g_CbrpDb.p_File = CreateFile(g_CbrpDb.a_FilePath);
         if (g_CbrpDb.p_File == nullptr) {
-            cbrp_WriteLog(CBRP_LOG_INFO, "cbrp03_06WriteNodeInFile: Creating new file.");
-            g_CbrpDb.p_File = CreateFile(g_CbrpDb.a_FilePath);
-            if (g_CbrpDb.p_File == nullptr) {
-                cbrp_WriteLog(CBRP_LOG_INFO, "cbrp03_06WriteNodeInFile: Create File failed.");
-                return false;
-            }
+            cbrp_WriteLog(CBRP_LOG_INFO, "cbrp03_06WriteNodeInFile: Create File failed.");
+            return false;
         }
     }
     FILE* f = g_CbrpDb.p_File;

@@ -38,7 +38,7 @@ void cbrp03_01UpdateAllMccValues(void);
 // missing or empty text, a missing parent or any other failure.
 bool cbrp03_11CheckNVDir(const char* p_Dir);
 // Opens the file of g_CbrpDb's path ("rb+") and loads it, else creates it empty ("wb+"); false
-// when neither works.
+// when neither works. A link in the file's place is neither opened nor replaced (traced once).
 bool cbrp03_12OpenFile(void);
 // Loads the open file into the tree, record by record; a country or network that a record needs
 // before the node's own record is read takes that record's number.
@@ -46,8 +46,14 @@ void cbrp03_05UpdateDBFromFile(void);
 // Takes one record read from the file, whose record number it is.
 void cbrp03_04StoreRecFromFileInDB(const CbrpFileRecord* p_Rec, int32_t recNum);
 
-// Writes 28 bytes at the offset, opening or creating the file when none is open, and flushes
-// them; false when no file can be had or the write fails.
+// With no file open: a file that opens now (after a start that could not open it) is loaded as a
+// start loads it (the tree emptied, the file loaded, the built-in countries set), so that the
+// update about to be stored writes around its records.
+void cbrp03_13ReloadReopenedFile(void);
+
+// Writes 28 bytes at the offset, creating the file when none is open (an existing one that opens
+// now is left untouched until it is loaded), and flushes them; false when no file can be had, the
+// write fails or the file is not loaded.
 bool cbrp03_06WriteNodeInFile(long offset, const uint8_t record[CBRP_RECORD_SIZE]);
 void cbrp03_07StoreMccInfoInFile(const CbrpMccNode* p_Mcc);
 void cbrp03_08StoreMncInfoInFile(const CbrpMncNode* p_Mnc, uint16_t mcc);

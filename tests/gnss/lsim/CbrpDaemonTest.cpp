@@ -1,10 +1,13 @@
 // The real locatord on the simulated chip: once up, with no cell information in this system, its
-// cell-ID database file holds the eleven built-in countries, on the disk while the daemon runs.
+// cell-ID database file holds the eleven built-in countries, on the disk while the daemon runs; a
+// link in that file's place is left as it is, and what it leads to untouched.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -64,6 +67,38 @@ TEST_F(CbrpDaemonTest, BringUpLeavesTheBuiltInCountriesInTheFileWhileTheDaemonRu
     // The registration for unsolicited positions went to GNM.
     EXPECT_TRUE(LocatordHarness::waitForText(
         kLsimLog, "LSIM-MSC:LSIM_GNM_UNSOL_UPDT_REG_IND --> GNM", kLongWaitMs));
+}
+
+TEST_F(CbrpDaemonTest, ALinkInTheFilesPlaceIsLeftAloneAndWhatItLeadsToUntouched) {
+    if (system("rm -f /etc/gnss/*.cfg /var/log/gnss/GNSSCbrp.bin /var/log/gnss/GNSS_LSIM.log* "
+               "/var/log/gnss/GNSS_GNM.log* /var/log/gnss/elsewhere.bin") != 0) {
+    }
+    // A file the daemon's user may write, so that only the refusal to follow the link keeps it.
+    const std::string target = "/var/log/gnss/elsewhere.bin";
+    const std::string held(56, '\x5a');
+    {
+        std::ofstream out(target, std::ios::binary);
+        out << held;
+    }
+    ASSERT_EQ(0, chmod(target.c_str(), 0666));
+    ASSERT_TRUE(LocatordHarness::handToDaemon(target));
+    ASSERT_EQ(0, symlink(target.c_str(), kCbrpFile));
+
+    ASSERT_NO_FATAL_FAILURE(AttachBrindle());
+    ASSERT_TRUE(LocatordHarness::writeTraceConfig({14}));
+    ASSERT_NO_FATAL_FAILURE(StartDaemon(kLongWaitMs, kLongWaitMs));
+    // The database is set up (and has written what it writes at its start) once it names its
+    // version.
+    ASSERT_TRUE(LocatordHarness::waitForText(kLsimLog, "CBRP:Arvex CBRP version 1.2", kLongWaitMs))
+        << LocatordHarness::readFile(kLsimLog);
+    EXPECT_TRUE(LocatordHarness::waitForText(
+        kLsimLog, std::string("CBRP:cbrp_Init: Not opening a link: ") + kCbrpFile, kLongWaitMs));
+    ASSERT_TRUE(m_harness.alive());
+
+    char to[256] = {};
+    ASSERT_GT(readlink(kCbrpFile, to, sizeof to - 1), 0) << "still a link";
+    EXPECT_EQ(target, std::string(to));
+    EXPECT_EQ(held, LocatordHarness::readFile(target));
 }
 
 }  // namespace

@@ -61,6 +61,40 @@ TEST_F(CbrpTest, SecondFixOfACellIsAveragedOrReplaced) {
     }
 }
 
+TEST_F(CbrpTest, LongitudesAreAveragedTheShortWayRoundAcrossThe180thMeridian) {
+    // 179.99 E and 179.99 W as GAD codes (floor(2^24 x longitude / 360)): 1.6 km apart at 45 N.
+    constexpr int32_t kEast = 8388141, kWest = -8388142;
+    struct Case {
+        const char* what;
+        uint32_t source;
+        int32_t lon1, lon2;
+        int32_t wantLon;
+    } cases[] = {
+        {"179.99 E then 179.99 W, source 0", 0, kEast, kWest, 8388607},
+        {"179.99 E then 179.99 W, source 4", 4, kEast, kWest, 8388452},
+        {"179.99 W then 179.99 E, source 0", 0, kWest, kEast, -8388608},
+        {"179.99 W then 179.99 E, source 4", 4, kWest, kEast, -8388453},
+        {"a mean past 180 E comes back west, source 0", 0, 8388600, -8388000, -8388308},
+        {"a mean past 180 E comes back west, source 4", 4, 8388600, -8388000, -8388411},
+        {"across 0, source 0", 0, 100, -100, 0},
+        {"across 0, source 4, truncated towards zero", 4, -50, 30, -23},
+        {"90 E, far from both", 4, 4194304, 4195304, 4194637},
+    };
+    ASSERT_EQ(0, Init());
+    uint16_t cid = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CbrpCellKey key = Gsm(262, 9, 100, cid++);
+        ASSERT_EQ(0, Put(4, CBRP_CELL_GSM, key, Pos(kLat, c.lon1)));
+        ASSERT_EQ(0, Put(c.source, CBRP_CELL_GSM, key, Pos(kLat, c.lon2)));
+        const Answer a = Get(CBRP_CELL_GSM, key);
+        ASSERT_EQ(0, a.result);
+        EXPECT_EQ(c.wantLon, a.pos.v_Longitude);
+        EXPECT_EQ(kLat, a.pos.v_Latitude);
+        EXPECT_EQ(2, a.pos.v_NumUpdates) << "close together: averaged, not replaced";
+    }
+}
+
 TEST_F(CbrpTest, ThirdFixFromSource4WeighsTheCount) {
     ASSERT_EQ(0, Init());
     const CbrpCellKey key = Lte(262, 2, 0x1234567, 17, 0x4455);

@@ -389,4 +389,162 @@ TEST_F(CbrpTest, EveryWriteTriesAgainToCreateTheFile) {
     EXPECT_EQ(14u * kRec, readFile().size());
 }
 
+// Appends records to the file that a first start wrote (the built-in countries, records 1 to 11).
+void AppendToFile(const std::string& path, const std::vector<Bytes>& records) {
+    FILE* f = fopen(path.c_str(), "ab");
+    ASSERT_NE(nullptr, f);
+    for (const Bytes& r : records) ASSERT_EQ(r.size(), fwrite(r.data(), 1, r.size(), f));
+    fclose(f);
+}
+
+TEST_F(CbrpTest, AWriteAfterAFailedStartKeepsTheCellsTheFileHolds) {
+    ASSERT_EQ(0, Init());
+    const CbrpCellKey learned = Gsm(262, 1, 10, 20);
+    ASSERT_EQ(0, Put(4, CBRP_CELL_GSM, learned, Pos(kLat, kLon)));
+    // Countries 1-11, MCC 262 12, MNC 1 13, the cell 14.
+    const Bytes learnedRec = Record(kLat, kLon, 1, CBRP_CELL_GSM, 262, 1, 10, 20);
+    ASSERT_EQ(learnedRec, recordOf(14));
+    cbrp_DeInit();
+
+    // One start whose opens fail (a directory in the file's place), then the file is back.
+    const std::string aside = m_dir + "/aside";
+    ASSERT_EQ(0, rename(file().c_str(), aside.c_str()));
+    ASSERT_EQ(0, mkdir(file().c_str(), 0700));
+    ASSERT_EQ(3, Init());
+    ASSERT_EQ(0, rmdir(file().c_str()));
+    ASSERT_EQ(0, rename(aside.c_str(), file().c_str()));
+
+    // A fix for another country.
+    const CbrpCellKey other = Lte(208, 10, 0x1234567, 5, 6);
+    ASSERT_EQ(0, Put(4, CBRP_CELL_LTE, other, Pos(kLat - 100, kLon + 100)));
+    EXPECT_EQ(learnedRec, recordOf(14)) << "the learned cell's record is left as it was";
+    for (int start = 0; start <= 1; ++start) {
+        SCOPED_TRACE(start == 0 ? "before a restart" : "after a restart");
+        if (start == 1) {
+            ASSERT_EQ(0, Restart());
+        }
+        EXPECT_EQ(Said(0, 77, kLat, kLon, 1), Said(Get(CBRP_CELL_GSM, learned)));
+        EXPECT_EQ(Said(0, 77, kLat - 100, kLon + 100, 1), Said(Get(CBRP_CELL_LTE, other)));
+    }
+}
+
+TEST_F(CbrpTest, ASecondRecordOfACellIsMergedOnceAndRestartsKeepItsCount) {
+    ASSERT_EQ(0, Init());
+    cbrp_DeInit();
+    // MCC 262 12, MNC 1 13, cell x 14 (count 3), cell y 15, a second record of x 16 (count 2).
+    const Bytes x1 = Record(kLat, kLon, 3, CBRP_CELL_GSM, 262, 1, 10, 20);
+    const Bytes x2 = Record(kLat + 2000, kLon - 2000, 2, CBRP_CELL_GSM, 262, 1, 10, 20);
+    AppendToFile(file(), {Record(0, 0, 0, 0, 262, 0), Record(0, 0, 0, 0, 262, 1), x1,
+                          Record(kLat + 9, kLon, 2, CBRP_CELL_GSM, 262, 1, 10, 21), x2});
+    const CbrpCellKey x = Gsm(262, 1, 10, 20), y = Gsm(262, 1, 10, 21);
+    ASSERT_EQ(0, Init());
+    Answer merged = Get(CBRP_CELL_GSM, x);
+    ASSERT_EQ(5, merged.pos.v_NumUpdates);
+    // The merged cell is written at its first record; the second is marked to be skipped.
+    EXPECT_EQ(
+        Record(merged.pos.v_Latitude, merged.pos.v_Longitude, 5, CBRP_CELL_GSM, 262, 1, 10, 20),
+        recordOf(14));
+    EXPECT_EQ(0xFFFFu, LoadLe(recordOf(16), 8, 2));
+    const size_t size = readFile().size();
+
+    // Restarts, some after one update from source 0 a little further north each time.
+    const bool updateBefore[] = {false, false, true, true, false, true};
+    uint16_t count = 5;
+    int32_t north = 0;
+    for (size_t i = 0; i < sizeof updateBefore; ++i) {
+        SCOPED_TRACE("restart " + std::to_string(i + 1));
+        if (updateBefore[i]) {
+            north += 300;
+            ASSERT_EQ(0, Put(0, CBRP_CELL_GSM, x, Pos(kLat + north, kLon)));
+            ++count;
+        }
+        const Answer before = Get(CBRP_CELL_GSM, x);
+        ASSERT_EQ(count, before.pos.v_NumUpdates);
+        ASSERT_EQ(0, Restart());
+        EXPECT_EQ(Said(before), Said(Get(CBRP_CELL_GSM, x)));
+        EXPECT_EQ(Said(0, 77, kLat + 9, kLon, 2), Said(Get(CBRP_CELL_GSM, y)));
+        EXPECT_EQ(size, readFile().size());
+    }
+}
+
+TEST_F(CbrpTest, AtCapacityACellLoadedFromItsRecordKeepsThatRecordsNumber) {
+    ASSERT_EQ(0, Init());
+    cbrp_DeInit();
+    // MCC 262 12, MNC 1 13, cells a 14 (count 1), b 15 (2), c 16 (3) and d 17 (5): with room for
+    // 16 nodes, d evicts a as the file loads.
+    const CbrpCellKey a = Gsm(262, 1, 10, 1), b = Gsm(262, 1, 10, 2), c = Gsm(262, 1, 10, 3),
+                      d = Gsm(262, 1, 10, 4);
+    const Bytes aRec = Record(kLat + 1, kLon, 1, CBRP_CELL_GSM, 262, 1, 10, 1);
+    AppendToFile(file(), {Record(0, 0, 0, 0, 262, 0), Record(0, 0, 0, 0, 262, 1), aRec,
+                          Record(kLat + 2, kLon, 2, CBRP_CELL_GSM, 262, 1, 10, 2),
+                          Record(kLat + 3, kLon, 3, CBRP_CELL_GSM, 262, 1, 10, 3),
+                          Record(kLat + 4, kLon, 5, CBRP_CELL_GSM, 262, 1, 10, 4)});
+    const int32_t max = int32_t(kBuiltIn) + 5;
+    const auto said = [&] {
+        return std::vector<std::string>{Said(Get(CBRP_CELL_GSM, a)), Said(Get(CBRP_CELL_GSM, b)),
+                                        Said(Get(CBRP_CELL_GSM, c)), Said(Get(CBRP_CELL_GSM, d))};
+    };
+    ASSERT_EQ(0, Init(max));
+    const std::vector<std::string> loaded = {Said(1), Said(0, 77, kLat + 2, kLon, 2),
+                                             Said(0, 77, kLat + 3, kLon, 3),
+                                             Said(0, 77, kLat + 4, kLon, 5)};
+    EXPECT_EQ(loaded, said());
+    ASSERT_EQ(0, Restart(max));
+    EXPECT_EQ(loaded, said()) << "a restart with no update changes nothing";
+
+    ASSERT_EQ(0, Put(0, CBRP_CELL_GSM, d, Pos(kLat + 4, kLon)));
+    EXPECT_EQ(Record(kLat + 4, kLon, 6, CBRP_CELL_GSM, 262, 1, 10, 4), recordOf(17));
+    EXPECT_EQ(aRec, recordOf(14)) << "the evicted cell's record is not overwritten";
+    for (int restart = 1; restart <= 2; ++restart) {
+        SCOPED_TRACE(restart);
+        ASSERT_EQ(0, Restart(max));
+        EXPECT_EQ(Said(0, 77, kLat + 4, kLon, 6), Said(Get(CBRP_CELL_GSM, d)));
+        EXPECT_EQ(16u, g_CbrpDb.v_NumEntries);
+    }
+}
+
+TEST_F(CbrpTest, ALinkInTheFilesPlaceIsLeftAloneAndTheDatabaseWorksInMemory) {
+    const std::string target = m_dir + "/target";
+    const Bytes held = Record(kLat, kLon, 4, CBRP_CELL_GSM, 262, 1, 10, 20);
+    const struct {
+        const char* what;
+        bool targetExists;
+    } cases[] = {{"link to a file", true}, {"dangling link", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cbrp_DeInit();
+        unlink(target.c_str());
+        unlink(file().c_str());
+        if (c.targetExists) AppendToFile(target, {held});
+        ASSERT_EQ(0, symlink(target.c_str(), file().c_str()));
+        traces.clear();
+
+        EXPECT_EQ(3, Init());
+        const CbrpCellKey key = Gsm(208, 1, 10, 20);
+        ASSERT_EQ(0, Put(4, CBRP_CELL_GSM, key, Pos(kLat, kLon)));
+        EXPECT_EQ(Said(0, 77, kLat, kLon, 1), Said(Get(CBRP_CELL_GSM, key))) << "kept in memory";
+        EXPECT_EQ(1, Get(CBRP_CELL_GSM, Gsm(262, 1, 10, 20)).result) << "nothing read through it";
+        EXPECT_EQ(3, Restart());
+
+        char to[512] = {};
+        ASSERT_GT(readlink(file().c_str(), to, sizeof to - 1), 0) << "still a link";
+        EXPECT_EQ(target, std::string(to));
+        struct stat st;
+        if (c.targetExists) {
+            FILE* f = fopen(target.c_str(), "rb");
+            ASSERT_NE(nullptr, f);
+            Bytes now(64, 0);
+            now.resize(fread(now.data(), 1, now.size(), f));
+            fclose(f);
+            EXPECT_EQ(held, now);
+        } else {
+            EXPECT_NE(0, lstat(target.c_str(), &st)) << "nothing made at the link's target";
+        }
+        size_t linkTraces = 0;
+        for (const auto& l : traces.lines())
+            if (l.text == "CBRP:cbrp_Init: Not opening a link: " + file()) ++linkTraces;
+        EXPECT_EQ(2u, linkTraces) << "one for each of the two starts";
+    }
+}
+
 }  // namespace

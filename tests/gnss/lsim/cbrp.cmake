@@ -2,6 +2,7 @@
 qx_add_gtest(gnss_cbrp_test LABELS unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/CbrpDbTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/CbrpFileTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/CbrpIndexTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/LsimCbrpTest.cpp
   LIBS lsim gnm qxtest_support)
 # The database's file in the real locatord on the chip simulator.
