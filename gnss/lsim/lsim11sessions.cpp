@@ -9,9 +9,10 @@
 
 LsimGnmSession vs_lsimsm_GnmSession[LSIM_NUM_GNM_SESSIONS];
 LsimNotifSession vs_lsimsm_NotifSession[LSIM_NUM_NOTIF_SESSIONS];
-uint8_t v_lsimsm_OwedAbortCnf[LSIM_NUM_GNM_SESSIONS];
 
 namespace {
+uint8_t v_lsimsm_OwedAbortCnf[LSIM_NUM_GNM_SESSIONS];
+
 void ClearGnmSession(LsimGnmSession& s) {
     s.v_Type = LSIM_SESSION_FREE;
     s.v_PosMethod = 0;

@@ -49,7 +49,6 @@ uint8_t lsim11_12NotifFindSession(int32_t nativeHandle, int32_t type, uint8_t* p
 // Abort confirms GNM still owes for sessions whose slot was freed before GNM confirmed (counted
 // per slot, cleared by lsim11_01InitSessionMgmt). GNM answers in order, so while one is owed
 // every message of that slot is the freed session's, never a new session's in the same slot.
-extern uint8_t v_lsimsm_OwedAbortCnf[LSIM_NUM_GNM_SESSIONS];
 void lsim11_23GnmOweAbortCnf(uint8_t gnmSessionId);
 uint8_t lsim11_24GnmAbortCnfOwed(uint32_t gnmSessionId);
 // The confirm arrived, or GNM ended the session itself and will confirm no abort of it.

@@ -19,7 +19,7 @@ uint32_t gnssServer04_18RegisterClient(const SocketCommand* command, int32_t soc
     SERVER_TRACE(LBS_OSA_SEV_INFO,
                  "GNSS_SOCKET_REGISTER_CLIENT:: Capability Mask: %X  Service Mask : %X",
                  unsigned(masks[0]), unsigned(masks[1]));
-    // The masks are stored there, the capability mask as granted.
+    // Stores both masks, the capability mask only once trimmed to the roles granted.
     const uint32_t status = GnssServer11_11HandleCapability(uint8_t(index), masks[0], masks[1]);
     // The test client alone needs nothing from the host; GNM answers on its own thread.
     uint32_t granted = 0;
