@@ -94,11 +94,6 @@ const AgpsFsmStateRow* lsim0_00IgnoreMessage(AgpsFsmObject* p_Obj) {
     return nullptr;
 }
 
-void lsim0_07SendToGnm(uint32_t msgId, const char* name, void* payload) {
-    LSIM_TRACE(LBS_OSA_SEV_INFO, "LSIM-MSC:%s --> GNM", name);
-    AgpsSendFsmMsg(LSIM_MODULE_ID, 0x80u, msgId, payload);
-}
-
 void lsim0_01Init(void) {
     // Without its start message LSIM would never start: run the start routine here instead
     // (this hook runs on LSIM's own thread).

@@ -133,7 +133,20 @@ const char* lsim0_05MsgName(uint32_t msgId);
 void lsim1_04InitRoutine(void);
 void lsim1_05DeInitRoutine(void);
 
-// Posts a zeroed payload of `size` bytes allocated by the caller from LSIM to GNM, traced
-// "LSIM-MSC:<name> --> GNM". The payload belongs to the messaging service from then on.
-void lsim0_07SendToGnm(uint32_t msgId, const char* name, void* payload);
+// Posts a zeroed payload allocated by the caller from LSIM to GNM, traced
+// "LSIM-MSC:<name> --> GNM" once queued. The payload belongs to the messaging service from then
+// on; a refused post frees the payload there and the blocks it points to here (from a copy kept
+// before the post), traced as not sent. Returns 1 when queued, 0 when refused or null.
+template <typename T>
+uint8_t lsim0_07SendToGnm(uint32_t msgId, const char* name, T* payload) {
+    if (payload == nullptr) return 0;
+    T kept = *payload;
+    if (AgpsSendFsmMsg(LSIM_MODULE_ID, 0x80u, msgId, payload) != 1) {
+        GnmLsim_FreeNestedBlocks(msgId, &kept);
+        LSIM_TRACE(LBS_OSA_SEV_ERROR, "LSIM-MSC:%s --> GNM: not sent", name);
+        return 0;
+    }
+    LSIM_TRACE(LBS_OSA_SEV_INFO, "LSIM-MSC:%s --> GNM", name);
+    return 1;
+}
 

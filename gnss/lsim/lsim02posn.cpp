@@ -68,9 +68,18 @@ bool SlotOwner(uint32_t gnmSessionId, int32_t* p_NativeId, int32_t* p_PosMethod,
     return true;
 }
 
+// A message for a slot whose freed session GNM has not confirmed the abort of yet: it is that
+// session's, and is dropped. When GNM ended that session itself (ended), no confirm follows.
+bool ForFreedSession(uint32_t gnmSessionId, bool ended) {
+    if (lsim11_24GnmAbortCnfOwed(gnmSessionId) == 0u) return false;
+    if (ended) lsim11_25GnmTakeOwedAbortCnf(gnmSessionId);
+    return true;
+}
+
 void StartCnf(AgpsFsmObject* p_Obj, bool msb, const char* p_Function) {
     if (p_Obj == nullptr || p_Obj->p_MsgData == nullptr) return;
     const GnmLsimStartCnf* p_Cnf = static_cast<const GnmLsimStartCnf*>(p_Obj->p_MsgData);
+    if (ForFreedSession(p_Cnf->v_SessionId, p_Cnf->v_Status != 0u)) return;
     int32_t nativeId = 0;
     int32_t method = 0;
     uint8_t gnssIds = 0;
@@ -120,6 +129,7 @@ const AgpsFsmStateRow* lsim2_12HandleGnssMsrResultInd(AgpsFsmObject* p_Obj) {
     LSIM_TRACE(LBS_OSA_SEV_INFO, "LSIM-MSC:GNM_LSIM_POSN_GNSS_MSR_RESULT_IND --> LSIM");
     if (p_Obj == nullptr || p_Obj->p_MsgData == nullptr) return nullptr;
     const GnmLsimMsrResultInd* p_Msg = static_cast<const GnmLsimMsrResultInd*>(p_Obj->p_MsgData);
+    if (ForFreedSession(p_Msg->v_SessionId, p_Msg->result.v_FinalReport == 1u)) return nullptr;
     int32_t nativeId = 0;
     int32_t method = 0;
     uint8_t gnssIds = 0;
@@ -134,6 +144,7 @@ const AgpsFsmStateRow* lsim2_13HandleGnssPosInd(AgpsFsmObject* p_Obj) {
     LSIM_TRACE(LBS_OSA_SEV_INFO, "LSIM-MSC:GNM_LSIM_POSN_GNSS_POS_IND --> LSIM");
     if (p_Obj == nullptr || p_Obj->p_MsgData == nullptr) return nullptr;
     const GnmLsimGnssPosInd* p_Msg = static_cast<const GnmLsimGnssPosInd*>(p_Obj->p_MsgData);
+    if (ForFreedSession(p_Msg->v_SessionId, p_Msg->result.v_FinalReport == 1u)) return nullptr;
     int32_t nativeId = 0;
     int32_t method = 0;
     uint8_t gnssIds = 0;
@@ -150,6 +161,12 @@ const AgpsFsmStateRow* lsim2_04HandleGnssAbortCnf(AgpsFsmObject* p_Obj) {
     LSIM_TRACE(LBS_OSA_SEV_INFO, "LSIM-MSC:LSIM_GNM_POSN_ABORT_CNF --> LSIM");
     if (p_Obj == nullptr || p_Obj->p_MsgData == nullptr) return nullptr;
     const GnmLsimSessionMsg* p_Msg = static_cast<const GnmLsimSessionMsg*>(p_Obj->p_MsgData);
+    // The confirm of a session freed before it came: it frees and reports nothing.
+    if (ForFreedSession(p_Msg->v_SessionId, true)) {
+        LSIM_TRACE(LBS_OSA_SEV_INFO, "%s: GnmSessionId:%d already closed", __func__,
+                   int(p_Msg->v_SessionId));
+        return nullptr;
+    }
     int32_t nativeId = 0;
     int32_t method = 0;
     uint8_t gnssIds = 0;
@@ -174,7 +191,8 @@ const AgpsFsmStateRow* lsim2_14HandleGnssAidRequInd(AgpsFsmObject* p_Obj) {
     int32_t method = 0;
     uint8_t gnssIds = 0;
     uint32_t source = 0;
-    if (SlotOwner(p_Msg->v_SessionId, &nativeId, &method, &gnssIds, &source) &&
+    if (!ForFreedSession(p_Msg->v_SessionId, false) &&
+        SlotOwner(p_Msg->v_SessionId, &nativeId, &method, &gnssIds, &source) &&
         lsim11_20CheckAsstReqStatus()) {
         lsim2_21PrintAidRequestParams(&p_Msg->aidReq, "POSITIONING- BEFORE MASKS");
         static const uint16_t k_NoMask[LSIM_NUM_AID_MASK_WORDS] = {};

@@ -88,7 +88,7 @@ void GNS_CpNotifAbortReq(uint32_t nativeId) {
 
 void GNS_CpClearData(void) {
     if (!Registered(__func__)) return;
-    LSIM_TRACE(LBS_OSA_SEV_WARNING, "Control Plane and/or SUPL sessions are not supported");
+    lsim4_18SendResetGpsDataReq();
 }
 
 void GNS_ExecuteCpCb(uint32_t event, uint32_t length, void* p_Data) {
@@ -109,8 +109,9 @@ void lsim1_40CloseCpNiSessions(uint32_t category) {
             lsim4_34GnssPosnResultInd(s.v_NativeId, nullptr, LSIM_SOURCE_CP);
         else if (s.v_PosMethod == 1)
             lsim4_33GnssMeasResultInd(s.v_NativeId, nullptr, LSIM_SOURCE_CP);
-        // GNM's confirm frees the slot and tells the client.
-        lsim4_39SendAbortInd(uint32_t(s.v_NativeId), LSIM_SOURCE_CP);
+        // Asked of GNM here, on LSIM's thread: a message to LSIM's own queue would wait behind
+        // LSIM's stop and be dropped. GNM's confirm frees the slot and tells the client.
+        lsim4_14AbortInd(s.v_NativeId, LSIM_SOURCE_CP);
     }
 }
 

@@ -111,6 +111,10 @@ void lsim4_39SendAbortInd(uint32_t nativeId, uint8_t source) {
     lsim0_11GnsPost(&call, GNS_LSIM_ABORT_IND);
 }
 
+void lsim4_18SendResetGpsDataReq(void) {
+    LSIM_TRACE(LBS_OSA_SEV_WARNING, "Control Plane and/or SUPL sessions are not supported");
+}
+
 const AgpsFsmStateRow* lsim4_37HandleLocInfoReq(AgpsFsmObject* p_Obj) {
     LSIM_TRACE(LBS_OSA_SEV_INFO, "LSIM-MSC:GNS_LSIM_LOC_INFO_REQ --> LSIM");
     if (p_Obj == nullptr || p_Obj->p_MsgData == nullptr) return nullptr;
@@ -158,8 +162,9 @@ void lsim4_32LocInfoReqInd(int32_t nativeId, const LocInfoRequest* p_Req, uint32
         return;
     }
     uint8_t slot = 0;
-    if (lsim11_03GnmGetOrCreateSession(nativeId, type, method, emergency, p_Req->v_Gnss, &slot) !=
-        1) {
+    bool created = false;
+    if (lsim11_03GnmGetOrCreateSession(nativeId, type, method, emergency, p_Req->v_Gnss, &slot,
+                                       &created) != 1) {
         LSIM_TRACE(LBS_OSA_SEV_WARNING, "Unable to create LSIM <=> GNM session");
         fail();
         return;
@@ -176,7 +181,12 @@ void lsim4_32LocInfoReqInd(int32_t nativeId, const LocInfoRequest* p_Req, uint32
                int(r.v_ReportAmount), int(r.v_ResponseTime), int(r.v_VerAccConf), int(r.v_VerAcc));
     LsimGnmPosnStartReq* p_Start =
         static_cast<LsimGnmPosnStartReq*>(PORTICO_CALLOC(1, sizeof(LsimGnmPosnStartReq)));
-    if (p_Start == nullptr) return;
+    if (p_Start == nullptr) {
+        // GNM never hears of this request: it ends here, and only a slot it made goes with it.
+        if (created) lsim11_04GnmResetSession(slot);
+        fail();
+        return;
+    }
     p_Start->v_SessionId = slot;
     p_Start->v_Emergency = emergency;
     p_Start->locInfo = r;
@@ -188,7 +198,7 @@ void lsim4_32LocInfoReqInd(int32_t nativeId, const LocInfoRequest* p_Req, uint32
                           p_Start);
 }
 
-void lsim4_14AbortInd(int32_t nativeId, uint32_t source) {
+uint8_t lsim4_14AbortInd(int32_t nativeId, uint32_t source) {
     int32_t type;
     if (source == LSIM_SOURCE_CP) {
         type = LSIM_SESSION_CP;
@@ -196,22 +206,24 @@ void lsim4_14AbortInd(int32_t nativeId, uint32_t source) {
         type = LSIM_SESSION_POSP;
     } else {
         LSIM_TRACE(LBS_OSA_SEV_WARNING, "%s:Unknown/Unsupported Source", __func__);
-        return;
+        return 0;
     }
     uint8_t slot = 0;
-    if (lsim11_07GnmGetSessionFromNativeId(nativeId, type, &slot) != 1) return;
+    if (lsim11_07GnmGetSessionFromNativeId(nativeId, type, &slot) != 1) return 0;
     if (lsim7_00FtaEnabled()) lsim7_08FtaClearInfo();
     LSIM_TRACE(LBS_OSA_SEV_INFO, "%.08s: SessionId:%d, GnmSessionId:%d, Source:%d", __func__,
                int(nativeId), int(slot), int(source));
     GnmLsimSessionMsg* p_Abort =
         static_cast<GnmLsimSessionMsg*>(PORTICO_CALLOC(1, sizeof(GnmLsimSessionMsg)));
+    uint8_t sent = 0;
     if (p_Abort != nullptr) {
         p_Abort->v_SessionId = slot;
-        lsim0_07SendToGnm(LSIM_GNM_POSN_ABORT_REQ, "LSIM_GNM_POSN_ABORT_REQ", p_Abort);
+        sent = lsim0_07SendToGnm(LSIM_GNM_POSN_ABORT_REQ, "LSIM_GNM_POSN_ABORT_REQ", p_Abort);
     }
     // A new session starts with no gap to wait for and nothing counted as delivered.
     lsim11_21ClearAsstReqTime();
     memset(&g_lsimAsstDelivered, 0, sizeof g_lsimAsstDelivered);
+    return sent;
 }
 
 void lsim4_15AbortCnf(int32_t nativeId, uint32_t source) {

@@ -34,11 +34,14 @@ void lsim4_38SendLocInfoReq(uint32_t nativeId, const LocInfoRequest* p_Req, uint
                             uint8_t emergency);
 // Client's thread: posts the abort of a request, unchecked.
 void lsim4_39SendAbortInd(uint32_t nativeId, uint8_t source);
+// Clearing stored GNSS data on network request is not supported: only traced.
+void lsim4_18SendResetGpsDataReq(void);
 
 // LSIM's thread.
 void lsim4_32LocInfoReqInd(int32_t nativeId, const LocInfoRequest* p_Req, uint32_t source,
                            uint8_t emergency);
-void lsim4_14AbortInd(int32_t nativeId, uint32_t source);
+// 1 when GNM was asked to abort the session (it then owes a confirm).
+uint8_t lsim4_14AbortInd(int32_t nativeId, uint32_t source);
 void lsim4_15AbortCnf(int32_t nativeId, uint32_t source);
 // A null result sends the failure result.
 void lsim4_33GnssMeasResultInd(int32_t nativeId, const GnssMeasurementResult* p_Result,

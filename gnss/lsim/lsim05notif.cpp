@@ -113,9 +113,11 @@ void lsim05_03SendNotification(uint32_t slot, const uint8_t* p_Req, uint8_t orig
     Hal_StoreLe32(rec + k_RecOrigin, origin == LSIM_NOTIF_ORIGIN_CP ? 3u : 2u);
     Hal_StoreLe32(rec + k_RecTimeoutS, n.v_TimeoutMs / 1000u);
     GNS_ExecuteNotificationCallback(rec);
-    if (type != k_TypeNotifyOnly)
+    // Without its answer timer the network would wait for ever: the time is up at once.
+    if (type != k_TypeNotifyOnly &&
         lsim12_01StartTimer(lsim05_07NotificationExpired, int32_t(slot), n.v_TimeoutMs,
-                            LSIM_NOTIF_TIMER_SOURCE);
+                            LSIM_NOTIF_TIMER_SOURCE) != 1)
+        lsim05_07NotificationExpired(slot);
 }
 
 }  // namespace
@@ -221,8 +223,9 @@ const AgpsFsmStateRow* lsim05_02NotfiyReq(AgpsFsmObject* p_Obj) {
             LSIM_TRACE(LBS_OSA_SEV_WARNING, "%s: Notif Handle not available!", __func__);
     }
     if (slot == LSIM_NUM_NOTIF_SLOTS) {
-        // Nobody can answer: the network gets the default at once.
-        if (verification == 1u)
+        // Nobody can answer: the network gets the default at once. Any flag but 0 asks for a
+        // verification, which the network waits for.
+        if (verification != 0u)
             lsim2_07HandleGpsLocNotifyCnf(index, DefaultAnswer(kind));
         else
             lsim11_10NotifResetSession(index);

@@ -57,7 +57,9 @@ void lsim1_44ClosePospSessions(uint32_t category) {
             lsim4_34GnssPosnResultInd(s.v_NativeId, nullptr, LSIM_SOURCE_POSP);
         else if (s.v_PosMethod == 1)
             lsim4_33GnssMeasResultInd(s.v_NativeId, nullptr, LSIM_SOURCE_POSP);
-        lsim4_14AbortInd(s.v_NativeId, LSIM_SOURCE_POSP);
+        // The slot is free before GNM confirms: the confirm, when it comes, is not the next
+        // session's.
+        if (lsim4_14AbortInd(s.v_NativeId, LSIM_SOURCE_POSP) == 1) lsim11_23GnmOweAbortCnf(slot);
         lsim11_04GnmResetSession(slot);
     }
 }

@@ -11,6 +11,8 @@ LsimGnmSession vs_lsimsm_GnmSession[LSIM_NUM_GNM_SESSIONS];
 LsimNotifSession vs_lsimsm_NotifSession[LSIM_NUM_NOTIF_SESSIONS];
 
 namespace {
+uint8_t v_lsimsm_OwedAbortCnf[LSIM_NUM_GNM_SESSIONS];
+
 void ClearGnmSession(LsimGnmSession& s) {
     s.v_Type = LSIM_SESSION_FREE;
     s.v_PosMethod = 0;
@@ -22,7 +24,21 @@ void ClearGnmSession(LsimGnmSession& s) {
 uint8_t lsim11_01InitSessionMgmt(void) {
     for (LsimGnmSession& s : vs_lsimsm_GnmSession) ClearGnmSession(s);
     for (LsimNotifSession& s : vs_lsimsm_NotifSession) s.v_Type = LSIM_SESSION_FREE;
+    memset(v_lsimsm_OwedAbortCnf, 0, sizeof v_lsimsm_OwedAbortCnf);
     return 1;
+}
+
+void lsim11_23GnmOweAbortCnf(uint8_t gnmSessionId) {
+    if (gnmSessionId < LSIM_NUM_GNM_SESSIONS && v_lsimsm_OwedAbortCnf[gnmSessionId] < UINT8_MAX)
+        ++v_lsimsm_OwedAbortCnf[gnmSessionId];
+}
+
+uint8_t lsim11_24GnmAbortCnfOwed(uint32_t gnmSessionId) {
+    return gnmSessionId < LSIM_NUM_GNM_SESSIONS && v_lsimsm_OwedAbortCnf[gnmSessionId] != 0u;
+}
+
+void lsim11_25GnmTakeOwedAbortCnf(uint32_t gnmSessionId) {
+    if (lsim11_24GnmAbortCnfOwed(gnmSessionId)) --v_lsimsm_OwedAbortCnf[gnmSessionId];
 }
 
 uint8_t lsim11_02GnmCreateSession(int32_t nativeId, int32_t type, int32_t posMethod,
@@ -46,15 +62,19 @@ uint8_t lsim11_02GnmCreateSession(int32_t nativeId, int32_t type, int32_t posMet
 }
 
 uint8_t lsim11_03GnmGetOrCreateSession(int32_t nativeId, int32_t type, int32_t posMethod,
-                                       uint8_t emergency, uint8_t gnssIds,
-                                       uint8_t* p_GnmSessionId) {
+                                       uint8_t emergency, uint8_t gnssIds, uint8_t* p_GnmSessionId,
+                                       bool* p_Created) {
+    if (p_Created != nullptr) *p_Created = false;
     if (p_GnmSessionId != nullptr && type != LSIM_SESSION_FREE &&
         lsim11_07GnmGetSessionFromNativeId(nativeId, type, p_GnmSessionId) == 1) {
         LSIM_TRACE(LBS_OSA_SEV_INFO, "Session Id[%d] already in use: Re-using same session",
                    int(*p_GnmSessionId));
         return 1;
     }
-    return lsim11_02GnmCreateSession(nativeId, type, posMethod, emergency, gnssIds, p_GnmSessionId);
+    const uint8_t created =
+        lsim11_02GnmCreateSession(nativeId, type, posMethod, emergency, gnssIds, p_GnmSessionId);
+    if (p_Created != nullptr) *p_Created = created == 1;
+    return created;
 }
 
 uint8_t lsim11_04GnmResetSession(uint8_t gnmSessionId) {

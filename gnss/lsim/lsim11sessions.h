@@ -31,9 +31,11 @@ extern LsimNotifSession vs_lsimsm_NotifSession[LSIM_NUM_NOTIF_SESSIONS];
 uint8_t lsim11_01InitSessionMgmt(void);
 uint8_t lsim11_02GnmCreateSession(int32_t nativeId, int32_t type, int32_t posMethod,
                                   uint8_t emergency, uint8_t gnssIds, uint8_t* p_GnmSessionId);
-// The slot of the same type and native id when one exists (taken unchanged), else a new one.
+// The slot of the same type and native id when one exists (taken unchanged), else a new one;
+// *p_Created (when given) says which.
 uint8_t lsim11_03GnmGetOrCreateSession(int32_t nativeId, int32_t type, int32_t posMethod,
-                                       uint8_t emergency, uint8_t gnssIds, uint8_t* p_GnmSessionId);
+                                       uint8_t emergency, uint8_t gnssIds, uint8_t* p_GnmSessionId,
+                                       bool* p_Created = nullptr);
 uint8_t lsim11_04GnmResetSession(uint8_t gnmSessionId);
 uint8_t lsim11_05GnmGetSessionInfo(uint8_t gnmSessionId, int32_t* p_NativeId, int32_t* p_PosMethod,
                                    uint8_t* p_Emergency, uint8_t* p_GnssIds, uint8_t* p_IsCp);
@@ -43,6 +45,14 @@ uint8_t lsim11_08NotifCreateSession(int32_t nativeHandle, int32_t type, uint8_t*
 uint8_t lsim11_10NotifResetSession(uint8_t index);
 uint8_t lsim11_11NotifGetNativeHandle(uint8_t index, int32_t* p_NativeHandle, uint8_t* p_IsCp);
 uint8_t lsim11_12NotifFindSession(int32_t nativeHandle, int32_t type, uint8_t* p_Index);
+
+// Abort confirms GNM still owes for sessions whose slot was freed before GNM confirmed (counted
+// per slot, cleared by lsim11_01InitSessionMgmt). GNM answers in order, so while one is owed
+// every message of that slot is the freed session's, never a new session's in the same slot.
+void lsim11_23GnmOweAbortCnf(uint8_t gnmSessionId);
+uint8_t lsim11_24GnmAbortCnfOwed(uint32_t gnmSessionId);
+// The confirm arrived, or GNM ended the session itself and will confirm no abort of it.
+void lsim11_25GnmTakeOwedAbortCnf(uint32_t gnmSessionId);
 
 // The millisecond tick of the last aid request passed to a client, 0 none.
 extern uint32_t g_LsimLastAidReqTick;

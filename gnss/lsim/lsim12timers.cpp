@@ -28,7 +28,13 @@ uint8_t lsim12_01StartTimer(LsimTimerCb p_Callback, int32_t sourceId, uint32_t d
         t.p_Callback = p_Callback;
         t.v_SourceId = sourceId;
         t.v_SourceType = sourceType;
-        AgpsFsmStartTimer(t.v_TimerId, durationMs);
+        if (AgpsFsmStartTimer(t.v_TimerId, durationMs) != 1) {
+            // No timer runs behind the slot: it stays free and the owner learns of it.
+            FreeSlot(t);
+            LSIM_TRACE(LBS_OSA_SEV_WARNING, "%s: Timer:%d with SourceID: %d not started", __func__,
+                       int(t.v_TimerId), int(sourceId));
+            return 0;
+        }
         LSIM_TRACE(LBS_OSA_SEV_DEBUG, "%s: Timer:%d for duration:%dms with SourceID: %d started",
                    __func__, int(t.v_TimerId), int(durationMs), int(sourceId));
         return 1;

@@ -17,7 +17,8 @@ typedef struct LsimTimer {
 extern LsimTimer vg_LSIM_TimerArray[LSIM_NUM_TIMERS];
 
 void lsim12_00TimersInit(void);
-// 1 when started; 0 when every slot runs (traced on the OS trace module, files flushed).
+// 1 when started; 0 when every slot runs (traced on the OS trace module, files flushed) or the
+// messaging service refuses the timer (the slot stays free).
 uint8_t lsim12_01StartTimer(LsimTimerCb p_Callback, int32_t sourceId, uint32_t durationMs,
                             int32_t sourceType);
 uint8_t lsim12_02StopTimer(int32_t sourceId, int32_t sourceType);

@@ -206,7 +206,8 @@ void StoreCell(const GnsCellInfoRecord& fresh) {
     // slot (SIM id 255) is claimed by the store below without a report.
     if (p_Slot->v_SimId == fresh.v_SimId && fresh.v_SimId == lsim17_11GetDataSimId() &&
         CellChanged(*p_Slot, fresh)) {
-        void* p_Msg = PORTICO_CALLOC(1, sizeof(AgpsFsmMsgHdr));
+        AgpsFsmMsgHdr* p_Msg =
+            static_cast<AgpsFsmMsgHdr*>(PORTICO_CALLOC(1, sizeof(AgpsFsmMsgHdr)));
         if (p_Msg != nullptr)
             lsim0_07SendToGnm(LSIM_GNM_CELL_CHANGE_IND, "LSIM_GNM_CELL_CHANGE_IND", p_Msg);
     }

@@ -16,12 +16,11 @@ uint32_t gnssServer04_18RegisterClient(const SocketCommand* command, int32_t soc
     // The command table guarantees the 112 bytes.
     const uint8_t* payload = static_cast<const uint8_t*>(command->payload->data);
     const uint32_t masks[2] = {Hal_LoadLe32(payload), Hal_LoadLe32(payload + 4)};
-    if (!GnssServer03_24SetClientMasks(socket, masks[0], masks[1]))
-        return GNSS_STATUS_NO_AVAILABLE_HANDLE;
     SERVER_TRACE(LBS_OSA_SEV_INFO,
                  "GNSS_SOCKET_REGISTER_CLIENT:: Capability Mask: %X  Service Mask : %X",
                  unsigned(masks[0]), unsigned(masks[1]));
-    const uint32_t status = GnssServer11_11HandleCapability(uint8_t(index));
+    // Stores both masks, the capability mask only once trimmed to the roles granted.
+    const uint32_t status = GnssServer11_11HandleCapability(uint8_t(index), masks[0], masks[1]);
     // The test client alone needs nothing from the host; GNM answers on its own thread.
     uint32_t granted = 0;
     GnssServer03_25GetClientCapability(uint8_t(index), nullptr, &granted);

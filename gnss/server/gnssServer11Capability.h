@@ -18,10 +18,11 @@
 #define GNSS_CAP_MOBILE_INFO 0x1000u
 #define GNSS_CAP_NI_CLIENT 0x2000u
 
-// Applies the capability mask just stored in the entry (socket server thread): clears the bits
-// the client may not hold and registers the callbacks of those it now holds. A test-mode
-// registration is handled alone and keeps 0x1 alone when granted, nothing when refused.
-// Returns the status of the registration: 5 for a refused test-mode client, else 0.
-uint32_t GnssServer11_11HandleCapability(uint8_t index);
+// Handles the masks a client registers with (socket server thread): decides every capability bit
+// from the mask as sent, stores the granted capability mask with the service mask in the entry,
+// then registers the callbacks of the roles granted. A test-mode registration is handled alone
+// and keeps 0x1 alone when granted, nothing when refused. Returns the status of the
+// registration: 5 for a refused test-mode client or an entry not in use, else 0.
+uint32_t GnssServer11_11HandleCapability(uint8_t index, uint32_t mask, uint32_t services);
 // Withdraws the registrations made for the entry's capability bits.
 void GnssServer11_13RemoveCapability(uint8_t index);

@@ -171,8 +171,9 @@ const AgpsFsmStateRow kScriptedGnmRows[] = {
 // every forward LSIM makes while it stops still reaches it: after stop() all is seen.
 class Modules {
 public:
-    // The product's LSIM beside a scripted GNM, or (lsim false) a scripted module in LSIM's place.
-    explicit Modules(bool productLsim) {
+    // The product's LSIM beside a scripted GNM (or, gnm false, with no module at GNM's id), or
+    // (lsim false) a scripted module in LSIM's place.
+    explicit Modules(bool productLsim, bool gnm = true) {
         {
             std::lock_guard<std::mutex> lock(g_Mu);
             g_Seen = &m_seen;
@@ -192,7 +193,7 @@ public:
             {0xAE, LSIM_MODULE_ID, kScriptedLsimRows, nullptr, nullptr, 22, {nullptr, nullptr}},
             {0xAE, 0, nullptr, nullptr, nullptr, 22, {nullptr, nullptr}},
         };
-        m_spawned = AgpsSpawnFsm(productLsim ? withGnm : alone) == 1;
+        m_spawned = AgpsSpawnFsm(!productLsim ? alone : gnm ? withGnm : withGnm + 1) == 1;
     }
     ~Modules() {
         stop();
@@ -930,6 +931,36 @@ void PostExtAidReq(uint8_t time, uint8_t position) {
     req->aidReq.p_Gps = static_cast<GnssAidRequest*>(calloc(1, sizeof(GnssAidRequest)));
     req->aidReq.p_Beidou = static_cast<GnssAidRequest*>(calloc(1, sizeof(GnssAidRequest)));
     ASSERT_EQ(1, AgpsSendFsmMsg(kGnm, LSIM_MODULE_ID, GNM_LSIM_EXT_AID_REQ_IND, req));
+}
+
+TEST(AsstRefused, AForwardGnmCannotTakeFreesItsListsAndIsTracedAsNotSent) {
+    lsimtest::LsimTraces traces;
+    {
+        Modules m(true, false);
+        ASSERT_TRUE(m.spawned());
+        GpsEphElement eph[2] = {};
+        GNS_AsstGpsNavModel(1, 0, 2, eph, 0);
+        GpsAlmElement alm[3] = {};
+        uint8_t health[GPS_GLOBAL_HEALTH_BYTES] = {};
+        GNS_AsstGpsAlmanac(1, 0, 3, alm, health, 0);
+        GnssEphElement gnssEph[2] = {GlonassEph(4, 1, 1), GlonassEph(9, 1, 1)};
+        const GnssNavModel model{2, 1, gnssEph};
+        GNS_AsstNavModel(1, 0, 32, &model, 0);
+        GnssAlmElement gnssAlm[3] = {};
+        GnssAlmanac almanac{};
+        almanac.v_NumElements = 3;
+        almanac.v_ElementType = 1;
+        almanac.p_Elements = gnssAlm;
+        GNS_AsstAlmanac(1, 0, 32, &almanac, 0);
+        m.stop();
+    }
+    // The lists of the refused forwards are freed (LeakSanitizer holds the sanitizer build to it).
+    for (const std::string name :
+         {"LSIM_GNM_POSN_ASSIST_NAVM_IND", "LSIM_GNM_POSN_ASSIST_ALMANAC_IND",
+          "LSIM_GNM_POSN_ASSIST_GNSS_EPH_IND", "LSIM_GNM_POSN_ASSIST_GNSS_ALM_IND"}) {
+        EXPECT_TRUE(traces.lsim("LSIM-MSC:" + name + " --> GNM: not sent")) << name;
+        EXPECT_FALSE(traces.lsim("LSIM-MSC:" + name + " --> GNM")) << name;
+    }
 }
 
 TEST(ExtAidReq, TheReferenceSourceIsAskedForPositionThenTime) {

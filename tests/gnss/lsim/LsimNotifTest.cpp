@@ -326,6 +326,49 @@ TEST_F(Notif, ASixthVerificationIsAnsweredAtOnceWithItsDefault) {
     EXPECT_EQ(int(LSIM_NUM_NOTIF_SESSIONS) - 5, FreeEntries());
 }
 
+TEST_F(Notif, AVerificationWithAnyNonZeroFlagIsAnsweredAtOnceWhenNoSlotIsFree) {
+    for (uint32_t i = 0; i < 5; ++i) Arrive(i, Request(1, 2));
+    Arrive(60, Request(2, 1));
+    Arrive(61, Request(0x80000000, 2));
+    Arrive(62, Request(0, 1));  // notification only: nothing to answer
+    EXPECT_EQ((std::vector<std::pair<uint32_t, uint32_t>>{{60, 1}, {61, 0}}), g_Answers);
+    EXPECT_EQ(int(LSIM_NUM_NOTIF_SESSIONS) - 5, FreeEntries());
+}
+
+void OtherOwner(uint32_t) {}
+
+TEST_F(Notif, AVerificationWhoseAnswerTimerCannotStartExpiresAtOnce) {
+    struct Case {
+        const char* what;
+        void (*prepare)();
+    } cases[] = {
+        {"all 20 pool timers in use",
+         [] {
+             for (int32_t i = 0; i < 20; ++i)
+                 ASSERT_EQ(1, lsim12_01StartTimer(OtherOwner, 100 + i, 3600000u, 1));
+         }},
+        // With no module at LSIM's id the messaging service starts no timer for it.
+        {"the messaging service refuses the timer", [] { AgpsShutdownAllFsm(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_Answers.clear();
+        g_Records.clear();
+        lsim12_00TimersInit();
+        c.prepare();
+        Arrive(70, Request(1, 2), 60000);
+        // Shown, then at once answered with its default and withdrawn.
+        ASSERT_EQ(2u, g_Records.size());
+        EXPECT_EQ(3u, Word(g_Records[0], 8));
+        EXPECT_EQ(Withdrawal(0), g_Records[1]);
+        EXPECT_EQ((std::vector<std::pair<uint32_t, uint32_t>>{{70, 0}}), g_Answers);
+        EXPECT_EQ(0u, s_LsimNotification[0].v_Pending);
+        EXPECT_EQ(0u, vg_LSIM_Notification_Count);
+        EXPECT_EQ(int(LSIM_NUM_NOTIF_SESSIONS), FreeEntries());
+        EXPECT_EQ(0, Timers(0));
+    }
+}
+
 TEST_F(Notif, ANotificationOnlyRequestNeedsNoAnswerAndKeepsNothing) {
     Arrive(3, Request(0, 2));
     ASSERT_EQ(1u, g_Records.size());
@@ -345,8 +388,11 @@ TEST_F(Notif, WithoutAUserAVerificationGetsItsDefaultAndANotificationIsDropped) 
     Arrive(6, Request(1, 2));
     Arrive(7, Request(0, 1));
     Arrive(8, Request(2, 1));
+    Arrive(9, Request(0xFFFFFFFF, 2));
     EXPECT_TRUE(traces.lsim("lsim05_02NotfiyReq: Notification Callback Not Registered"));
-    EXPECT_EQ((std::vector<std::pair<uint32_t, uint32_t>>{{5, 1}, {6, 0}}), g_Answers);
+    // Any flag but 0 asks for a verification: the network waits for its answer.
+    EXPECT_EQ((std::vector<std::pair<uint32_t, uint32_t>>{{5, 1}, {6, 0}, {8, 1}, {9, 0}}),
+              g_Answers);
     EXPECT_EQ(int(LSIM_NUM_NOTIF_SESSIONS), FreeEntries());
     EXPECT_TRUE(g_Records.empty());
 }

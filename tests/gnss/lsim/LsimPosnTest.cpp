@@ -24,6 +24,7 @@
 #include "lsim04cp.h"
 #include "lsim04posn.h"
 #include "lsim05notif.h"
+#include "lsim09posp.h"
 #include "lsim11sessions.h"
 #include "lsim13config.h"
 
@@ -527,6 +528,103 @@ TEST_F(Posn, AnAbortAsksGnmAndTheConfirmTellsTheClientAndFreesTheSlot) {
     EXPECT_EQ(1u, aborts[0].as<GnmLsimSessionMsg>().v_SessionId);
 }
 
+bool FailInLocInfoReqInd(void*, const char* function) {
+    return strcmp(function, "lsim4_32LocInfoReqInd") == 0;
+}
+
+TEST_F(Posn, AStartRequestThatCannotBeBuiltEndsTheSessionItWouldHaveStarted) {
+    AllowNetworkSessions();
+    GNS_PospInitialize(CpClient);
+    LocInfoRequest r = GoodRequest();
+    // A session that already runs keeps its slot: only the failed request is answered.
+    lsim4_32LocInfoReqInd(0x61, &r, LSIM_SOURCE_CP, 0);
+    portico_SetCallocFailHook(FailInLocInfoReqInd, nullptr);
+    lsim4_32LocInfoReqInd(0x62, &r, LSIM_SOURCE_CP, 0);  // MS-based, new slot
+    r.v_LocationType = 0;
+    lsim4_32LocInfoReqInd(0x63, &r, LSIM_SOURCE_POSP, 0);  // MS-assisted, new slot
+    lsim4_32LocInfoReqInd(0x61, &r, LSIM_SOURCE_CP, 0);    // re-uses the running session's slot
+    portico_SetCallocFailHook(nullptr, nullptr);
+
+    ASSERT_EQ(3u, g_Events.size());
+    const struct {
+        uint32_t event, nativeId;
+    } expect[] = {{E_gnsCP_POSN_RES_IND, 0x62},
+                  {1u /* positioning protocol: measurements */, 0x63},
+                  {E_gnsCP_MEAS_RES_IND, 0x61}};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(expect[i].event, g_Events[i].event);
+        EXPECT_EQ(expect[i].nativeId, g_Events[i].word(0));
+    }
+    EXPECT_EQ(1u, lsim11_06GnmGetSessionCount(LSIM_SESSION_CP));
+    EXPECT_EQ(0u, lsim11_06GnmGetSessionCount(LSIM_SESSION_POSP));
+    // The next request takes the freed slot 1 and reaches GNM.
+    lsim4_32LocInfoReqInd(0x64, &r, LSIM_SOURCE_CP, 0);
+    const std::vector<Seen> starts = seen(LSIM_GNM_POSN_START_MSA_GNSS_REQ);
+    ASSERT_EQ(1u, starts.size());
+    EXPECT_EQ(1u, starts[0].as<LsimGnmPosnStartReq>().v_SessionId);
+    EXPECT_EQ(1u, seen(LSIM_GNM_POSN_START_MSB_GNSS_REQ).size());
+    GNS_PospInitialize(nullptr);
+}
+
+TEST_F(Posn, AnAbortConfirmGnmOwesForAClosedSessionFreesNothingAndReportsNothing) {
+    AllowNetworkSessions();
+    GNS_PospInitialize(CpClient);
+    LocInfoRequest r = GoodRequest();
+    auto confirm = [](uint32_t slot) {
+        GnmLsimSessionMsg cnf{};
+        cnf.v_SessionId = slot;
+        AgpsFsmObject obj{LSIM_MODULE_ID, LSIM_GNM_POSN_ABORT_CNF, &cnf};
+        lsim2_04HandleGnssAbortCnf(&obj);
+    };
+    lsim4_32LocInfoReqInd(0x71, &r, LSIM_SOURCE_POSP, 0);
+    lsim4_32LocInfoReqInd(0x72, &r, LSIM_SOURCE_POSP, 0);
+    // Both closed at once, their slots free before GNM confirms; two new sessions take them.
+    lsim1_44ClosePospSessions(LSIM_POSP_CLOSE_ALL);
+    EXPECT_EQ(0u, lsim11_06GnmGetSessionCount(LSIM_SESSION_POSP));
+    lsim4_32LocInfoReqInd(0x73, &r, LSIM_SOURCE_POSP, 0);
+    lsim4_32LocInfoReqInd(0x74, &r, LSIM_SOURCE_CP, 0);
+    g_Events.clear();
+    // The confirms of the closed sessions arrive: the new sessions keep their slots.
+    confirm(1);
+    confirm(0);
+    EXPECT_TRUE(g_Events.empty());
+    EXPECT_EQ(1u, lsim11_06GnmGetSessionCount(LSIM_SESSION_POSP));
+    EXPECT_EQ(1u, lsim11_06GnmGetSessionCount(LSIM_SESSION_CP));
+    // Each owed confirm is taken once: the new sessions' own confirms end them.
+    lsim4_14AbortInd(0x73, LSIM_SOURCE_POSP);
+    lsim4_14AbortInd(0x74, LSIM_SOURCE_CP);
+    confirm(0);
+    confirm(1);
+    ASSERT_EQ(2u, g_Events.size());
+    EXPECT_EQ(0u, g_Events[0].event);  // positioning protocol: abort confirmed
+    EXPECT_EQ(0x73u, g_Events[0].word(0));
+    EXPECT_EQ(uint32_t(E_gnsCP_ABORT_CNF), g_Events[1].event);
+    EXPECT_EQ(0x74u, g_Events[1].word(0));
+    EXPECT_EQ(0u, lsim11_06GnmGetSessionCount(LSIM_SESSION_POSP));
+    EXPECT_EQ(0u, lsim11_06GnmGetSessionCount(LSIM_SESSION_CP));
+
+    // A closed session's final position crossed the abort: GNM ended it itself and confirms
+    // nothing, and the position is not the new session's; what follows is the new session's.
+    lsim4_32LocInfoReqInd(0x75, &r, LSIM_SOURCE_POSP, 0);
+    lsim1_44ClosePospSessions(LSIM_POSP_CLOSE_ALL);
+    lsim4_32LocInfoReqInd(0x76, &r, LSIM_SOURCE_POSP, 0);
+    g_Events.clear();
+    GnmLsimGnssPosInd pos{};
+    pos.v_SessionId = 0;
+    pos.result.v_FinalReport = 1;
+    AgpsFsmObject obj{LSIM_MODULE_ID, GNM_LSIM_POSN_GNSS_POS_IND, &pos};
+    lsim2_13HandleGnssPosInd(&obj);
+    EXPECT_TRUE(g_Events.empty());
+    EXPECT_EQ(1u, lsim11_06GnmGetSessionCount(LSIM_SESSION_POSP));
+    lsim2_13HandleGnssPosInd(&obj);
+    ASSERT_EQ(1u, g_Events.size());
+    EXPECT_EQ(2u, g_Events[0].event);  // positioning protocol: position
+    EXPECT_EQ(0x76u, g_Events[0].word(0));
+    EXPECT_EQ(0u, lsim11_06GnmGetSessionCount(LSIM_SESSION_POSP));
+    GNS_PospInitialize(nullptr);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Aid requests from GNM
 
@@ -781,12 +879,13 @@ TEST_F(Posn, ClosingByCategory) {
         EXPECT_EQ(3u, lsim11_06GnmGetSessionCount(LSIM_SESSION_CP));
     }
     EXPECT_TRUE(traces.lsim("-lsim1_40CloseCpNiSessions: Unsupported Session Category: 2"));
+    // GNM itself is asked, by GNM session id (native ids 1, 2 and 4 hold slots 0, 1 and 3): a
+    // message to LSIM's own queue would wait behind LSIM's stop and never be handled.
     std::vector<uint32_t> aborted;
-    for (const Seen& s : seen(GNS_LSIM_ABORT_IND)) {
-        EXPECT_EQ(0u, s.as<GnsLsimAbortInd>().v_Source);
-        aborted.push_back(uint32_t(s.as<GnsLsimAbortInd>().v_NativeId));
-    }
-    EXPECT_EQ((std::vector<uint32_t>{1, 4, 1, 4, 1, 2, 4}), aborted);
+    for (const Seen& s : seen(LSIM_GNM_POSN_ABORT_REQ))
+        aborted.push_back(s.as<GnmLsimSessionMsg>().v_SessionId);
+    EXPECT_EQ((std::vector<uint32_t>{0, 3, 0, 3, 0, 1, 3}), aborted);
+    EXPECT_TRUE(seen(GNS_LSIM_ABORT_IND).empty());
 }
 
 TEST_F(Posn, SwitchingNetworkSessionsOrGnssOffClosesTheNonEmergencyOnes) {
@@ -832,7 +931,7 @@ TEST_F(Posn, EmergencyCheckByOwnerAndTheStopStepClearsTheCallbackLast) {
     EXPECT_EQ(2u, g_Events[0].word(0));
     EXPECT_EQ(3u, g_Events[1].word(0));
     EXPECT_EQ(nullptr, vg_GnsCpCallback.load());
-    EXPECT_EQ(2u, seen(GNS_LSIM_ABORT_IND).size());
+    EXPECT_EQ(2u, seen(LSIM_GNM_POSN_ABORT_REQ).size());
 }
 
 TEST_F(Posn, ANotificationAnswerIsAnEightByteEventInAFullBlock) {
@@ -859,8 +958,15 @@ void RowClient(uint32_t event, uint32_t length, void* p_Data) {
     g_Cv.notify_all();
 }
 
+std::vector<uint32_t> g_GnmTook;  // ids the answering GNM took, in order
+
 // Answers a start with an accepted confirm and one final position, an abort with its confirm.
 const AgpsFsmStateRow* AnsweringGnm(AgpsFsmObject* p_Obj) {
+    {
+        std::lock_guard<std::mutex> lock(g_Mu);
+        g_GnmTook.push_back(p_Obj->msgId);
+        g_Cv.notify_all();
+    }
     if (p_Obj->msgId == LSIM_GNM_POSN_START_MSB_GNSS_REQ) {
         const LsimGnmPosnStartReq* req = static_cast<const LsimGnmPosnStartReq*>(p_Obj->p_MsgData);
         GnmLsimStartCnf* cnf = static_cast<GnmLsimStartCnf*>(calloc(1, sizeof *cnf));
@@ -934,6 +1040,47 @@ TEST(PosnRows, AnEmergencyRequestGetsItsPositionAndAnAbortItsConfirmThroughLsims
     EXPECT_EQ(0x78u, g_RowEvents[1].word(0));
     // LSIM's stop cleared the callback.
     EXPECT_EQ(nullptr, vg_GnsCpCallback.load());
+}
+
+TEST(PosnRows, LsimsStopAsksGnmToAbortEveryOpenControlPlaneSession) {
+    {
+        std::lock_guard<std::mutex> lock(g_Mu);
+        g_RowEvents.clear();
+        g_GnmTook.clear();
+    }
+    memset(&g_LsimUserConfig, 0, sizeof g_LsimUserConfig);
+    GNS_CpInitialize(RowClient);
+    const AgpsFsmEntry table[] = {
+        {0xAE, kGnm, kAnsweringGnmRows, nullptr, nullptr, 22, {nullptr, nullptr}},
+        {0xAE,
+         LSIM_MODULE_ID,
+         a_LSIMInitState,
+         lsim0_01Init,
+         lsim0_02DeInit,
+         22,
+         {nullptr, nullptr}},
+        {0xAE, 0, nullptr, nullptr, nullptr, 22, {nullptr, nullptr}},
+    };
+    ASSERT_EQ(1, AgpsSpawnFsm(table));
+    LocInfoRequest r = GoodRequest();
+    r.v_ResponseTime = 60000;
+    GNS_CpLocReq(0x91, &r, 1);
+    {
+        std::unique_lock<std::mutex> lock(g_Mu);
+        // Waits for GNM to take the start, not for a time: the bound only ends a broken run.
+        ASSERT_TRUE(g_Cv.wait_for(lock, std::chrono::minutes(2), [] {
+            return std::find(g_GnmTook.begin(), g_GnmTook.end(),
+                             LSIM_GNM_POSN_START_MSB_GNSS_REQ) != g_GnmTook.end();
+        }));
+    }
+    // LSIM stops first (spawned last); GNM, still running, takes what LSIM's stop sends it.
+    AgpsShutdownAllFsm();
+    std::lock_guard<std::mutex> lock(g_Mu);
+    EXPECT_EQ((std::vector<uint32_t>{LSIM_GNM_POSN_START_MSB_GNSS_REQ, LSIM_GNM_POSN_ABORT_REQ}),
+              g_GnmTook);
+    ASSERT_EQ(1u, g_RowEvents.size());
+    EXPECT_EQ(uint32_t(E_gnsCP_POSN_RES_IND), g_RowEvents[0].event);
+    EXPECT_EQ(0x91u, g_RowEvents[0].word(0));
 }
 
 std::vector<std::vector<uint8_t>> g_RowRecords;  // shown to the user on LSIM's thread

@@ -104,4 +104,17 @@ TEST_F(LsimTimers, ExpiryOfAFreedSlotOnlyTraces) {
     EXPECT_TRUE(traces.lsim("Handle for LsimTimer 8615943 not found"));
 }
 
+// Without a module at LSIM's id the messaging service starts no timer for the pool.
+TEST(LsimTimersRefused, ATimerTheMessagingServiceRefusesLeavesItsSlotFree) {
+    lsimtest::LsimTraces traces;
+    lsim12_00TimersInit();
+    EXPECT_EQ(0, lsim12_01StartTimer(FiredA, 7, k_Hour, 3));
+    for (const LsimTimer& t : vg_LSIM_TimerArray) {
+        EXPECT_EQ(0, t.v_Active);
+        EXPECT_EQ(-1, t.v_SourceId);
+    }
+    // Nothing runs that a stop could find.
+    EXPECT_EQ(0, lsim12_02StopTimer(7, 3));
+}
+
 }  // namespace

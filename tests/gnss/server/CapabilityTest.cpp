@@ -5,10 +5,12 @@
 // post.
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "PorticoMem.h"
 #include "RowTestSupport.h"
 #include "gnssServer03ClientDB.h"
 #include "gnssServer08Callbacks.h"
@@ -175,6 +177,44 @@ TEST_F(CapabilityTest, RolesGoToTheirFirstHolderAndRefusedBitsAreNotKept) {
     ASSERT_EQ(ni.size(), 1u);
     EXPECT_EQ(FakeGnm::Get().lastCallback("Gnm_EventNotifRegisterReq"),
               reinterpret_cast<void*>(gnssServer08_04EventNotifCb));
+}
+
+// What the client table held for one client while a role's registration was being made.
+struct MaskAtRegistration {
+    int32_t fd;
+    std::vector<std::pair<std::string, uint32_t>> seen;
+    void note(const std::string& where) {
+        int32_t index = GnssServer03_07FindClientIndex(fd);
+        uint32_t mask = 0xDEAD;
+        if (index >= 0) GnssServer03_25GetClientCapability(uint8_t(index), nullptr, &mask);
+        seen.emplace_back(where, mask);
+    }
+};
+bool NoteSimRegistration(void* context, const char* function) {
+    // Location services asks the SIM holder as soon as it registers: its one allocation.
+    if (strcmp(function, "GNS_SimsInfoInitialize") == 0)
+        static_cast<MaskAtRegistration*>(context)->note(function);
+    return false;
+}
+
+TEST_F(CapabilityTest, EveryRoleIsRegisteredOnlyOnceTheGrantedMaskIsStored) {
+    auto& first = Connect();
+    ASSERT_EQ(Register(first, 0x0100 | 0x0400), 0u);
+    auto& p = Connect();
+    MaskAtRegistration at{p.serverFd, {}};
+    FakeGnm::Get().watch([&](const std::string& function) { at.note(function); });
+    portico_SetCallocFailHook(NoteSimRegistration, &at);
+    // Roles held by the first client, roles never granted, and three this client gets.
+    EXPECT_EQ(Register(p, 0x0002 | 0x2000 | 0x4000 | 0x0100 | 0x0400 | 0x0010 | 0x0800 | 0x1000),
+              0u);
+    portico_SetCallocFailHook(nullptr, nullptr);
+    FakeGnm::Get().watch(nullptr);
+    const uint32_t granted = 0x0002 | 0x2000 | 0x4000;
+    EXPECT_EQ(Kept(p), granted);
+    std::map<std::string, uint32_t> masks(at.seen.begin(), at.seen.end());
+    ASSERT_EQ(masks.count("GNS_SimsInfoInitialize"), 1u);
+    ASSERT_EQ(masks.count("Gnm_EventNotifRegisterReq"), 1u);
+    for (const auto& m : at.seen) EXPECT_EQ(m.second, granted) << m.first;
 }
 
 TEST_F(CapabilityTest, TestModeWithOtherBitsDoesNotLockOutTheirHolders) {

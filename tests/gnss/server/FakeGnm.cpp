@@ -24,6 +24,12 @@ void FakeGnm::reset() {
     m_lockedDuringCall = false;
     m_scripts.clear();
     m_callbacks.clear();
+    m_watcher = nullptr;
+}
+
+void FakeGnm::watch(std::function<void(const std::string&)> watcher) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_watcher = std::move(watcher);
 }
 
 void FakeGnm::script(const std::string& function, uint32_t result) {
@@ -46,6 +52,12 @@ void* FakeGnm::lastCallback(const std::string& function) const {
 
 uint32_t FakeGnm::onCall(const std::string& function, uint32_t handle, std::vector<uint32_t> args,
                          void* callback, std::vector<uint8_t> bytes) {
+    std::function<void(const std::string&)> watcher;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        watcher = m_watcher;
+    }
+    if (watcher) watcher(function);
     std::lock_guard<std::mutex> lock(m_mutex);
     m_calls.push_back({function, handle, false, {}, std::move(args), std::move(bytes)});
     if (callback != nullptr) m_callbacks[function] = callback;

@@ -5,6 +5,7 @@
 // callbacks do, and notes whether that lookup was kept waiting.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -34,6 +35,9 @@ public:
     std::vector<FakeGnmCall> callsOf(const std::string& function) const;
     // Callbacks handed over by the last calls that took one (null before).
     void* lastCallback(const std::string& function) const;
+    // Called with the function's name during each call of the other Gnm_* functions, on the
+    // caller's thread, to look at what the caller had done before the call.
+    void watch(std::function<void(const std::string&)> watcher);
     uint32_t onCall(const std::string& function, uint32_t handle, std::vector<uint32_t> args,
                     void* callback = nullptr, std::vector<uint8_t> bytes = {});
     std::vector<FakeGnmCall> calls() const;
@@ -50,6 +54,7 @@ private:
     std::deque<uint32_t> m_start, m_stop;
     std::map<std::string, std::deque<uint32_t>> m_scripts;
     std::map<std::string, void*> m_callbacks;
+    std::function<void(const std::string&)> m_watcher;
     bool m_lockedDuringCall = false;
 };
 
