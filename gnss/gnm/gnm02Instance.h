@@ -168,7 +168,7 @@ static_assert(offsetof(GnmAssistRecord, u8_AssistNeeded) == 63, "assistance flag
 
 // Assistance-refresh record (kind 3), 128 bytes.
 typedef struct GnmNarRecord {
-    uint32_t u32_InstanceId;
+    uint32_t u32_RefreshId;
     uint32_t u32_Active;
     uint8_t u8_AssistNeeded;
     uint8_t a_Reserved1[3];

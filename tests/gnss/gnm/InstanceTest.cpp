@@ -133,7 +133,7 @@ TEST_F(GnmInstanceTest, RecordIsAttachedOnlyToAnEmptyInstanceOfTheTable) {
     EXPECT_EQ(Count("Gnm02_14 : Invalid Gnm Instance Type"), 1u);
     EXPECT_EQ(Count("Gnm02_13 : Instn Info previously populated"), 1u);
     const GnmNarRecord* r = static_cast<const GnmNarRecord*>(nar->p_Record);
-    EXPECT_EQ(r->u32_InstanceId, nar->u16_InstanceId);
+    EXPECT_EQ(r->u32_RefreshId, nar->u16_InstanceId);
     EXPECT_EQ(r->u32_Active, 1u);
 }
 
