@@ -159,7 +159,7 @@ bool Gnm02_14AddNarParams(GnmInstance* p_Instn) {
     GnmNarRecord* nar = static_cast<GnmNarRecord*>(PORTICO_CALLOC(1, sizeof(GnmNarRecord)));
     if (nar == nullptr) return false;
     const uint32_t now = Gnm05_00GetClockTicks();
-    nar->u32_RefreshId = p_Instn->u16_InstanceId;
+    nar->u32_RefreshId = GNM_NAR_MO_SESSION_BASE | p_Instn->u16_InstanceId;
     nar->u32_Active = 1;
     nar->u32_CreationTick = now;
     nar->u32_LastTick = now;

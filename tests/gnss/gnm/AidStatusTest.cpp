@@ -456,6 +456,7 @@ TEST_F(GnmAidStatusTest, LeavingIdleOrActiveEndsTheAwaitedPoll) {
         {"chip reset", [] { GnmChipRestart::Fail(); }, a_GnmResetState,
          [] {
              GnmChipRestart::Stopped();
+             Settle();
              GnmChipRestart::Started();
          }},
     };

@@ -40,7 +40,8 @@ public:
 
     // The chip reports a hardware failure: GNM stops the link and enters Reset.
     static void Fail() { Gnm_HardwareStatusNotif(4); }
-    // The link reports its stop (GNM then starts it again), then its start.
+    // The link reports its stop (GNM then starts it again), then its start: GNM takes a start
+    // report only once it has handled the stop, so the test lets it do so in between.
     static void Stopped() {
         uint32_t stopped = HAL_STOP_RESULT_VALUE;
         Gnm_HalStopCnf(HAL_CB_STOP_RESULT, &stopped);

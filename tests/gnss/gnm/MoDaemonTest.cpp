@@ -130,7 +130,7 @@ TEST_F(MoDaemonTest, RefusedMoRequestLeavesThePeriodicSessionWithTheChip) {
 TEST_F(MoDaemonTest, SingleShotReplacingThePeriodicRequestEndsTheRefresh) {
     auto c = std::make_unique<TestClient>(LocatordHarness::connectClient());
     ASSERT_TRUE(c->ok());
-    ASSERT_EQ(Ask(*c, kRegisterClient, 1, Le({{kCapConfig | kCapTestMode, 4}, {0, 4}}, 112)), 0u);
+    ASSERT_EQ(Ask(*c, kRegisterClient, 1, Le({{kCapConfig, 4}, {0, 4}}, 112)), 0u);
     ASSERT_EQ(Ask(*c, kSetUserConfig, 2, RefreshConfig()), 0u);
     ASSERT_EQ(Ask(*c, kServiceStart, 5), 0u);
     ASSERT_EQ(Ask(*c, kPeriodicFix, 5, Le({{1, 1}, {0, 1}, {0, 2}, {1000, 4}}, 8)), 0u);
@@ -140,11 +140,14 @@ TEST_F(MoDaemonTest, SingleShotReplacingThePeriodicRequestEndsTheRefresh) {
     ASSERT_TRUE(WaitForText("NAR: Destroyed")) << LocatordHarness::readFile(kGnmLog);
     ASSERT_EQ(Ask(*c, kServiceStop, 5), 0u);
 
-    // Kind 1: the ME part only.
+    // The test client's calibration, kind 1: the ME part only.
+    auto t = std::make_unique<TestClient>(LocatordHarness::connectClient());
+    ASSERT_TRUE(t->ok());
+    ASSERT_EQ(Ask(*t, kRegisterClient, 1, Le({{kCapTestMode, 4}, {0, 4}}, 112)), 0u);
     Bytes calib(44, 0);
     Put32(&calib, 0, 1);
     for (size_t i = 24; i < 44; ++i) calib[i] = uint8_t(i);
-    ASSERT_EQ(Ask(*c, kStoreXoCalib, 6, calib), 0u);
+    ASSERT_EQ(Ask(*t, kStoreXoCalib, 6, calib), 0u);
     EXPECT_TRUE(WaitForText("Gnm12_82 : Store Calibration Data Requested!!!"))
         << "GNM is Idle after the stop\n"
         << LocatordHarness::readFile(kGnmLog);

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GnmChipRestart.h"
@@ -654,6 +654,7 @@ TEST_F(GnmNetPosTest, AbortDuringAChipResetIsConfirmedWithoutAChipFrame) {
     EXPECT_EQ(InstanceCount(), 0u);
     EXPECT_EQ(Count("Wrong session ID in LSIM_GNM_POSN_ABORT_REQ"), 1u);
     GnmChipRestart::Stopped();
+    Settle();
     GnmChipRestart::Started();
     EXPECT_EQ(State(), a_GnmIdleState);
 }
@@ -681,6 +682,7 @@ TEST_F(GnmNetPosTest, RestartEndsEveryNetworkSessionAndLaterDeadlinesStillFire) 
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_TRUE(expired());
     GnmChipRestart::Stopped();
+    Settle();
     GnmChipRestart::Started();
     EXPECT_EQ(State(), a_GnmIdleState);
     EXPECT_EQ(InstanceCount(), 0u);
