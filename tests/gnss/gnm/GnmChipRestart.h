@@ -37,6 +37,8 @@ public:
     GnmChipRestart(const GnmChipRestart&) = delete;
     GnmChipRestart& operator=(const GnmChipRestart&) = delete;
     bool ok() const { return !m_dir.empty(); }
+    // The directory GNM's NV and calibration directories name.
+    const std::string& dir() const { return m_dir; }
 
     // The chip reports a hardware failure: GNM stops the link and enters Reset.
     static void Fail() { Gnm_HardwareStatusNotif(4); }
