@@ -92,6 +92,7 @@ const AgpsFsmStateRow* Gnm12_12ServiceGnssMsaReq(AgpsFsmObject* p_Obj);
 const AgpsFsmStateRow* Gnm12_13RejectGnssMsbReq(AgpsFsmObject* p_Obj);
 const AgpsFsmStateRow* Gnm12_14ServiceGnssMsbReq(AgpsFsmObject* p_Obj);
 const AgpsFsmStateRow* Gnm12_15AbortReq(AgpsFsmObject* p_Obj);
+const AgpsFsmStateRow* Gnm12_23AbortReqInReset(AgpsFsmObject* p_Obj);
 const AgpsFsmStateRow* Gnm12_41RegUnsolPosReq(AgpsFsmObject* p_Obj);
 
 // gnm18Assist.cpp

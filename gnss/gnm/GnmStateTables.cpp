@@ -225,6 +225,7 @@ extern constexpr AgpsFsmStateRow a_GnmResetState[] = {
     {LSIM_GNM_TPLOC_IND, Gnm18_11HandleTplocPosInd, GNM_STAY},
     {LSIM_GNM_POSN_START_MSB_GNSS_REQ, Gnm12_13RejectGnssMsbReq, GNM_STAY},
     {LSIM_GNM_POSN_START_MSA_GNSS_REQ, Gnm12_11RejectGnssMsaReq, GNM_STAY},
+    {LSIM_GNM_POSN_ABORT_REQ, Gnm12_23AbortReqInReset, GNM_STAY},
     {LSIM_GNM_CLOCK_CAL_IND, Gnm22_11HandleCCLsimResp, GNM_STAY},
     {LSIM_GNM_CMCC_LOG_IND, Gnm24_02CmccHandleAgnssLog, GNM_STAY},
     {LSIM_GNM_UNSOL_UPDT_REG_IND, Gnm12_41RegUnsolPosReq, GNM_STAY},

@@ -58,6 +58,12 @@ bool HandToTriggeredService(const GnmNafRecord& naf) {
     return Gnm20_26SendMoPtStartReq(&naf) != 0;
 }
 
+// A replaced navigation session may have been the last one the assistance refresh served. The
+// check comes once the new request is in place, so that a new periodic request keeps the refresh.
+void CheckRefreshAfterReplace(bool navReplaced, const GnmNafRecord* p_Naf) {
+    if (navReplaced && !Gnm02_53IsValidNavSession(p_Naf)) Gnm19_15CheckStopNarInstance(p_Naf);
+}
+
 uint32_t Seconds(uint64_t ms) {
     const uint64_t s = (ms + 500) / 1000;
     return s > UINT32_MAX ? UINT32_MAX : uint32_t(s);
@@ -164,6 +170,8 @@ const AgpsFsmStateRow* Gnm01_04PositioningReq(AgpsFsmObject* p_Obj) {
         Gnm00_ReleaseCaller(req->p_Status, GNM_STATUS_INVALID_HANDLE);
         return nullptr;
     }
+    const bool navReplaced =
+        naf->u32_State == GNM_NAF_STATE_POSITIONING && Gnm02_53IsValidNavSession(naf);
     if (naf->u32_State == GNM_NAF_STATE_POSITIONING)
         StopRunningRequest(instn, naf);
     else
@@ -175,6 +183,7 @@ const AgpsFsmStateRow* Gnm01_04PositioningReq(AgpsFsmObject* p_Obj) {
         naf->u8_MoAllowed = 0;
         naf->u8_ReportFlag = 0;
         naf->u32_State = GNM_NAF_STATE_POSITIONING;
+        CheckRefreshAfterReplace(navReplaced, naf);
         Gnm00_ReleaseCaller(req->p_Status, GNM_STATUS_SUCCESS);
         return a_GnmActiveState;
     }
@@ -185,6 +194,7 @@ const AgpsFsmStateRow* Gnm01_04PositioningReq(AgpsFsmObject* p_Obj) {
         // Nothing reached the chip: the session stays registered, without a deadline.
         Gnm02_22ClearNafPosParams(instn);
         naf->u8_PosStarted = 0;
+        CheckRefreshAfterReplace(navReplaced, naf);
         Gnm00_ReleaseCaller(req->p_Status, started);
         return nullptr;
     }
@@ -193,6 +203,7 @@ const AgpsFsmStateRow* Gnm01_04PositioningReq(AgpsFsmObject* p_Obj) {
     Gnm04_22StartRecoveryTimer(instn->u16_InstanceId,
                                deadline > UINT32_MAX ? UINT32_MAX : uint32_t(deadline));
     if (naf->u64_StartTimeMs == 0) Gnm05_53HandleIntlAssistStatusReq(instn);
+    CheckRefreshAfterReplace(navReplaced, naf);
     Gnm19_13CheckStartNarInstance(naf);
     Gnm00_ReleaseCaller(req->p_Status, GNM_STATUS_SUCCESS);
     return a_GnmActiveState;

@@ -58,8 +58,12 @@ const AgpsFsmStateRow* Gnm01_02ServiceStartReq(AgpsFsmObject* p_Obj) {
         return nullptr;
     }
     uint32_t status = GNM_STATUS_SUCCESS;
-    GnmInstance* instn = Gnm02_11ReqNewInstn();
-    if (instn == nullptr) {
+    GnmInstance* instn = nullptr;
+    if (req->u32_Handle >= GNM_NAR_MO_SESSION_BASE) {
+        GNM_TRACE(LBS_OSA_SEV_ERROR, "Handle %u reserved - GNM_SRVC_START_REQ",
+                  unsigned(req->u32_Handle));
+        status = GNM_STATUS_INVALID_HANDLE;
+    } else if ((instn = Gnm02_11ReqNewInstn()) == nullptr) {
         GNM_TRACE(LBS_OSA_SEV_WARNING, "New instance could not be created - GNM_SRVC_START_REQ");
         status = GNM_STATUS_NO_RESOURCE;
     } else if (!Gnm02_13AddNafParams(instn, req->u32_Handle, req->p_Texts)) {

@@ -159,14 +159,14 @@ bool Gnm02_14AddNarParams(GnmInstance* p_Instn) {
     GnmNarRecord* nar = static_cast<GnmNarRecord*>(PORTICO_CALLOC(1, sizeof(GnmNarRecord)));
     if (nar == nullptr) return false;
     const uint32_t now = Gnm05_00GetClockTicks();
-    nar->u32_InstanceId = p_Instn->u16_InstanceId;
+    nar->u32_RefreshId = GNM_NAR_MO_SESSION_BASE | p_Instn->u16_InstanceId;
     nar->u32_Active = 1;
     nar->u32_CreationTick = now;
     nar->u32_LastTick = now;
     p_Instn->u32_Kind = GNM_INSTN_KIND_NAR;
     p_Instn->p_Record = nar;
     GNM_TRACE(LBS_OSA_SEV_INFO, "Gnm05_14 GNMInstance[%u] - NarInstance[%u] created",
-              unsigned(p_Instn->u16_InstanceId), unsigned(nar->u32_InstanceId));
+              unsigned(p_Instn->u16_InstanceId), unsigned(nar->u32_RefreshId));
     return true;
 }
 

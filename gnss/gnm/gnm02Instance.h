@@ -166,9 +166,14 @@ typedef struct GnmAssistRecord {
 static_assert(sizeof(GnmAssistRecord) == 128, "assist record is 128 bytes");
 static_assert(offsetof(GnmAssistRecord, u8_AssistNeeded) == 63, "assistance flag at byte 63");
 
+// MO session ids of the assistance refresh: its instance id in a range that no client handle may
+// take (a service start with such a handle is refused). LSIM's MO answers carry only the id, and
+// client sessions use their handle as theirs.
+#define GNM_NAR_MO_SESSION_BASE 0x80000000u
+
 // Assistance-refresh record (kind 3), 128 bytes.
 typedef struct GnmNarRecord {
-    uint32_t u32_InstanceId;
+    uint32_t u32_RefreshId;  // the MO session id: GNM_NAR_MO_SESSION_BASE | instance id
     uint32_t u32_Active;
     uint8_t u8_AssistNeeded;
     uint8_t a_Reserved1[3];

@@ -16,6 +16,7 @@
 #include "gnm06TestMode.h"
 #include "gnm07ZxSend.h"
 #include "gnm08RxData.h"
+#include "gnm12AidStatus.h"
 #include "gnm12NvStore.h"
 #include "gnm15DataStore.h"
 #include "gnm22ClockCalib.h"
@@ -104,6 +105,7 @@ const AgpsFsmStateRow* Gnm01_01DeinitReq(AgpsFsmObject* p_Obj) {
     Gnm02_26AbortAllAssistSessions();
     Gnm02_52DeInitializeInstances();
     Gnm22_14StopClockCalib();
+    Gnm12_21EndAssistStatusRequests();
     return a_GnmInitState;
 }
 
@@ -142,8 +144,11 @@ const AgpsFsmStateRow* Gnm03_13HalRestartCnf(AgpsFsmObject* p_Obj) {
     memset(&g_ResetInfo, 0, sizeof g_ResetInfo);
     ConfigureStartedChip();
     // The restarted chip runs none of the sessions it ran before: each client is told that its
-    // session ended (its service stays open for a new request).
+    // session ended (its service stays open for a new request), and each network session gets
+    // its final result without one and ends. Their deadlines go with them, so the recovery timer
+    // is armed again for what is left, whatever expiry Reset dropped.
     Gnm02_24AbortAllNafSessions(GNM_STATUS_NO_FIX);
+    Gnm02_26AbortAllAssistSessions();
     printf(
         "\n***********************************\nCHIP REINIT SUCCESS FOR %s "
         "ES%d.%d\n***********************************\n",
@@ -200,6 +205,7 @@ const AgpsFsmStateRow* Gnm03_15HandleHwStatus(AgpsFsmObject* p_Obj) {
     memset(&g_ResetInfo, 0, sizeof g_ResetInfo);
     g_ResetInfo.p_SavedState = CurrentState();
     g_ResetInfo.u8_StopAttempts = 1;
+    Gnm12_21EndAssistStatusRequests();
     Hal_StopConn(Gnm_HalStopCnf);
     return a_GnmResetState;
 }

@@ -28,6 +28,12 @@ void Gnm12_20StopAssistStatusTimer(void) {
     g_GnmAidPending.u8_TimerRunning = 0;
 }
 
+void Gnm12_21EndAssistStatusRequests(void) {
+    Gnm12_20StopAssistStatusTimer();
+    Gnm02_25SendErrAssistStatus();
+    g_GnmAidPending.u8_InternalRequest = 0;
+}
+
 const AgpsFsmStateRow* Gnm12_16RejectAidStatusReq(AgpsFsmObject* p_Obj) {
     if (Gnm01_HandlerEntry(p_Obj, "LSIM_GNM_AID_STATUS_REQ") == nullptr) return nullptr;
     Gnm02_25SendErrAssistStatus();

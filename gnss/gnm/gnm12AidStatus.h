@@ -23,6 +23,9 @@ extern GnmAidPending g_GnmAidPending;
 void Gnm05_53HandleIntlAssistStatusReq(GnmInstance* p_Instn);
 // Stops the assistance-status timer when it runs.
 void Gnm12_20StopAssistStatusTimer(void);
+// GNM leaves Idle or Active: no answer of the chip is awaited any longer. The timer stops (its
+// expiry would find no row), LSIM gets the empty answer when it waits, and no session waits.
+void Gnm12_21EndAssistStatusRequests(void);
 
 // Answers to LSIM. With the chip's status (or, without one, by default) while LSIM waits.
 void Gnm02_24SendAidStatusCnf(const GnmAsstStatus* p_Status);

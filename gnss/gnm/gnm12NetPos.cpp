@@ -338,6 +338,23 @@ const AgpsFsmStateRow* Gnm12_15AbortReq(AgpsFsmObject* p_Obj) {
     return Gnm02_41GetInstnCount() == 0 ? a_GnmIdleState : nullptr;
 }
 
+const AgpsFsmStateRow* Gnm12_23AbortReqInReset(AgpsFsmObject* p_Obj) {
+    const GnmLsimSessionMsg* req =
+        static_cast<const GnmLsimSessionMsg*>(Gnm01_HandlerEntry(p_Obj, "LSIM_GNM_POSN_ABORT_REQ"));
+    if (req == nullptr) return nullptr;
+    GnmInstance* instn = Gnm02_33GetInstnFromAssistId(req->v_SessionId, 0);
+    if (instn == nullptr) {
+        GNM_TRACE(LBS_OSA_SEV_WARNING, "Wrong session ID in LSIM_GNM_POSN_ABORT_REQ");
+        return nullptr;
+    }
+    // The chip being restarted runs no session: nothing is stopped there, and GNM waits in Reset
+    // for the chip.
+    const uint16_t before = Gnm02_41GetInstnCount();
+    Gnm02_21DeleteInstn(instn);
+    if (Gnm02_41GetInstnCount() < before) Gnm02_33SendAbortCnf(req->v_SessionId);
+    return nullptr;
+}
+
 const AgpsFsmStateRow* Gnm12_41RegUnsolPosReq(AgpsFsmObject* p_Obj) {
     const LsimGnmUnsolRegInd* req = static_cast<const LsimGnmUnsolRegInd*>(
         Gnm01_HandlerEntry(p_Obj, "LSIM_GNM_UNSOL_UPDT_REG_IND"));

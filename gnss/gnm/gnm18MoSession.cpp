@@ -88,7 +88,7 @@ const AgpsFsmStateRow* Gnm18_01HandleMoStartCnf(AgpsFsmObject* p_Obj) {
             r.u32_MoState = GNM_MO_STATE_CONFIRMED;
         } else {
             // Refused, or the network would deliver something else than assistance.
-            if (msg->v_Result == 0) Gnm19_02SendMOStopInd(r.u32_InstanceId, &r.u32_MoState);
+            if (msg->v_Result == 0) Gnm19_02SendMOStopInd(r.u32_RefreshId, &r.u32_MoState);
             r.u32_MoState = GNM_MO_STATE_NONE;
             Gnm19_17HandleNarMoSessionFailure(instn);
             // Nothing else would end the request: the refresh waits again, so that missing

@@ -159,7 +159,7 @@ uint8_t Gnm19_03SendNarMoStartReq(const GnmNarRecord* p_Nar, const GnmAsstStatus
     GnmLsimMoStartReq* req =
         static_cast<GnmLsimMoStartReq*>(PORTICO_CALLOC(1, sizeof(GnmLsimMoStartReq)));
     if (req == nullptr) return 0;
-    req->v_SessionId = p_Nar->u32_InstanceId;
+    req->v_SessionId = p_Nar->u32_RefreshId;
     req->v_MoType = 0;
     if (!Gnm05_25PopulateGnssAidReq(p_Status, &req->aidReq, GNM_ALLOW_ALL_GNSS)) {
         GnmLsim_FreeAidRequest(req->aidReq);
@@ -224,7 +224,7 @@ void Gnm19_14StopNarInstance(void) {
     GnmInstance* instn = Gnm02_36GetNarInstn();
     GnmNarRecord* nar = NarOf(instn);
     if (nar == nullptr) return;
-    Gnm19_02SendMOStopInd(nar->u32_InstanceId, &nar->u32_MoState);
+    Gnm19_02SendMOStopInd(nar->u32_RefreshId, &nar->u32_MoState);
     Gnm02_21DeleteInstn(instn);
     g_GnmNarFailureCount = 0;
     GNM_TRACE(LBS_OSA_SEV_INFO, "NAR: Destroyed");

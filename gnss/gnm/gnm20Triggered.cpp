@@ -850,6 +850,9 @@ const AgpsFsmStateRow* Gnm20_43HandleCheckAreaIdEventCnf(AgpsFsmObject* p_Obj) {
     GNM_TRACE(LBS_OSA_SEV_INFO, "%s:TRGS Event Type:%d", fn, int(event));
     if (event == 0) {
         state = g;
+        // The flow armed its timer only up to a stop time: without one the area is checked again
+        // at the session's interval.
+        Gnm20_37HandleAetTimer(instn, 1);
         return nullptr;
     }
     pending = event;

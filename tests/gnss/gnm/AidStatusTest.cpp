@@ -10,10 +10,12 @@
 #include <thread>
 
 #include "GnmChipMsgHandlers.h"
+#include "GnmChipRestart.h"
 #include "GnmLsimInterface.h"
 #include "GnmSessionFixture.h"
 #include "LsimCapture.h"
 #include "PorticoMem.h"
+#include "gnm00ApiHandler.h"
 #include "gnm05AidRequest.h"
 #include "gnm12AidStatus.h"
 #include "gnm15DataStore.h"
@@ -102,6 +104,15 @@ protected:
         for (;;) {
             std::vector<AidMsg> a = LsimCapture::Aids();
             if (a.size() >= n) return a;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    // LSIM's messages once it has n of them, or all it has after the seconds given.
+    static std::vector<AidMsg> LsimWithin(size_t n, int seconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        for (;;) {
+            std::vector<AidMsg> a = LsimCapture::Aids();
+            if (a.size() >= n || std::chrono::steady_clock::now() > end) return a;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
@@ -428,6 +439,55 @@ TEST_F(GnmAidStatusTest, UnansweredLsimRequestWithoutWaitDoesNotStopSessionPolls
     const auto a = LsimWhen(1);
     EXPECT_EQ(a[0].msgId, uint32_t(LSIM_GNM_AID_STATUS_CNF));
     EXPECT_EQ(a[0].requestId, 4);
+}
+
+// GNM leaving Idle or Active ends the poll it awaited: LSIM's pending request gets the empty
+// answer at once, and once GNM serves again, a session's request polls the chip.
+TEST_F(GnmAidStatusTest, LeavingIdleOrActiveEndsTheAwaitedPoll) {
+    GnmChipRestart restart;
+    ASSERT_TRUE(restart.ok());
+    const struct {
+        const char* what;
+        void (*leave)();
+        const AgpsFsmStateRow* left;
+        void (*back)();
+    } cases[] = {
+        {"deinit", [] { Gnm_Deinit(); }, a_GnmInitState, [] { GnmChipRestart::Started(); }},
+        {"chip reset", [] { GnmChipRestart::Fail(); }, a_GnmResetState,
+         [] {
+             GnmChipRestart::Stopped();
+             Settle();
+             GnmChipRestart::Started();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Stop();
+        LsimCapture::Clear();
+        m_lsim = std::make_unique<LsimCapture>();  // the stop ended the last one
+        ASSERT_TRUE(m_lsim->spawned());
+        Spawn(a_GnmIdleState);
+        m_polls = 0;
+        AskAsLsim(3, 11);
+        RunOnGnm([] { Gnm05_53HandleIntlAssistStatusReq(NewNaf(1)); });
+        ASSERT_EQ(Polls(), 1u) << "one poll serves both";
+
+        c.leave();
+        ASSERT_EQ(State(), c.left);
+        const auto a = LsimWithin(1, 30);
+        ASSERT_EQ(a.size(), 1u) << "LSIM is answered when GNM leaves";
+        EXPECT_EQ(a[0].msgId, uint32_t(LSIM_GNM_AID_STATUS_CNF));
+        EXPECT_EQ(a[0].requestId, 11);
+        EXPECT_FALSE(a[0].hasFlags);
+        EXPECT_EQ(a[0].required, 0u);
+
+        c.back();
+        ASSERT_EQ(State(), a_GnmIdleState);
+        Take();  // what the started chip is sent
+        m_polls = 0;
+        RunOnGnm([] { Gnm05_53HandleIntlAssistStatusReq(NewNaf(2)); });
+        EXPECT_EQ(Polls(), 1u) << "a new request polls";
+    }
 }
 
 TEST_F(GnmAidStatusTest, NetworkSessionGetsItsAidRequestWithItsAllowedGnss) {

@@ -17,8 +17,11 @@
 #include "LsimCapture.h"
 #include "PorticoClock.h"
 #include "PorticoMem.h"
+#include "gnm00ApiHandler.h"
+#include "gnm00PosApi.h"
 #include "gnm02Sessions.h"
 #include "gnm04Timers.h"
+#include "gnm12AidStatus.h"
 #include "gnm05TimeUtils.h"
 #include "gnm19AssistRefresh.h"
 #include "gnm19MoLoc.h"
@@ -59,6 +62,8 @@ GnmNavSolution Solution(uint8_t respStat, bool fix) {
     s.nav.fix.v_PosValid = fix ? 1 : 0;
     return s;
 }
+
+void NoFix(uint32_t, uint32_t, GnmFixData) {}
 
 class GnmRefreshTest : public GnmSessionTest {
 protected:
@@ -321,7 +326,7 @@ TEST_F(GnmRefreshTest, NetworkTriggeredSessionDoesNotHoldThePollBack) {
 
 TEST_F(GnmRefreshTest, MoRequestAsksForAssistanceOnlyAndOnlyWhenTheChipNeedsIt) {
     NavSession(1);
-    const uint32_t id = Nar().record.u32_InstanceId;
+    const uint32_t id = Nar().record.u32_RefreshId;
     g_Now.store(100000 + GNM_NAR_MIN_DURATION_MS);
     Expire();
     ASSERT_EQ(Polls(), 1u);
@@ -371,7 +376,7 @@ TEST_F(GnmRefreshTest, AnswersToTheMoRequestMoveTheRefreshAndCountFailures) {
         LsimCapture::Clear();
         NavSession(1);
         ASSERT_TRUE(Round()) << c.name;
-        const uint32_t id = Nar().record.u32_InstanceId;
+        const uint32_t id = Nar().record.u32_RefreshId;
         if (c.msg == GNM_LSIM_MO_START_CNF) {
             Confirm(id, c.result, c.moType);
         } else {
@@ -397,7 +402,7 @@ TEST_F(GnmRefreshTest, CompletionAndAbortOfAConfirmedRequestReturnTheRefreshToWa
         });
         NavSession(1);
         ASSERT_TRUE(Round());
-        const uint32_t id = Nar().record.u32_InstanceId;
+        const uint32_t id = Nar().record.u32_RefreshId;
         Confirm(id, 0, 0);
         if (msg == LSIM_GNM_MO_COMPLETE_IND) {
             LsimGnmMoCompleteInd* m =
@@ -424,7 +429,7 @@ TEST_F(GnmRefreshTest, FiveRefusalsRestTheRefreshUntilACellChange) {
     NavSession(1);
     for (int i = 1; i <= 5; ++i) {
         ASSERT_TRUE(Round()) << i;
-        Confirm(Nar().record.u32_InstanceId, 1, 0);
+        Confirm(Nar().record.u32_RefreshId, 1, 0);
         EXPECT_EQ(Failures(), uint8_t(i));
     }
     EXPECT_EQ(Count("NAR: MO Session failed. FailureCount:5"), 1u);
@@ -455,7 +460,7 @@ void GnmRefreshTest::RestartAfterFiveFailures(bool refused) {
         for (int i = 1; i <= 5; ++i) {
             if (refused) {
                 ASSERT_TRUE(Round()) << i;
-                Confirm(Nar().record.u32_InstanceId, 1, 0);
+                Confirm(Nar().record.u32_RefreshId, 1, 0);
             } else {
                 // The chip needs nothing: there is nothing to ask the network for.
                 g_Now.store(g_Now.load() + GNM_NAR_MIN_DURATION_MS);
@@ -554,6 +559,86 @@ TEST_F(GnmRefreshTest, LastNavigationSessionStopsTheRefreshAndClosesAnOpenReques
                 if (p != nullptr) Gnm02_21DeleteInstn(p);
         });
     }
+}
+
+// A running periodic request replaced on its handle ends the refresh when no navigation session
+// is left; a new periodic request keeps it. Without a refresh the stop of the last request
+// takes GNM back to Idle.
+TEST_F(GnmRefreshTest, ReplacingTheLastPeriodicRequestStopsTheRefresh) {
+    const struct {
+        const char* what;
+        bool periodic;       // the new request
+        bool otherSession;   // a second navigation session runs on another handle
+        bool refreshAfter;
+    } cases[] = {
+        {"by a single shot", false, false, false},
+        {"by a periodic request", true, false, true},
+        {"by a single shot beside another periodic session", false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_trace->clear();
+        ASSERT_EQ(Gnm_ServiceStartReq(5, nullptr), 0u);
+        ASSERT_EQ(Gnm_RegisterPeriodicFix(5, NoFix, 1, 0, 1000), 0u);
+        if (c.otherSession) {
+            ASSERT_EQ(Gnm_ServiceStartReq(6, nullptr), 0u);
+            ASSERT_EQ(Gnm_RegisterPeriodicFix(6, NoFix, 1, 0, 1000), 0u);
+        }
+        ASSERT_TRUE(Nar().present);
+        const uint32_t replaced = c.periodic
+                                      ? Gnm_RegisterPeriodicFix(5, NoFix, 1, 0, 2000)
+                                      : Gnm_RegisterSingleShotFix(5, NoFix, 1, 0, 30000, 0, 0, 0);
+        ASSERT_EQ(replaced, 0u);
+        EXPECT_EQ(Nar().present, c.refreshAfter);
+        EXPECT_EQ(Count("NAR: Destroyed"), c.refreshAfter ? 0u : 1u);
+        EXPECT_EQ(Durations().size(), 1u) << "no refresh is made anew";
+        EXPECT_EQ(Gnm_ServiceStopReq(5), 0u);
+        if (c.otherSession) {
+            EXPECT_EQ(Gnm_ServiceStopReq(6), 0u);
+        }
+        EXPECT_EQ(State(), a_GnmIdleState);
+        Chip();
+    }
+}
+
+// The refresh's MO requests carry an id that no client handle can take: a client whose handle is
+// the refresh's instance id gets LSIM's answer to its own request, and the refresh gets its own.
+TEST_F(GnmRefreshTest, MoAnswersReachTheSessionThatAskedWhenAHandleIsTheRefreshsInstanceId) {
+    NavSession(1);
+    uint16_t refreshInstance = 0;
+    RunOnGnm([&] { refreshInstance = Gnm02_36GetNarInstn()->u16_InstanceId; });
+    NavSession(refreshInstance);
+    const uint32_t client = refreshInstance;
+    RunOnGnm([&] {
+        GnmInstance* p = Gnm02_32GetInstnFromNafId(client);
+        NafOf(p)->u8_MoAllowed = 1;
+        NafOf(p)->u8_MoRepeatAllowed = 1;
+        const GnmAsstStatus s = Status(true);
+        Gnm05_50NafHandleAssistStatus(p, &s);
+        EXPECT_EQ(NafOf(p)->u32_TrigState, uint32_t(GNM_MO_STATE_REQUESTED));
+    });
+    ASSERT_TRUE(Round());
+    const auto starts = LsimCapture::MoStarts();
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(starts[0].sessionId, client);
+    const uint32_t refresh = starts[1].sessionId;
+    EXPECT_NE(refresh, client);
+    EXPECT_EQ(refresh, Nar().record.u32_RefreshId);
+    // A client handle in the refresh's range is refused at its service start.
+    EXPECT_EQ(Gnm_ServiceStartReq(refresh, nullptr), uint32_t(GNM_STATUS_INVALID_HANDLE));
+
+    const auto clientMoState = [&] {
+        uint32_t st = 99;
+        RunOnGnm([&] { st = NafOf(Gnm02_32GetInstnFromNafId(client))->u32_TrigState; });
+        return st;
+    };
+    Confirm(client, 1, 0);  // LSIM refuses the client's request
+    EXPECT_EQ(clientMoState(), uint32_t(GNM_MO_STATE_NONE));
+    EXPECT_EQ(Nar().record.u32_MoState, uint32_t(GNM_MO_STATE_REQUESTED));
+    EXPECT_EQ(Failures(), 0u);
+    Confirm(refresh, 1, 0);  // and the refresh's
+    EXPECT_EQ(Nar().record.u32_MoState, uint32_t(GNM_MO_STATE_NONE));
+    EXPECT_EQ(Failures(), 1u);
 }
 
 // ---------------------------------------------------------------------------------------------

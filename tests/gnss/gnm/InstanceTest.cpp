@@ -133,7 +133,8 @@ TEST_F(GnmInstanceTest, RecordIsAttachedOnlyToAnEmptyInstanceOfTheTable) {
     EXPECT_EQ(Count("Gnm02_14 : Invalid Gnm Instance Type"), 1u);
     EXPECT_EQ(Count("Gnm02_13 : Instn Info previously populated"), 1u);
     const GnmNarRecord* r = static_cast<const GnmNarRecord*>(nar->p_Record);
-    EXPECT_EQ(r->u32_InstanceId, nar->u16_InstanceId);
+    // Its MO session id is its instance id in the range no client handle may take.
+    EXPECT_EQ(r->u32_RefreshId, 0x80000000u | nar->u16_InstanceId);
     EXPECT_EQ(r->u32_Active, 1u);
 }
 
@@ -149,9 +150,10 @@ TEST_F(GnmInstanceTest, LookupsWalkPastEmptySlotsAndFindTheFirstMatch) {
     EXPECT_EQ(Gnm02_32GetInstnFromNafId(100), nullptr);
     EXPECT_EQ(Gnm02_31GetInstnFromInstnId(second->u16_InstanceId), second);
     EXPECT_EQ(Gnm02_31GetInstnFromInstnId(9999), nullptr);
-    // A NAF record starts with its handle, a refresh record with its instance id.
+    // A NAF record starts with its handle, a refresh record with its MO session id.
     EXPECT_EQ(Gnm02_34GetInstnFromMoSessId(200), first);
-    EXPECT_EQ(Gnm02_34GetInstnFromMoSessId(nar->u16_InstanceId), nar);
+    EXPECT_EQ(Gnm02_34GetInstnFromMoSessId(0x80000000u | nar->u16_InstanceId), nar);
+    EXPECT_EQ(Gnm02_34GetInstnFromMoSessId(nar->u16_InstanceId), nullptr);
     EXPECT_EQ(Gnm02_34GetInstnFromMoSessId(100), nullptr);
     EXPECT_EQ(Gnm02_36GetNarInstn(), nar);
     EXPECT_EQ(Gnm5_35GetPosCacheInstn(), nullptr);

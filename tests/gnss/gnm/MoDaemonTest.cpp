@@ -26,9 +26,9 @@ using gnsstest::TestClient;
 
 // Bounds that only keep a broken daemon from hanging the test.
 constexpr unsigned kLongWaitMs = 60000;
-constexpr uint32_t kServiceStart = 0, kPeriodicFix = 3, kNavData = 8, kSetUserConfig = 24,
-                   kRegisterClient = 61;
-constexpr uint32_t kCapConfig = 0x4000;
+constexpr uint32_t kServiceStart = 0, kServiceStop = 2, kPeriodicFix = 3, kSingleShotFix = 5,
+                   kNavData = 8, kSetUserConfig = 24, kRegisterClient = 61, kStoreXoCalib = 72;
+constexpr uint32_t kCapConfig = 0x4000, kCapTestMode = 0x1;
 
 // The chip's assistance status ('A' 'A' host record): reference time needed, no constellation.
 std::vector<uint8_t> TimeNeeded() {
@@ -51,6 +51,15 @@ Bytes TriggeredServiceConfig() {
     Put32(&b, 72, 0x02);  // SUPL set: reporting intervals
     Put32(&b, 80, 1);     // minimum, s
     Put32(&b, 84, 3600);  // maximum, s
+    return b;
+}
+
+// A user configuration that changes the configuration mask only: user plane allowed and
+// preferred, MO sessions allowed (what the assistance refresh needs).
+Bytes RefreshConfig() {
+    Bytes b(2748, 0);
+    Put32(&b, 0, 0x0D);  // configuration-mask change mask
+    Put32(&b, 4, 0x0D);  // configuration mask
     return b;
 }
 
@@ -112,6 +121,36 @@ TEST_F(MoDaemonTest, RefusedMoRequestLeavesThePeriodicSessionWithTheChip) {
         ++nav;
     }
     EXPECT_EQ(nav, 3);
+    EXPECT_FALSE(c->garbage());
+}
+
+// The assistance refresh lives only while a periodic session runs: replacing the client's
+// periodic request by a single shot destroys it, and once the service stops GNM is Idle again,
+// where it takes the test client's calibration.
+TEST_F(MoDaemonTest, SingleShotReplacingThePeriodicRequestEndsTheRefresh) {
+    auto c = std::make_unique<TestClient>(LocatordHarness::connectClient());
+    ASSERT_TRUE(c->ok());
+    ASSERT_EQ(Ask(*c, kRegisterClient, 1, Le({{kCapConfig, 4}, {0, 4}}, 112)), 0u);
+    ASSERT_EQ(Ask(*c, kSetUserConfig, 2, RefreshConfig()), 0u);
+    ASSERT_EQ(Ask(*c, kServiceStart, 5), 0u);
+    ASSERT_EQ(Ask(*c, kPeriodicFix, 5, Le({{1, 1}, {0, 1}, {0, 2}, {1000, 4}}, 8)), 0u);
+    ASSERT_TRUE(WaitForText("NAR: Instantiated")) << LocatordHarness::readFile(kGnmLog);
+
+    ASSERT_EQ(Ask(*c, kSingleShotFix, 5, Le({{1, 1}, {0, 1}, {0, 2}, {30000, 4}}, 16)), 0u);
+    ASSERT_TRUE(WaitForText("NAR: Destroyed")) << LocatordHarness::readFile(kGnmLog);
+    ASSERT_EQ(Ask(*c, kServiceStop, 5), 0u);
+
+    // The test client's calibration, kind 1: the ME part only.
+    auto t = std::make_unique<TestClient>(LocatordHarness::connectClient());
+    ASSERT_TRUE(t->ok());
+    ASSERT_EQ(Ask(*t, kRegisterClient, 1, Le({{kCapTestMode, 4}, {0, 4}}, 112)), 0u);
+    Bytes calib(44, 0);
+    Put32(&calib, 0, 1);
+    for (size_t i = 24; i < 44; ++i) calib[i] = uint8_t(i);
+    ASSERT_EQ(Ask(*t, kStoreXoCalib, 6, calib), 0u);
+    EXPECT_TRUE(WaitForText("Gnm12_82 : Store Calibration Data Requested!!!"))
+        << "GNM is Idle after the stop\n"
+        << LocatordHarness::readFile(kGnmLog);
     EXPECT_FALSE(c->garbage());
 }
 

@@ -3,12 +3,14 @@
 // through the GNS_Cp* calls, LSIM hands the request to GNM, GNM starts the chip, and the chip's
 // GAD solution comes back to the client as its position event.
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "GnmBringUpFixture.h"
 #include "GnmLsimInterface.h"
 #include "lsim04cp.h"
+#include "lsim11sessions.h"
 
 namespace gnmtest {
 namespace {
@@ -20,6 +22,7 @@ constexpr unsigned kWaitMs = 10000;
 struct CpEvent {
     uint32_t event, length;
     std::vector<uint8_t> data;  // the length's leading bytes of the block
+    uint8_t cpSessions;         // LSIM's control-plane slots in use, read on its thread
 };
 std::mutex g_Mutex;
 std::condition_variable g_Cv;
@@ -30,7 +33,8 @@ void CpCb(uint32_t event, uint32_t length, void* p_Data) {
     std::lock_guard<std::mutex> lock(g_Mutex);
     g_Events.push_back(
         {event, length,
-         p != nullptr ? std::vector<uint8_t>(p, p + length) : std::vector<uint8_t>()});
+         p != nullptr ? std::vector<uint8_t>(p, p + length) : std::vector<uint8_t>(),
+         lsim11_06GnmGetSessionCount(LSIM_SESSION_CP)});
     g_Cv.notify_all();
 }
 
@@ -44,6 +48,24 @@ bool WaitEvent(uint32_t event, size_t from, CpEvent* out) {
                 *out = g_Events[at];
                 return true;
             }
+        return false;
+    });
+}
+
+// Waits for the next final result of either kind after the first `from` events.
+bool WaitFinal(size_t from, CpEvent* out) {
+    std::unique_lock<std::mutex> lock(g_Mutex);
+    size_t at = from;
+    return g_Cv.wait_for(lock, std::chrono::milliseconds(kWaitMs), [&] {
+        for (; at < g_Events.size(); ++at) {
+            const CpEvent& e = g_Events[at];
+            // The final flag follows the session word in both results.
+            if ((e.event == E_gnsCP_POSN_RES_IND || e.event == E_gnsCP_MEAS_RES_IND) &&
+                e.data.size() > 4 && e.data[4] == 1) {
+                *out = e;
+                return true;
+            }
+        }
         return false;
     });
 }
@@ -221,6 +243,79 @@ TEST_F(NetPosHarnessTest, AbortInTheMiddleOfPeriodicReportsStopsTheChipAndIsConf
     while (at < events.size() && events[at].event != E_gnsCP_ABORT_CNF) ++at;
     for (size_t i = at + 1; i < events.size(); ++i)
         EXPECT_NE(events[i].event, uint32_t(E_gnsCP_POSN_RES_IND)) << i;
+}
+
+// A chip reset ends the network session the chip was running: the client gets the final result
+// without a position, LSIM's slot is free again (a later session is the only one it holds) and
+// GNM returns to Idle.
+TEST_F(NetPosHarnessTest, NetworkSessionRunningAcrossAChipResetEndsAndFreesItsSlot) {
+    GnssChipSim& chip = StartIdle();
+    const LocInfoRequest periodic = MsBased(2, 1000);
+    GNS_CpLocReq(815, &periodic, 1);
+    CpEvent ev;
+    ASSERT_TRUE(WaitEvent(E_gnsCP_POSN_RES_IND, 0, &ev));
+    EXPECT_EQ(ev.data[4], 0u) << "the session runs";
+
+    const size_t before = EventsSoFar().size();
+    chip.sendStatus('G');  // hardware failure
+    CpEvent last;
+    ASSERT_TRUE(WaitFinal(before, &last));
+    ASSERT_EQ(last.event, uint32_t(E_gnsCP_POSN_RES_IND));
+    GnssPositionResult r;
+    memcpy(&r, last.data.data(), sizeof r);
+    EXPECT_EQ(r.v_Session, 815u);
+    EXPECT_EQ(r.v_FinalReport, 1u);
+    EXPECT_EQ(r.position.v_Status, 1u) << "no position";
+    EXPECT_EQ(Count("HAL-->GNM : GNM_HAL_START_CNF"), 2u) << "ended at the restart";
+    EXPECT_TRUE(WaitState(a_GnmIdleState, kWaitMs));
+
+    // A single fix afterwards: when its result is raised, its slot is the only one taken.
+    const size_t after = EventsSoFar().size();
+    const LocInfoRequest single = MsBased(1, 20000);
+    GNS_CpLocReq(816, &single, 1);
+    ASSERT_TRUE(WaitFinal(after, &last));
+    memcpy(&r, last.data.data(), sizeof r);
+    EXPECT_EQ(r.v_Session, 816u);
+    EXPECT_EQ(r.position.v_Status, 0u);
+    EXPECT_EQ(last.cpSessions, 1u);
+}
+
+// An MS-assisted request: the chip is asked for measurements, its measurement report reaches the
+// client as the final result, and the session ends on the chip and in LSIM.
+TEST_F(NetPosHarnessTest, MsAssistedRequestGetsTheChipsMeasurementsAndEnds) {
+    GnssChipSim& chip = StartIdle();
+    LocInfoRequest req = MsBased(1, 20000);
+    req.v_LocationType = 0;  // measurements
+    GNS_CpLocReq(4712, &req, 1);
+
+    CpEvent ev;
+    ASSERT_TRUE(WaitFinal(0, &ev));
+    ASSERT_EQ(ev.event, uint32_t(E_gnsCP_MEAS_RES_IND));
+    ASSERT_EQ(ev.length, uint32_t(sizeof(GnssMeasurementResult)));
+    auto m = std::make_unique<GnssMeasurementResult>();
+    memcpy(m.get(), ev.data.data(), sizeof *m);
+    EXPECT_EQ(m->v_Session, 4712u);
+    EXPECT_EQ(m->v_FinalReport, 1u);
+    EXPECT_EQ(m->v_NoGpsMeas, 0u);
+    ASSERT_EQ(m->v_NumGpsMeas, gnsssim::kMeasGps);
+    for (uint8_t i = 0; i < gnsssim::kMeasGps; ++i)
+        EXPECT_EQ(m->a_GpsMeas[i].v_SvId, 2 + 3 * i) << int(i);
+    EXPECT_EQ(m->v_NoGnssMeas, 0u);
+    ASSERT_EQ(m->v_NumBlocks, 1u);
+    EXPECT_EQ(m->a_Blocks[0].v_Gnss, 32u) << "GLONASS";
+    ASSERT_EQ(m->a_Blocks[0].v_NumSv, gnsssim::kMeasGlonass);
+    EXPECT_EQ(m->a_Blocks[0].a_Sv[1].v_SvId, 2u);
+
+    const std::vector<NavStart> starts = chip.navStarts();
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].mode, 1u);
+    EXPECT_EQ(starts[0].output, 8u);
+    const auto reports = chip.epochs();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].session, starts[0].session);
+    EXPECT_EQ(reports[0].status, 1u);
+    ASSERT_TRUE(WaitSessions('t', 1));
+    EXPECT_EQ(Sessions('t'), std::vector<uint16_t>{starts[0].session});
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 // Network positioning sessions with GNM in its real states, the test in place of the chip on
 // rings 0 and 1 and a stand-in LSIM module at 0x83 that keeps what GNM sends it. GNM's clock is
 // the test's: time moves only when a case moves it.
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "GnmChipRestart.h"
 #include "GnmSessionFixture.h"
 #include "LsimCapture.h"
 #include "PorticoClock.h"
@@ -625,6 +629,88 @@ TEST_F(GnmNetPosTest, AbortStopsTheChipConfirmsAndReturnsToIdleWhenNothingIsLeft
     ASSERT_EQ(cnf.size(), 2u);
     EXPECT_EQ(cnf[0].as<uint32_t>(), kSession);
     EXPECT_EQ(cnf[1].as<uint32_t>(), 4u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Chip reset
+
+// An abort while the chip restarts ends the session at once, with no chip to tell: it is
+// confirmed and GNM stays in Reset until the chip is back.
+TEST_F(GnmNetPosTest, AbortDuringAChipResetIsConfirmedWithoutAChipFrame) {
+    GnmChipRestart restart;
+    ASSERT_TRUE(restart.ok());
+    Msb(Qos(1, 1, 20000));
+    Chip();
+    GnmChipRestart::Fail();
+    ASSERT_EQ(State(), a_GnmResetState);
+    Take();
+    Abort(7);
+    Abort(kSession);
+    EXPECT_EQ(State(), a_GnmResetState);
+    EXPECT_TRUE(Take().empty()) << "no frame for a chip that is being restarted";
+    const auto cnf = Lsim(LSIM_GNM_POSN_ABORT_CNF);
+    ASSERT_EQ(cnf.size(), 1u);
+    EXPECT_EQ(cnf[0].as<uint32_t>(), kSession);
+    EXPECT_EQ(InstanceCount(), 0u);
+    EXPECT_EQ(Count("Wrong session ID in LSIM_GNM_POSN_ABORT_REQ"), 1u);
+    GnmChipRestart::Stopped();
+    Settle();
+    GnmChipRestart::Started();
+    EXPECT_EQ(State(), a_GnmIdleState);
+}
+
+// The restarted chip runs none of the network sessions: each gets its final result without a
+// position or measurements and ends. A response deadline that passed during the reset does not
+// hold back those of later sessions.
+TEST_F(GnmNetPosTest, RestartEndsEveryNetworkSessionAndLaterDeadlinesStillFire) {
+    GnmChipRestart restart;
+    ASSERT_TRUE(restart.ok());
+    Msb(Qos(1, 1, 3000));  // its deadline passes 3300 ms after the start
+    Request(LSIM_GNM_POSN_START_MSA_GNSS_REQ, 4, Qos(0, 1, 20000));
+    Chip();
+    GnmChipRestart::Fail();
+    ASSERT_EQ(State(), a_GnmResetState);
+    // The first deadline expires in Reset.
+    const auto expired = [this] {
+        const auto t = Texts();
+        return std::any_of(t.begin(), t.end(), [](const std::string& s) {
+            return s.find("Unexpected message received. MID : 802C06") != std::string::npos;
+        });
+    };
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!expired() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(expired());
+    GnmChipRestart::Stopped();
+    Settle();
+    GnmChipRestart::Started();
+    EXPECT_EQ(State(), a_GnmIdleState);
+    EXPECT_EQ(InstanceCount(), 0u);
+    const auto pos = Positions();
+    ASSERT_EQ(pos.size(), 1u);
+    EXPECT_EQ(pos[0].v_FinalReport, 1u);
+    EXPECT_EQ(pos[0].position.v_Status, 1u);
+    const auto meas = Lsim(GNM_LSIM_POSN_GNSS_MSR_RESULT_IND);
+    ASSERT_EQ(meas.size(), 1u);
+    GnmLsimMsrResultInd m{};
+    memcpy(&m.result, meas[0].payload.data(), meas[0].payload.size());
+    EXPECT_EQ(m.v_SessionId, 4u);
+    EXPECT_EQ(m.result.v_FinalReport, 1u);
+    EXPECT_EQ(m.result.v_NoGpsMeas, 1u);
+    EXPECT_EQ(m.result.v_NoGnssMeas, 1u);
+
+    // A later session whose deadline comes after the one that expired in Reset.
+    g_Now.store(510000);
+    Request(LSIM_GNM_POSN_START_MSB_GNSS_REQ, 5, Qos(1, 1, 1));
+    Chip();
+    uint16_t id = 0;
+    RunOnGnm([&] { id = Gnm02_33GetInstnFromAssistId(5, 0)->u16_InstanceId; });
+    const std::string fired =
+        "Gnm05_31 : Response timeout, Recovery may be required. InstnId =" + std::to_string(id);
+    end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (Count(fired) == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(Count(fired), 1u) << "the new session's deadline fires";
 }
 
 // ---------------------------------------------------------------------------------------------

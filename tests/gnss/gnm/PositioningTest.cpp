@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "GnmChipRestart.h"
 #include "GnmSessionFixture.h"
 #include "HalTypes.h"
 #include "NvTestFiles.h"
@@ -479,34 +480,16 @@ TEST_F(GnmPositioningTest, FixRequestStopsARunningGeofenceOrCacheAsWhatItIs) {
 class GnmResetTest : public GnmPositioningTest {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/gnmreset.XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_dir = tmpl;
-        Gnm12_00SetNVDir(m_dir.c_str(), uint32_t(m_dir.size()));
-        Gnm12_02SetCalibDir(m_dir.c_str(), uint32_t(m_dir.size()));
+        ASSERT_TRUE(m_restart.ok());
+        m_dir = m_restart.dir();
         GnmPositioningTest::SetUp();
     }
-    void TearDown() override {
-        GnmPositioningTest::TearDown();
-        // Not through the setters: they would create the default directories on this machine.
-        memset(g_NVDir, 0, sizeof g_NVDir);
-        memcpy(g_NVDir, GNM_DEFAULT_NV_DIR_TEXT, sizeof GNM_DEFAULT_NV_DIR_TEXT);
-        memset(g_CalibDir, 0, sizeof g_CalibDir);
-        memcpy(g_CalibDir, GNM_DEFAULT_CALIB_DIR_TEXT, sizeof GNM_DEFAULT_CALIB_DIR_TEXT);
-        memset(&g_ResetInfo, 0, sizeof g_ResetInfo);
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
-    }
-    // The chip link reports its start only once GNM, handling the stop, has started it again.
     static void ChipLinkStopped() {
-        uint32_t stopped = HAL_STOP_RESULT_VALUE;
-        Gnm_HalStopCnf(HAL_CB_STOP_RESULT, &stopped);
+        GnmChipRestart::Stopped();
         Settle();
     }
-    static void ChipLinkStarted() {
-        uint32_t result[2] = {HAL_START_OK, 0};
-        Gnm_HalStartCnf(HAL_CB_START_RESULT, result);
-    }
+    static void ChipLinkStarted() { GnmChipRestart::Started(); }
+    GnmChipRestart m_restart;
     std::string m_dir;
 };
 

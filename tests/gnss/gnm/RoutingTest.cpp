@@ -90,7 +90,7 @@ const Route kRoutes[] = {
     {0x830203u, "LSIM_GNM_POSN_ASSIST_UTC_TIME_IND", {kDefault, "Gnm18_12HandleUtcRefTime", "Gnm18_12HandleUtcRefTime", kDefault}},
     {0x830303u, "LSIM_GNM_POSN_ASSIST_TIME_IND", {kDefault, "Gnm18_13HandleGpsRefTime", "Gnm18_13HandleGpsRefTime", kDefault}},
     {0x831700u, "LSIM_GNM_AID_STATUS_REQ", {"Gnm12_16RejectAidStatusReq", "Gnm12_17HandleAidStatusReq", "Gnm12_17HandleAidStatusReq", "Gnm12_16RejectAidStatusReq"}},
-    {0x831900u, "LSIM_GNM_POSN_ABORT_REQ", {kDefault, "Gnm12_15AbortReq", "Gnm12_15AbortReq", kDefault}},
+    {0x831900u, "LSIM_GNM_POSN_ABORT_REQ", {kDefault, "Gnm12_15AbortReq", "Gnm12_15AbortReq", "Gnm12_23AbortReqInReset"}},
     {0x831C01u, "GNM_LSIM_MO_START_CNF", {kDefault, kDefault, "Gnm18_01HandleMoStartCnf", kDefault}},
     {0x831D03u, "LSIM_GNM_MO_COMPLETE_IND", {kDefault, kDefault, "Gnm18_02HandleMoCompleteInd", kDefault}},
     {0x831F03u, "LSIM_GNM_MO_ABORT_IND", {kDefault, kDefault, "Gnm18_03HandleMoAbortInd", kDefault}},
@@ -156,8 +156,9 @@ std::string Unexpected(uint32_t id, int src = 128) {
 }
 
 TEST(GnmRoutingTest, StateTablesHoldTheListedRowCounts) {
-    // Reset also lists GNM_HAL_INIT_FAIL, so that a failed restart is retried.
-    const size_t expected[4] = {38, 70, 76, 61};
+    // Reset also lists GNM_HAL_INIT_FAIL, so that a failed restart is retried, and the network's
+    // abort, so that it is confirmed while the chip restarts.
+    const size_t expected[4] = {38, 70, 76, 62};
     for (int s = 0; s < 4; ++s) {
         size_t n = 0;
         const AgpsFsmStateRow* row = kStates[s];
@@ -219,6 +220,7 @@ const NamedHandler kHandlers[] = {
     {"Gnm12_16RejectAidStatusReq", Gnm12_16RejectAidStatusReq},
     {"Gnm12_17HandleAidStatusReq", Gnm12_17HandleAidStatusReq},
     {"Gnm12_18HandleAssistTimeout", Gnm12_18HandleAssistTimeout},
+    {"Gnm12_23AbortReqInReset", Gnm12_23AbortReqInReset},
     {"Gnm12_19DeleteGpsCache", Gnm12_19DeleteGpsCache},
     {"Gnm12_41RegUnsolPosReq", Gnm12_41RegUnsolPosReq},
     {"Gnm13_02HandleStoreCalibData", Gnm13_02HandleStoreCalibData},

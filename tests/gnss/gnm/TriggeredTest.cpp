@@ -792,6 +792,28 @@ TEST_F(GnmTriggeredTest, AreaIdConfirmsFollowTheTable) {
               1u);
 }
 
+// A confirm without an event leaves the session checking its area: the area-event timer runs for
+// the interval, and its expiry asks LSIM again.
+TEST_F(GnmTriggeredTest, AreaIdConfirmWithoutAnEventKeepsTheChecksGoing) {
+    // Inside subscribed, area ids, every 60 s, no stop time.
+    StartInd(kLsimSession, 0, nullptr, AreaEvent(1, 1, 0, 60, 0, 0, {CircleArea()}));
+    ASSERT_EQ(SessionMsgs(GNM_LSIM_CHECK_AREA_EVENT_REQ).size(), 1u);
+    SessionMessage(GNM_LSIM_CHECK_AREA_EVENT_CNF, kLsimSession, 2, 1);  // outside: no event
+    EXPECT_EQ(Count("Gnm20_43HandleCheckAreaIdEventCnf:TRGS Event Type:0"), 1u);
+    EXPECT_TRUE(Only(Chip(), 'N', 's').empty()) << "no event, no positioning";
+    EXPECT_EQ(CountContaining("for duration:60000 ms started"), 1u);
+    RunOnGnm([] {
+        GnmInstance* p = Gnm02_33GetInstnFromAssistId(kLsimSession, 1);
+        ASSERT_NE(p, nullptr);
+        uint8_t slot = p->u8_TimerHandle, copy = slot;
+        ASSERT_NE(slot, GNM_TIMER_NONE);
+        Gnm04_13StopGeneralTimer(&copy);  // the real expiry would come much later
+        Gnm20_36HandleAetTimerExpiry(slot);
+    });
+    EXPECT_EQ(SessionMsgs(GNM_LSIM_CHECK_AREA_EVENT_REQ),
+              (std::vector<SessionMsg>{{kLsimSession, 2, 0}, {kLsimSession, 2, 0}}));
+}
+
 TEST_F(GnmTriggeredTest, StopTimeShorterThanTheIntervalArmsTheTimerForWhatIsLeft) {
     StartInd(kLsimSession, 0, nullptr, AreaEvent(1, 0, 0, 600, 0, 200, {CircleArea()}));
     EXPECT_EQ(CountContaining("for duration:200000 ms started"), 1u);

@@ -511,6 +511,8 @@ constexpr uint32_t kDefaultIntervalMs = 1000;
 constexpr uint32_t kSingleFixDelayMs = 100;
 // Position output of a start that asks for GAD solutions (MS-based).
 constexpr uint8_t kOutputGad = 2;
+// Position output of a start that asks for measurements (MS-assisted).
+constexpr uint8_t kOutputMeas = 8;
 
 std::vector<uint8_t> EncodeChipRecord(uint8_t mid, const void* record) {
     const uint8_t hdr[3] = {'N', mid, 0};
@@ -597,6 +599,46 @@ void FillAsst(GnmAsstStatusRec& r, uint32_t tag) {
     g.v_ClockModel = 1;
 }
 
+// Measurements of one epoch: kMeasGps GPS satellites in the receiver's own list and
+// kMeasGlonass GLONASS satellites in the list of every constellation, each told apart by its
+// number.
+void FillMeas(GnmMeasRec& r, uint32_t tag) {
+    r.v_Quality = 1;
+    GnmGpsMeas& g = r.gps;
+    g.v_TowMs = tag % 604800000u;
+    g.v_TowUnc = 10;
+    g.v_NumMeas = kMeasGps;
+    for (uint8_t i = 0; i < kMeasGps; ++i) {
+        GnmGpsMeasEntry& e = g.a_Meas[i];
+        e.v_SvId = uint8_t(2 + 3 * i);
+        e.v_Snr = uint8_t(30 + i);
+        e.v_Doppler = int16_t(-500 + 100 * i);
+        e.v_WholeChips = uint16_t(100 + i);
+        e.v_FracChips = uint16_t(200 + i);
+        e.v_MpathInd = 1;
+        e.v_PsRmsErr = 5;
+    }
+    GnmGnssMeas& n = r.gnss;
+    n.v_GnssId = 'G';
+    n.v_TodMs = tag % 86400000u;
+    n.v_TodUnc = 10;
+    n.v_NumMeas = kMeasGlonass;
+    for (uint8_t i = 0; i < kMeasGlonass; ++i) {
+        GnmGnssMeasEntry& e = n.a_Meas[i];
+        e.v_GnssId = 'R';
+        e.v_SignalId = 1;
+        e.v_SvId = uint8_t(1 + i);
+        e.v_Snr = uint8_t(35 + i);
+        e.v_MpathInd = 1;
+        e.v_IntCodePhase = 3;
+        e.v_CpRmsErr = 4;
+        e.v_CodePhase = 1000u + i;
+        e.v_Doppler = int16_t(200 - 50 * i);
+        e.v_CarrLock = 2000;
+        e.v_Adr = 12345;
+    }
+}
+
 // Uncertainty codes K: the largest whose radius, r = 10 x (1.1^K - 1) m (horizontal) or
 // h = 45 x (1.025^K - 1) m (vertical), does not exceed the metres.
 uint8_t HorCode(double m) {
@@ -648,6 +690,7 @@ void GnssChipSim::startReporting(const std::vector<uint8_t>& rec) {
     const uint16_t session = uint16_t(rec[0] | rec[1] << 8);
     const bool single = rec[2] == 1;
     const bool gad = rec[32] == kOutputGad;
+    const bool meas = rec[32] == kOutputMeas;
     uint32_t interval = uint32_t(rec[16]) | uint32_t(rec[17]) << 8 | uint32_t(rec[18]) << 16 |
                         uint32_t(rec[19]) << 24;
     if (interval == 0) interval = kDefaultIntervalMs;
@@ -660,7 +703,7 @@ void GnssChipSim::startReporting(const std::vector<uint8_t>& rec) {
     }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_reporting[session] = {interval, single, gad, first};
+        m_reporting[session] = {interval, single, gad, meas, first};
     }
     m_cv.notify_all();
 }
@@ -690,11 +733,14 @@ void GnssChipSim::reportLoop() {
         const uint16_t session = next->first;
         const bool single = next->second.single;
         const bool gad = next->second.gad;
+        const bool meas = next->second.meas;
         next->second.due += std::chrono::milliseconds(next->second.intervalMs);
         if (next->second.due < now) next->second.due = now;
         lock.unlock();
         if (gad)
             sendGadReport(session, single);
+        else if (meas)
+            sendMeasReport(session, single);
         else
             sendEpoch(session, single);
         lock.lock();
@@ -769,6 +815,29 @@ void GnssChipSim::sendGadReport(uint16_t session, bool single) {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_epochs.push_back({session, m_timeTag, status, EpochFault::None, fix, written,
+                            double(frame.size()) * 10.0 / double(m_baud.load())});
+    }
+    m_cv.notify_all();
+}
+
+void GnssChipSim::sendMeasReport(uint16_t session, bool single) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (single) m_reporting.erase(session);
+    }
+    m_timeTag += 1000;
+    const uint8_t status = single ? 1 : 0;
+    GnmMeasRec r{};
+    r.v_SessionId = session;
+    r.v_RespStat = status;
+    r.v_TimeTag = m_timeTag;
+    FillMeas(r, m_timeTag);
+    const std::vector<uint8_t> frame = EncodeChipRecord('M', &r);
+    writeAll(frame.data(), frame.size());
+    const auto written = std::chrono::steady_clock::now();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_epochs.push_back({session, m_timeTag, status, EpochFault::None, m_fix, written,
                             double(frame.size()) * 10.0 / double(m_baud.load())});
     }
     m_cv.notify_all();

@@ -15,6 +15,8 @@
 // single fix sends one epoch with status 1 and ends. Epochs can be scripted to go wrong. A start
 // asking for a GAD solution (position output 2, MS-based) is reported the same way, each epoch
 // being one GAD solution report ('N' 'G') of the fix; scripted faults are not applied to these.
+// A start asking for measurements (position output 8, MS-assisted) is reported with one
+// measurement report ('N' 'M') an epoch: kMeasGps GPS and kMeasGlonass GLONASS satellites.
 // Restores of non-volatile data and XO calibration ('X' 'c', 'v', 't', 'm') are answered with
 // status ' ' and the restore's sequence ('X' 'C', 'V', 'T', 'M'); a script of kind Refuse answers
 // its status ('C', 'G') instead, Silent nothing. The position cache's frames ('P' 's', 't', 'l',
@@ -74,6 +76,10 @@ struct Reply {
     int32_t onlyArg = -1;     // resets: applies to this reset letter only
 };
 
+// Satellites in each measurement report.
+constexpr uint8_t kMeasGps = 6;
+constexpr uint8_t kMeasGlonass = 2;
+
 // A positioning start ('N' 's') as the chip decoded it.
 struct NavStart {
     uint16_t session;
@@ -111,7 +117,7 @@ enum class EpochFault {
 // An epoch as it was sent.
 struct SentEpoch {
     uint16_t session;
-    uint32_t timeTag;  // of the navigation data or the GAD solution
+    uint32_t timeTag;  // of the navigation data, the GAD solution or the measurements
     uint8_t status;
     EpochFault fault;
     SimFix fix;
@@ -255,6 +261,7 @@ private:
     void reportLoop();
     void sendEpoch(uint16_t session, bool single);
     void sendGadReport(uint16_t session, bool single);
+    void sendMeasReport(uint16_t session, bool single);
 
     ChipModel m_model;
     int m_master = -1;
@@ -286,7 +293,8 @@ private:
     struct Reporting {
         uint32_t intervalMs;
         bool single;
-        bool gad;  // reports GAD solutions
+        bool gad;   // reports GAD solutions
+        bool meas;  // reports measurements
         std::chrono::steady_clock::time_point due;
     };
     std::map<uint16_t, Reporting> m_reporting;   // by session, under m_mutex
