@@ -2,6 +2,7 @@
 // GNSS_HswInit.
 #include "GnssHswInit.h"
 
+#include <cstdlib>
 #include <mutex>
 
 #include "GnmStateTables.h"
@@ -61,7 +62,13 @@ void GNS_DeInitialize(void) {
 
 void GNSS_HswInit(void) {
     GNS_Initialize();
-    gnssServer_Start();
+    const int32_t code = gnssServer_Start();
+    // The stop has begun: a second signal ends the process at once.
+    gnssServer_UnblockStopSignals();
+    if (code == 0) GNSS_HswDeInit();
+    // No module thread may still run once the process exits and its static objects go.
+    GNS_DeInitialize();
+    exit(int(code));
 }
 
 void GNSS_HswDeInit(void) {
