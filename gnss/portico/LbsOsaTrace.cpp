@@ -218,7 +218,8 @@ __attribute__((format(printf, 2, 3))) void QueueReport(char severity, const char
 // A trace file could not be opened: its lines are dropped. Caller holds the lock.
 void NoteLost(uint32_t fileBit, const char* path, int why) {
     if (v_Trace.lostFiles == 0) {
-        QueueReport('E', "Trace file %s cannot be opened (%s): its lines are dropped until it can be",
+        QueueReport('E',
+                    "Trace file %s cannot be opened (%s): its lines are dropped until it can be",
                     path, strerror(why));
     }
     v_Trace.lostFiles |= fileBit;

@@ -77,8 +77,9 @@ protected:
         EXPECT_EQ(AskOnceStarted(*c, kPeriodicFix, 5, Le({{1, 1}, {0, 1}, {0, 2}, {1000, 4}}, 8)),
                   0u);
         EXPECT_EQ(AskOnceStarted(*c, kAddFence, 6, Triangle()), 0u);
-        EXPECT_EQ(AskOnceStarted(*c, kRegPosCache, 7, Le({{1, 1}, {0, 1}, {0, 2}, {0, 4}, {10, 2}}, 20)),
-                  0u);
+        EXPECT_EQ(
+            AskOnceStarted(*c, kRegPosCache, 7, Le({{1, 1}, {0, 1}, {0, 2}, {0, 4}, {10, 2}}, 20)),
+            0u);
         EXPECT_TRUE(ChipGot('N', 's', 5000));
         EXPECT_TRUE(ChipGot('F', 'a', 5000));
         EXPECT_TRUE(ChipGot('P', 's', 5000));

@@ -339,7 +339,8 @@ TEST_F(LocatordFilesTest, ANewOrRemovedLogDirectoryIsMadeAgainAndItsFilesComeBac
 
     // The daemon's user may make the directory again below its own, but not that one itself.
     std::filesystem::remove_all(dir);
-    EXPECT_TRUE(LocatordHarness::waitForText(cmcc, position, 10000)) << "the test log did not return";
+    EXPECT_TRUE(LocatordHarness::waitForText(cmcc, position, 10000))
+        << "the test log did not return";
     EXPECT_TRUE(LocatordHarness::waitForText(dir + "/GNSS_GNM.log", "GNM", 10000))
         << "the traces did not return";
     ASSERT_EQ(Ask(*c, kServiceStop, 5), 0u);
