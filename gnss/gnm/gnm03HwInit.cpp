@@ -104,6 +104,9 @@ const AgpsFsmStateRow* Gnm01_01DeinitReq(AgpsFsmObject* p_Obj) {
     Gnm02_26AbortAllAssistSessions();
     Gnm02_52DeInitializeInstances();
     Gnm22_14StopClockCalib();
+    // No acknowledgement is awaited any more: stops that found the queue full go out now. The
+    // chip link writes them, since it stops only after GNM (modules stop newest first).
+    Gnm07_15SendHeldAtOnce();
     return a_GnmInitState;
 }
 

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "GnssSandbox.h"
 #include "LocatordFixture.h"
@@ -67,16 +68,20 @@ protected:
         std::ofstream(GNSS_SANDBOX_GPIO) << "";
         LocatordHarness::handToDaemon(GNSS_SANDBOX_GPIO);
     }
-    // A client with a periodic fix (request 5), a geofence (6) and a position-cache session (7)
-    // running on the chip.
+    // A client with three periodic fixes (requests 5, 8, 9), two geofences (6, 10) and a
+    // position-cache session (7) running on the chip: more stops than the chip link has frames
+    // awaiting the chip's acknowledgement.
     std::unique_ptr<TestClient> OpenSessions() {
         auto c = std::make_unique<TestClient>(LocatordHarness::connectClient());
         EXPECT_TRUE(c->ok());
         EXPECT_EQ(Ask(*c, kRegisterClient, 1, Le({{0x4000, 4}, {0xF, 4}}, 112)), 0u);
-        for (uint32_t id : {5u, 6u, 7u}) EXPECT_EQ(Ask(*c, kServiceStart, id), 0u);
-        EXPECT_EQ(AskOnceStarted(*c, kPeriodicFix, 5, Le({{1, 1}, {0, 1}, {0, 2}, {1000, 4}}, 8)),
-                  0u);
-        EXPECT_EQ(AskOnceStarted(*c, kAddFence, 6, Triangle()), 0u);
+        for (uint32_t id : {5u, 6u, 7u, 8u, 9u, 10u}) EXPECT_EQ(Ask(*c, kServiceStart, id), 0u);
+        for (uint32_t id : {5u, 8u, 9u}) {
+            EXPECT_EQ(
+                AskOnceStarted(*c, kPeriodicFix, id, Le({{1, 1}, {0, 1}, {0, 2}, {1000, 4}}, 8)),
+                0u);
+        }
+        for (uint32_t id : {6u, 10u}) EXPECT_EQ(AskOnceStarted(*c, kAddFence, id, Triangle()), 0u);
         EXPECT_EQ(
             AskOnceStarted(*c, kRegPosCache, 7, Le({{1, 1}, {0, 1}, {0, 2}, {0, 4}, {10, 2}}, 20)),
             0u);
@@ -84,6 +89,19 @@ protected:
         EXPECT_TRUE(ChipGot('F', 'a', 5000));
         EXPECT_TRUE(ChipGot('P', 's', 5000));
         return c;
+    }
+    // Host frames of (mc, mid) the chip has received.
+    size_t ChipCount(uint8_t mc, uint8_t mid) const {
+        size_t n = 0;
+        for (const auto& f : m_chip->received()) n += f.mc == mc && f.mid == mid ? 1 : 0;
+        return n;
+    }
+    // Waits up to ms for count frames of (mc, mid); the count reached.
+    size_t ChipCountReaches(uint8_t mc, uint8_t mid, size_t count, unsigned ms) const {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        while (ChipCount(mc, mid) < count && Clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return ChipCount(mc, mid);
     }
 };
 
@@ -102,9 +120,16 @@ TEST_F(LocatordStopTest, SigtermStopsEverySessionOnTheChipAndExitsZeroAndARestar
     EXPECT_EQ(WEXITSTATUS(st), 0);
     // About a second on a board; generous here, for a loaded machine.
     EXPECT_LT(took.count(), 5000);
-    EXPECT_TRUE(ChipGot('N', 't', 2000)) << "positioning not stopped";
-    EXPECT_TRUE(ChipGot('F', 'r', 2000)) << "geofence not removed";
-    EXPECT_TRUE(ChipGot('P', 't', 2000)) << "position cache not stopped";
+    // Every session the chip started is stopped.
+    const struct {
+        uint8_t mc, start, stop;
+    } kinds[] = {{'N', 's', 't'}, {'F', 'a', 'r'}, {'P', 's', 't'}};
+    for (const auto& k : kinds) {
+        const size_t started = ChipCount(k.mc, k.start);
+        EXPECT_GT(started, 0u);
+        EXPECT_EQ(ChipCountReaches(k.mc, k.stop, started, 2000), started)
+            << "stops of " << k.mc << k.stop;
+    }
     EXPECT_NE(LocatordHarness::readFile(kHalLog).find("power off chip failed"), std::string::npos)
         << LocatordHarness::readFile(kHalLog);
 
