@@ -2,6 +2,7 @@
 // GNSS_HswInit.
 #include "GnssHswInit.h"
 
+#include <cstdlib>
 #include <mutex>
 
 #include "GnmStateTables.h"
@@ -21,13 +22,33 @@
 
 // Spawn order: the transmitter, the chip link and LSIM exist before GNM's init posts GNM_INIT.
 const AgpsFsmEntry g_AgpsFsmTable[] = {
-    {FSM_ROW_TAG, GNSS_SERVER_TX_MODULE_ID, a_ServerTxInitState, gnssServer00_00TxInit,
-     gnssServer00_01TxDeInit, FSM_ROW_PARAM, {nullptr, nullptr}},
-    {FSM_ROW_TAG, HAL_MODULE_ID, aHalState, Hal_ModuleInit, Hal_DeInit, FSM_ROW_PARAM,
+    {FSM_ROW_TAG,
+     GNSS_SERVER_TX_MODULE_ID,
+     a_ServerTxInitState,
+     gnssServer00_00TxInit,
+     gnssServer00_01TxDeInit,
+     FSM_ROW_PARAM,
      {nullptr, nullptr}},
-    {FSM_ROW_TAG, LSIM_MODULE_ID, a_LSIMInitState, lsim0_01Init, lsim0_02DeInit, FSM_ROW_PARAM,
+    {FSM_ROW_TAG,
+     HAL_MODULE_ID,
+     aHalState,
+     Hal_ModuleInit,
+     Hal_DeInit,
+     FSM_ROW_PARAM,
      {nullptr, nullptr}},
-    {FSM_ROW_TAG, GNM_MODULE_ID, a_GnmInitState, Gnm_Init, Gnm_Deinit, FSM_ROW_PARAM,
+    {FSM_ROW_TAG,
+     LSIM_MODULE_ID,
+     a_LSIMInitState,
+     lsim0_01Init,
+     lsim0_02DeInit,
+     FSM_ROW_PARAM,
+     {nullptr, nullptr}},
+    {FSM_ROW_TAG,
+     GNM_MODULE_ID,
+     a_GnmInitState,
+     Gnm_Init,
+     Gnm_Deinit,
+     FSM_ROW_PARAM,
      {nullptr, nullptr}},
     {FSM_ROW_TAG, 0u, nullptr, nullptr, nullptr, FSM_ROW_PARAM, {nullptr, nullptr}},
 };
@@ -61,7 +82,13 @@ void GNS_DeInitialize(void) {
 
 void GNSS_HswInit(void) {
     GNS_Initialize();
-    gnssServer_Start();
+    const int32_t code = gnssServer_Start();
+    // The stop has begun: a second signal ends the process at once.
+    gnssServer_UnblockStopSignals();
+    if (code == 0) GNSS_HswDeInit();
+    // No module thread may still run once the process exits and its static objects go.
+    GNS_DeInitialize();
+    exit(int(code));
 }
 
 void GNSS_HswDeInit(void) {

@@ -9,7 +9,9 @@ extern const AgpsFsmEntry g_AgpsFsmTable[];
 // Non-zero once GNS_Initialize has spawned the modules.
 extern uint8_t g_GnsInit;
 
-// GNS_Initialize, then the socket server on the calling thread (which it keeps).
+// GNS_Initialize, then the socket server; once its loop ends (on a stop signal, or at once when
+// it cannot be set up) the modules are stopped and the process ends (0 after a stop signal, 1
+// after a failed set-up). Called on the main thread with the stop signals blocked.
 void GNSS_HswInit(void);
 // GNS_DeInitialize, then the socket server's stop, which ends the process.
 void GNSS_HswDeInit(void);

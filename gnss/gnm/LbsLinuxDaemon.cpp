@@ -1,5 +1,5 @@
 // locatord: turns itself into a daemon, then starts the modules and hands the main thread to the
-// client socket server.
+// client socket server until a stop signal.
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "GnssHswInit.h"
+#include "gnssServer02LinuxSock.h"
 
 namespace {
 
@@ -53,6 +54,8 @@ int main() {
     }
     DetachStdio();
     usleep(100 * 1000);
+    // Taken by the socket server, which then stops the daemon in order.
+    gnssServer_BlockStopSignals();
     GNSS_HswInit();
     return 0;
 }

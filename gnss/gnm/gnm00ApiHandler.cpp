@@ -58,7 +58,8 @@ GnmSetUserCfgMsg* GnssEnableUpdate(bool enable) {
     return msg;
 }
 
-uint32_t Stub(const char* name) {
+// The services of this interface that GNM does not offer answer 2, unsupported service.
+uint32_t UnsupportedService(const char* name) {
     GNM_FN_ENTRY(name);
     GNM_TRACE(LBS_OSA_SEV_FLOW, "-%s Err%u", name, GNM_STATUS_UNSUPPORTED);
     return GNM_STATUS_UNSUPPORTED;
@@ -220,13 +221,13 @@ void Gnm_UTCCorruptedInd(void) {
 }
 
 uint32_t Gnm_RegisterLocationForward(GnmLocationForwardCb) {
-    return Stub("Gnm_RegisterLocationForward");
+    return UnsupportedService("Gnm_RegisterLocationForward");
 }
 
 uint32_t Gnm_RegisterLocationRetrieval(GnmLocationRetrievalCb) {
-    return Stub("Gnm_RegisterLocationRetrieval");
+    return UnsupportedService("Gnm_RegisterLocationRetrieval");
 }
 
 uint32_t Gnm_EventNotifRegisterReq(GnmEventNotifCb) {
-    return Stub("Gnm_EventNotifRegisterReq");
+    return UnsupportedService("Gnm_EventNotifRegisterReq");
 }

@@ -106,6 +106,9 @@ const AgpsFsmStateRow* Gnm01_01DeinitReq(AgpsFsmObject* p_Obj) {
     Gnm02_52DeInitializeInstances();
     Gnm22_14StopClockCalib();
     Gnm12_21EndAssistStatusRequests();
+    // No acknowledgement is awaited any more: stops that found the queue full go out now. The
+    // chip link writes them, since it stops only after GNM (modules stop newest first).
+    Gnm07_15SendHeldAtOnce();
     return a_GnmInitState;
 }
 

@@ -237,6 +237,20 @@ uint32_t Gnm07_14HeldCount(void) {
     return v_HeldCount;
 }
 
+void Gnm07_15SendHeldAtOnce(void) {
+    while (v_HeldFirst != nullptr) {
+        HeldFrame* h = v_HeldFirst;
+        v_HeldFirst = h->p_Next;
+        --v_HeldCount;
+        GNM_TRACE(LBS_OSA_SEV_INFO, "Gnm07_15 : Sending held message GNM-->GNC : zx%c%c(%d)",
+                  h->a_Hdr[0], h->a_Hdr[1], int(h->a_Hdr[2]));
+        if (!Gnm07_01Send(h->a_Hdr[0], h->a_Hdr[1], h->a_Hdr[2], h->a_Frame, h->u16_Length))
+            GNM_TRACE(LBS_OSA_SEV_ERROR, "Gnm07_15 : Send Message failed");
+        free(h);
+    }
+    v_HeldLast = nullptr;
+}
+
 bool Gnm07_01Send(uint8_t msgClass, uint8_t msgId, uint8_t seqNum, const uint8_t* p_Frame,
                   uint16_t length) {
     (void)msgId;

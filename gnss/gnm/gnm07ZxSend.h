@@ -69,6 +69,9 @@ GnmSendResult Gnm07_13EncodeAndSendOrHold(const uint8_t* p_Hdr, const void* p_Ho
                                           const char* p_Desc);
 // Frames held aside, waiting for a free slot.
 uint32_t Gnm07_14HeldCount(void);
+// GNM stops: the frames held aside go out at once, none of them awaited, so that the chip still
+// gets every session's stop.
+void Gnm07_15SendHeldAtOnce(void);
 
 // Writes a ready frame of a known class into ring 1 when it has room; true when written.
 bool Gnm07_01Send(uint8_t msgClass, uint8_t msgId, uint8_t seqNum, const uint8_t* p_Frame,

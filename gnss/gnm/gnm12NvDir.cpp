@@ -3,9 +3,6 @@
 #include "gnm12NvDir.h"
 
 #include <errno.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -24,36 +21,19 @@ struct DirTexts {
     const char* noParent;
 };
 
-// The daemon gives up root for its own user once its client socket is set up, which may be
-// after this: a directory made as root is handed over (on a board, the daemon's user owns
-// "/var/log/gnss" and "/etc/gnss"), so that the daemon can still write into it then.
-void HandToDaemon(const std::string& dir) {
-    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return;
-    portico_HandToDaemon(fd, dir.c_str());
-    close(fd);
-}
-
 void SetDir(char* current, const char* path, uint32_t length, const DirTexts& t) {
     if (path == nullptr || length == 0) return;
     const std::string dir(path, strnlen(path, length));
-    // The owner and group need the search bit to reach the files; the daemon's umask (0117)
-    // would strip it, so the mode is set again once the directory exists.
-    portico_HandOverLock();
-    const bool made = mkdir(dir.c_str(), 0770) == 0;
-    const int why = errno;
-    if (made) {
-        chmod(dir.c_str(), 0770);
-        HandToDaemon(dir);
-    }
-    portico_HandOverUnlock();
-    errno = why;
-    if (made) {
+    // The daemon gives up root for its own user once its client socket is set up, which may be
+    // after this: a directory made as root is handed over, so that the daemon can still write
+    // into it then.
+    const int why = portico_MakeDirForDaemon(dir.c_str());
+    if (why == 0) {
         GNM_TRACE(LBS_OSA_SEV_INFO, t.created, dir.c_str());
-    } else if (errno == EEXIST) {
+    } else if (why == EEXIST) {
         GNM_TRACE(LBS_OSA_SEV_INFO, t.exists, dir.c_str());
     } else {
-        if (errno == ENOENT)
+        if (why == ENOENT)
             GNM_TRACE(LBS_OSA_SEV_WARNING, t.noParent, dir.c_str());
         else
             GNM_TRACE(LBS_OSA_SEV_WARNING, "ERROR : Directory Path not changed");

@@ -185,7 +185,7 @@ void lsim2_07HandleGpsLocNotifyCnf(uint8_t sessionIndex, uint32_t answer) {
         LSIM_TRACE(LBS_OSA_SEV_WARNING, "%s: Native handle not found", __func__);
         return;
     }
-    // A SUPL notification gets no answer: SUPL sessions are not served.
+    // A SUPL notification gets no answer: SUPL sessions are not supported.
     if (isCp != 0) lsim4_17SendLocNotifyRsp(nativeId, answer);
     lsim11_10NotifResetSession(sessionIndex);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // SUPL: the two SUPL contexts and their data connections, SUPL start and stop, and the SUPL
 // server information a data-connection client gets when the data SIM changes. SUPL sessions are
-// not served: nothing activates a context, and what arrives for SUPL is dropped.
+// not supported: nothing activates a context, and what arrives for SUPL is dropped.
 #include <cstdint>
 
 #include "lsim13config.h"

@@ -1,5 +1,5 @@
 // Triggered services requested by GNM. Network-side triggered sessions need SUPL version 2, which
-// is not served: a start is refused at once (so that GNM never waits for it), triggers, reports
+// is not supported: a start is refused at once (so that GNM never waits for it), triggers, reports
 // and stops are dropped; the blocks each message carries are freed.
 #include "PorticoMem.h"
 #include "lsim01main.h"

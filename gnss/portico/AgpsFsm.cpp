@@ -111,6 +111,17 @@ void FreeNode(FsmModule* m, QueueNode* node) {
     free(node);
 }
 
+// Caller holds the module's queue lock.
+void Append(FsmModule* m, QueueNode* node) {
+    node->next = nullptr;
+    if (m->tail != nullptr) {
+        m->tail->next = node;
+    } else {
+        m->head = node;
+    }
+    m->tail = node;
+}
+
 // Appends while holding both locks; the module's handlers never hold its queue lock, so this
 // never waits for a handler.
 uint8_t Push(uint8_t moduleId, QueueNode* node) {
@@ -123,13 +134,7 @@ uint8_t Push(uint8_t moduleId, QueueNode* node) {
         return 0;
     }
     pthread_mutex_lock(&m->lock);
-    node->next = nullptr;
-    if (m->tail != nullptr) {
-        m->tail->next = node;
-    } else {
-        m->head = node;
-    }
-    m->tail = node;
+    Append(m, node);
     pthread_mutex_unlock(&m->lock);
     Wake(m);
     pthread_mutex_unlock(&v_FsmLock);
@@ -138,13 +143,7 @@ uint8_t Push(uint8_t moduleId, QueueNode* node) {
 
 void PushControl(FsmModule* m, QueueNode* node) {
     pthread_mutex_lock(&m->lock);
-    node->next = nullptr;
-    if (m->tail != nullptr) {
-        m->tail->next = node;
-    } else {
-        m->head = node;
-    }
-    m->tail = node;
+    Append(m, node);
     pthread_cond_signal(&m->cond);
     pthread_mutex_unlock(&m->lock);
 }

@@ -6,8 +6,10 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
+#include <syslog.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -47,7 +49,8 @@ const char* const v_ModuleNames[LBS_OSA_TRACE_NUM_MODULES] = {"GNB",
 struct TraceFile {
     FILE* fp;
     uint64_t written;
-    char* buffer;  // the stream's buffer, ours to free once it is closed
+    char* buffer;        // the stream's buffer, ours to free once it is closed
+    uint32_t checkedAt;  // clock ticks when the file was last looked for in its directory
 };
 
 // A module thread's burst of lines (ten clients' fixes make some 13 KiB in the manager's file)
@@ -67,6 +70,16 @@ struct TraceState {
     TraceFile singleFile;
     LbsOsaTraceHook hook;
     void* hookContext;
+    // The last directory a trace file was opened in ("" before the first); where losses are
+    // reported.
+    char lastGoodDir[LBS_OSA_TRACE_DIR_MAX];
+    // Files whose lines are being dropped because they cannot be opened (bit per module,
+    // kSingleFileBit): the loss was reported when the first of them failed, and is reported
+    // over once none is left.
+    uint32_t lostFiles;
+    // Files were lost in the directory left before the current one: the first file opened in
+    // the current one reports that lines are written again.
+    uint8_t lossBeforeDirChange;
 };
 
 // A trace file's path: the directory and "/GNSS_<module name>.log".
@@ -87,6 +100,26 @@ struct TraceBatch {
     uint64_t firstNs;
 };
 thread_local TraceBatch t_Batch;
+
+// A file that is still open is looked for in its directory at most this often: one removed
+// (with its directory, say) is opened again, in a directory made again if need be.
+constexpr uint32_t kRemovedCheckMs = 1000;
+
+// What the trace service says of its own losses. The thread that found a loss writes the report
+// once it holds neither the trace lock nor the hand-over lock, to the file of the trace service's
+// own module in the last directory that worked, or to syslog.
+struct LossReport {
+    char dir[LBS_OSA_TRACE_DIR_MAX];  // "" : syslog
+    char fileName[32];
+    char severity;
+    char text[LBS_OSA_TRACE_DIR_MAX + 128];
+};
+constexpr uint32_t kMaxReports = 4;
+struct LossReports {
+    uint32_t count;
+    LossReport items[kMaxReports];
+};
+thread_local LossReports t_Reports;
 
 uint64_t MonotonicNs() {
     timespec now;
@@ -163,7 +196,107 @@ bool OpenFile(TraceFile* f, const char* path) {
     // daemon ended by a signal keeps its trace.
     f->buffer = static_cast<char*>(malloc(kTraceFileBuffer));
     setvbuf(f->fp, f->buffer, _IOFBF, f->buffer != nullptr ? kTraceFileBuffer : 0);
+    f->checkedAt = AgpsLinuxGetClockTicks();
     return true;
+}
+
+// Notes a report for the calling thread to write once it has let go of the lock. Caller holds
+// the lock.
+__attribute__((format(printf, 2, 3))) void QueueReport(char severity, const char* format, ...) {
+    if (t_Reports.count >= kMaxReports) return;
+    LossReport& r = t_Reports.items[t_Reports.count++];
+    snprintf(r.dir, sizeof(r.dir), "%s", v_Trace.lastGoodDir);
+    snprintf(r.fileName, sizeof(r.fileName), "GNSS_%s.log",
+             v_Trace.single.enable ? "TRACE" : v_ModuleNames[LBS_OSA_TRACE_MOD_OSAL]);
+    r.severity = severity;
+    va_list args;
+    va_start(args, format);
+    vsnprintf(r.text, sizeof(r.text), format, args);
+    va_end(args);
+}
+
+// A trace file could not be opened: its lines are dropped. Caller holds the lock.
+void NoteLost(uint32_t fileBit, const char* path, int why) {
+    if (v_Trace.lostFiles == 0) {
+        QueueReport('E',
+                    "Trace file %s cannot be opened (%s): its lines are dropped until it can be",
+                    path, strerror(why));
+    }
+    v_Trace.lostFiles |= fileBit;
+}
+
+// A trace file was opened. Caller holds the lock.
+void NoteOpened(uint32_t fileBit) {
+    snprintf(v_Trace.lastGoodDir, sizeof(v_Trace.lastGoodDir), "%s", v_Trace.dir);
+    const bool wasLost = (v_Trace.lostFiles & fileBit) != 0;
+    v_Trace.lostFiles &= ~fileBit;
+    if ((wasLost || v_Trace.lossBeforeDirChange) && v_Trace.lostFiles == 0) {
+        QueueReport('I', "Trace files are written again in %s", v_Trace.dir);
+    }
+    v_Trace.lossBeforeDirChange = 0;
+}
+
+// Opens the file; a trace directory that is missing is made first, when the directory above it
+// exists (as the NV directories are).
+bool OpenInTraceDir(TraceFile* f, uint32_t fileBit, const char* path) {
+    if (!OpenFile(f, path)) {
+        int why = errno;
+        if (why == ENOENT && portico_MakeDirForDaemon(v_Trace.dir) == 0) {
+            if (OpenFile(f, path)) {
+                NoteOpened(fileBit);
+                return true;
+            }
+            why = errno;
+        }
+        NoteLost(fileBit, path, why);
+        return false;
+    }
+    NoteOpened(fileBit);
+    return true;
+}
+
+bool Removed(const TraceFile* f) {
+    struct stat st;
+    return fstat(fileno(f->fp), &st) == 0 && st.st_nlink == 0;
+}
+
+// Closes every open file that is no longer in its directory; the next line of each opens it
+// again. Said once, for all of them. Caller holds the lock.
+void CloseRemovedFiles() {
+    for (TraceFile& f : v_Trace.files) {
+        if (f.fp != nullptr && Removed(&f)) CloseFile(&f);
+    }
+    if (v_Trace.singleFile.fp != nullptr && Removed(&v_Trace.singleFile)) {
+        CloseFile(&v_Trace.singleFile);
+    }
+    QueueReport('E', "Trace files in %s were removed: lines traced to them meanwhile are lost",
+                v_Trace.dir);
+}
+
+// Writes the reports this thread noted. Called without the trace lock.
+void WriteReports() {
+    const uint32_t count = t_Reports.count;
+    t_Reports.count = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const LossReport& r = t_Reports.items[i];
+        bool written = false;
+        if (r.dir[0] != '\0') {
+            char path[kTracePathMax];
+            snprintf(path, sizeof(path), "%s/%s", r.dir, r.fileName);
+            const int fd = portico_OpenForDaemon(
+                path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0640);
+            if (fd >= 0) {
+                char line[sizeof(r.text) + 96];
+                const int n =
+                    snprintf(line, sizeof(line), "%10u %-15s %c : %s\n", AgpsLinuxGetClockTicks(),
+                             v_ModuleNames[LBS_OSA_TRACE_MOD_OSAL], r.severity, r.text);
+                const size_t len = n < 0 ? 0 : std::min(size_t(n), sizeof(line) - 1);
+                written = len > 0 && write(fd, line, len) == ssize_t(len);
+                close(fd);
+            }
+        }
+        if (!written) syslog(LOG_DAEMON | (r.severity == 'E' ? LOG_ERR : LOG_INFO), "%s", r.text);
+    }
 }
 
 // Starts a new file in place of the full one, which keeps ".1" appended. When that cannot be
@@ -174,7 +307,7 @@ void Rotate(TraceFile* f, const char* path, const char* name) {
     snprintf(old, sizeof(old), "%s.1", path);
     int why = 0;
     if (rename(path, old) == 0) {
-        TraceFile fresh = {nullptr, 0, nullptr};
+        TraceFile fresh = {nullptr, 0, nullptr, 0};
         if (OpenFile(&fresh, path)) {
             CloseFile(f);
             *f = fresh;
@@ -202,12 +335,16 @@ void WriteFile(TraceFile* f, uint32_t fileBit, const char* name, uint16_t sizeKb
                bool addNewline) {
     uint64_t limit = static_cast<uint64_t>(sizeKb ? sizeKb : LBS_OSA_TRACE_DEFAULT_FILE_KB) * 1024u;
     uint64_t lineLen = prefixLen + textLen + (addNewline ? 1 : 0);
-    const bool full = f->written > 0 && f->written + lineLen > limit;
+    if (f->fp != nullptr && AgpsLinuxGetClockTicks() - f->checkedAt >= kRemovedCheckMs) {
+        f->checkedAt = AgpsLinuxGetClockTicks();
+        if (Removed(f)) CloseRemovedFiles();
+    }
+    const bool full = f->fp != nullptr && f->written > 0 && f->written + lineLen > limit;
     if (f->fp == nullptr || full) {
         char path[kTracePathMax];
         FilePath(path, sizeof(path), name);
         // A file found too large when (re)opened is rotated as well.
-        if (f->fp == nullptr && !OpenFile(f, path)) return;
+        if (f->fp == nullptr && !OpenInTraceDir(f, fileBit, path)) return;
         if (f->written > 0 && f->written + lineLen > limit) Rotate(f, path, name);
     }
     fwrite(prefix, 1, prefixLen, f->fp);
@@ -378,6 +515,7 @@ void LbsOsaTrace_Print(uint8_t module, uint8_t severity, uint8_t privateFlag, co
         v_Trace.hook(v_Trace.hookContext, module, severity, text, static_cast<uint32_t>(textLen));
     }
     pthread_mutex_unlock(&v_TraceLock);
+    if (t_Reports.count != 0) WriteReports();
 }
 
 void LbsOsaTrace_PrintString(uint8_t module, uint8_t privateFlag, const char* text,
@@ -396,6 +534,7 @@ void LbsOsaTrace_PrintString(uint8_t module, uint8_t privateFlag, const char* te
     Emit(module, "", 0, text, length);
     if (v_Trace.hook != nullptr) v_Trace.hook(v_Trace.hookContext, module, 0, text, length);
     pthread_mutex_unlock(&v_TraceLock);
+    if (t_Reports.count != 0) WriteReports();
 }
 
 int LbsOsaTrace_GetFlwConfig(uint8_t* out) {
@@ -493,6 +632,9 @@ int LbsOsaTrace_UpdateTraceDir(const char* dir) {
     if (strcmp(v_Trace.dir, dir) != 0) {
         CloseAllFiles();
         memcpy(v_Trace.dir, dir, len + 1);
+        // Files lost in the old directory are not looked for there again.
+        if (v_Trace.lostFiles != 0) v_Trace.lossBeforeDirChange = 1;
+        v_Trace.lostFiles = 0;
     }
     pthread_mutex_unlock(&v_TraceLock);
     return 0;
@@ -506,6 +648,9 @@ void LbsOsaTrace_ResetConfig(void) {
     pthread_mutex_lock(&v_TraceLock);
     CloseAllFiles();
     SetDefaults();
+    v_Trace.lastGoodDir[0] = '\0';
+    v_Trace.lostFiles = 0;
+    v_Trace.lossBeforeDirChange = 0;
     pthread_mutex_unlock(&v_TraceLock);
 }
 

@@ -2,6 +2,7 @@
 // server and GNM's directory setup.
 #include "PorticoDaemonUser.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <pwd.h>
@@ -63,4 +64,22 @@ int portico_OpenForDaemon(const char* path, int flags, mode_t mode) {
     if (fd >= 0) portico_HandToDaemon(fd, path);
     portico_HandOverUnlock();
     return fd;
+}
+
+int portico_MakeDirForDaemon(const char* path) {
+    if (path == nullptr) return EINVAL;
+    portico_HandOverLock();
+    int why = 0;
+    if (mkdir(path, 0770) == 0) {
+        chmod(path, 0770);
+        const int fd = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            portico_HandToDaemon(fd, path);
+            close(fd);
+        }
+    } else {
+        why = errno;
+    }
+    portico_HandOverUnlock();
+    return why;
 }

@@ -23,3 +23,9 @@ void portico_HandOverUnlock(void);
 
 // open(2), then portico_HandToDaemon on what it opened, under the hand-over lock.
 int portico_OpenForDaemon(const char* path, int flags, mode_t mode);
+
+// Makes the directory, mode 0770 whatever the umask (its owner and group need the search bit to
+// reach the files), and hands it over as portico_HandToDaemon does, under the hand-over lock. Only
+// the last part of the path is made, never a missing parent. 0 when made, else the errno of
+// mkdir (EEXIST when it is there already).
+int portico_MakeDirForDaemon(const char* path);

@@ -7,8 +7,10 @@
 #include <grp.h>
 #include <pthread.h>
 #include <semaphore.h>
+#include <signal.h>
 #include <string.h>
 #include <sys/epoll.h>
+#include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -34,10 +36,18 @@ struct epoll_event Events[GNSS_SERVER_MAX_CLIENTS];
 struct epoll_event EpollEvent;
 std::atomic<int32_t> g_ExitSocketServer{0};
 pthread_t g_SocketServerThread;
+// SIGTERM and SIGINT, blocked in every thread, arrive here and end the loop.
+int32_t v_SignalFd = -1;
 
 // Set-up result handed from the server thread to the main thread.
 sem_t v_SetupDone;
 std::atomic<int32_t> v_SetupResult{1};
+
+void StopSignals(sigset_t* set) {
+    sigemptyset(set);
+    sigaddset(set, SIGTERM);
+    sigaddset(set, SIGINT);
+}
 
 void ReportSetup(int32_t result) {
     v_SetupResult.store(result);
@@ -146,7 +156,31 @@ bool SetUpListener() {
         return false;
     }
     SERVER_TRACE(LBS_OSA_SEV_INFO, "%s: epoll_ctl added for Listener Fd", fn);
+
+    // A stop signal blocked in every thread and taken by no one would be lost: the daemon does
+    // not serve without this.
+    sigset_t stop;
+    StopSignals(&stop);
+    v_SignalFd = signalfd(-1, &stop, SFD_NONBLOCK | SFD_CLOEXEC);
+    memset(&EpollEvent, 0, sizeof EpollEvent);
+    EpollEvent.events = EPOLLIN;
+    EpollEvent.data.fd = v_SignalFd;
+    if (v_SignalFd < 0 || epoll_ctl(EpollFd, EPOLL_CTL_ADD, v_SignalFd, &EpollEvent) != 0) {
+        SERVER_TRACE(LBS_OSA_SEV_ERROR, "%s: Stop signal set-up failed with error: %d. Exiting...",
+                     fn, errno);
+        return false;
+    }
     return true;
+}
+
+// A stop signal ends the loop after this pass.
+void TakeStopSignal() {
+    struct signalfd_siginfo info;
+    while (read(v_SignalFd, &info, sizeof info) == ssize_t(sizeof info)) {
+        SERVER_TRACE(LBS_OSA_SEV_INFO, "FdHandler: signal %u received, stopping",
+                     unsigned(info.ssi_signo));
+        g_ExitSocketServer.store(1);
+    }
 }
 
 void* ServerThreadEntry(void*) {
@@ -431,6 +465,8 @@ void FdHandler(void) {
         for (int i = 0; i < n; ++i) {
             if (Events[i].data.fd == g_ListenerFd) {
                 AcceptClient();
+            } else if (Events[i].data.fd == v_SignalFd) {
+                TakeStopSignal();
             } else {
                 gnssServer02_02ClientEvent(Events[i].data.fd, Events[i].events);
             }
@@ -483,7 +519,19 @@ void gnssServer02_01DeInitSock(void) {
     g_ListenerFd = -1;
 }
 
-void gnssServer_Start(void) {
+void gnssServer_BlockStopSignals(void) {
+    sigset_t stop;
+    StopSignals(&stop);
+    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+}
+
+void gnssServer_UnblockStopSignals(void) {
+    sigset_t stop;
+    StopSignals(&stop);
+    pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
+}
+
+int32_t gnssServer_Start(void) {
     static const char* const fn = "gnssServer_Start";
     SERVER_TRACE(LBS_OSA_SEV_FLOW, "+%s", fn);
     g_ExitSocketServer.store(0);
@@ -492,7 +540,7 @@ void gnssServer_Start(void) {
                              0, 0) == 0) {
         SERVER_TRACE(LBS_OSA_SEV_ERROR,
                      "gnssServer_Start: SocketServer pthread_create Failed, exiting");
-        exit(1);
+        return 1;
     }
     // The server thread switches the whole process to the daemon's user once its socket is set
     // up; nothing may serve, or go on as root, when either failed.
@@ -501,14 +549,13 @@ void gnssServer_Start(void) {
     if (v_SetupResult.load() != 0) {
         pthread_join(g_SocketServerThread, nullptr);  // it ends right after reporting
         SERVER_TRACE(LBS_OSA_SEV_ERROR, "%s: Socket server set-up failed, exiting", fn);
-        LbsOsaTrace_FlushLogFiles();
-        exit(1);
+        return 1;
     }
     if (pthread_join(g_SocketServerThread, nullptr) == 0) {
         SERVER_TRACE(LBS_OSA_SEV_INFO, "gnssServer_Start : OSA_WaitForThreadExit called");
     }
     SERVER_TRACE(LBS_OSA_SEV_FLOW, "-%s", fn);
-    exit(0);
+    return 0;
 }
 
 void gnssServer_Stop(void) {

@@ -1,7 +1,6 @@
 #pragma once
 // The client socket "/tmp/gnss": its thread sets the socket up, gives up root and then serves up
-// to 11 clients, reading their frames and handing them to the dispatcher. The daemon lives as
-// long as this thread.
+// to 11 clients, reading their frames and handing them to the dispatcher, until a stop signal.
 #include <cstdint>
 
 #include "PorticoDaemonUser.h"
@@ -18,9 +17,16 @@
 // read in later passes, so that no client holds the others.
 #define GNSS_SERVER_FRAMES_PER_PASS 1u
 
-// Starts the socket server thread and waits for its set-up; exits 1 when the thread cannot start
-// or the set-up or the switch to the daemon's user fails, else 0 once the thread has ended.
-void gnssServer_Start(void);
+// SIGTERM and SIGINT stop the daemon in order: blocked in the main thread before any other
+// starts (every thread inherits the mask), they are taken by the connection loop, which then
+// ends. Unblocked again in the main thread once the stop has begun, so that a second one ends
+// the process at once.
+void gnssServer_BlockStopSignals(void);
+void gnssServer_UnblockStopSignals(void);
+// Starts the socket server thread and waits for it. Returns 1 when the thread cannot start or
+// the set-up or the switch to the daemon's user fails, 0 once the loop has ended on a stop
+// signal; the caller stops the modules and ends the process with that code.
+int32_t gnssServer_Start(void);
 // Closes every client and the listener and exits 0.
 void gnssServer_Stop(void);
 

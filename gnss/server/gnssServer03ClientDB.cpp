@@ -173,6 +173,15 @@ uint32_t GnssServer03_05FindRequestHandle(int32_t fd, uint32_t requestId) {
     return 0;
 }
 
+uint32_t GnssServer03_29FindStartedHandle(int32_t fd, uint32_t requestId) {
+    const uint32_t handle = GnssServer03_05FindRequestHandle(fd, requestId);
+    if (handle == 0) {
+        SERVER_TRACE(LBS_OSA_SEV_WARNING,
+                     "***** No Service has Started with Request Id [%d] ******", int(requestId));
+    }
+    return handle;
+}
+
 bool GnssServer03_06FindClientFdReqId(uint32_t handle, int32_t* fd, uint32_t* requestId,
                                       uint32_t* connection) {
     // A handle is only ever given to the slot its value names (SlotHandle), so that slot is the

@@ -46,6 +46,8 @@ bool GnssServer03_03MapRequestHandle(int32_t fd, uint32_t requestId, uint32_t* h
 bool GnssServer03_04UnMapRequestHandle(int32_t fd, uint32_t requestId);
 // Handle of the request id's slot; 0 when none.
 uint32_t GnssServer03_05FindRequestHandle(int32_t fd, uint32_t requestId);
+// GnssServer03_05FindRequestHandle for a command that needs a started service: 0 is traced.
+uint32_t GnssServer03_29FindStartedHandle(int32_t fd, uint32_t requestId);
 // Socket, request id and connection count of the taken slot with that handle. Outputs stay as
 // the caller set them when none matches; connection may be null.
 bool GnssServer03_06FindClientFdReqId(uint32_t handle, int32_t* fd, uint32_t* requestId,

@@ -34,13 +34,7 @@ PositioningParams Params(const uint8_t* p) {
 
 // The request id's GNM handle, 0 (traced) when no service was started under it.
 uint32_t Handle(const SocketCommand* command, int32_t socket) {
-    const uint32_t handle = GnssServer03_05FindRequestHandle(socket, command->requestId);
-    if (handle == 0) {
-        SERVER_TRACE(LBS_OSA_SEV_WARNING,
-                     "***** No Service has Started with Request Id [%d] ******",
-                     int(command->requestId));
-    }
-    return handle;
+    return GnssServer03_29FindStartedHandle(socket, command->requestId);
 }
 
 }  // namespace

@@ -33,13 +33,8 @@ uint32_t gnssServer04_11ApplicationIdStart(const SocketCommand* command, int32_t
 }
 
 uint32_t gnssServer04_12ServiceStop(const SocketCommand* command, int32_t socket) {
-    const uint32_t handle = GnssServer03_05FindRequestHandle(socket, command->requestId);
-    if (handle == 0) {
-        SERVER_TRACE(LBS_OSA_SEV_WARNING,
-                     "***** No Service has Started with Request Id [%d] ******",
-                     int(command->requestId));
-        return GNSS_STATUS_INVALID_HANDLE;
-    }
+    const uint32_t handle = GnssServer03_29FindStartedHandle(socket, command->requestId);
+    if (handle == 0) return GNSS_STATUS_INVALID_HANDLE;
     const uint32_t result = Gnm_ServiceStopReq(handle);
     if (result != GNSS_STATUS_SUCCESS) {
         SERVER_TRACE(LBS_OSA_SEV_WARNING, "***** Service Stop Failed for Request Id [%d] ! ******",

@@ -29,12 +29,7 @@ bool ServiceAllowed(int32_t socket) {
 
 // The request id's handle, 0 (traced) when it has none.
 uint32_t HandleOf(const SocketCommand* command, int32_t socket) {
-    const uint32_t handle = GnssServer03_05FindRequestHandle(socket, command->requestId);
-    if (handle == 0)
-        SERVER_TRACE(LBS_OSA_SEV_WARNING,
-                     "***** No Service has Started with Request Id [%d] ******",
-                     int(command->requestId));
-    return handle;
+    return GnssServer03_29FindStartedHandle(socket, command->requestId);
 }
 
 }  // namespace

@@ -14,14 +14,6 @@ using namespace calibtest;
 
 namespace {
 
-std::string stdoutOf(const std::function<void()>& run) {
-    fflush(stdout);
-    testing::internal::CaptureStdout();
-    run();
-    fflush(stdout);
-    return testing::internal::GetCapturedStdout();
-}
-
 static_assert(sizeof(QXCalibRectParameters) == kCalibBlockSize,
               "the record is packed as the block; the distinct-value test relies on it");
 

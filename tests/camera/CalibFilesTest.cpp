@@ -17,14 +17,6 @@ using namespace calibtest;
 
 namespace {
 
-std::string stdoutOf(const std::function<void()>& run) {
-    fflush(stdout);
-    testing::internal::CaptureStdout();
-    run();
-    fflush(stdout);
-    return testing::internal::GetCapturedStdout();
-}
-
 class CalibFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {

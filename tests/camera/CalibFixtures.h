@@ -3,9 +3,12 @@
 // Calibration records and blocks for the calibration suites, built independently of the library's
 // own serialiser.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -118,6 +121,15 @@ inline std::vector<std::string> readLines(const std::string& path) {
     if (!line.empty()) lines.push_back(line);
     fclose(f);
     return lines;
+}
+
+// What the call printed on standard output.
+inline std::string stdoutOf(const std::function<void()>& run) {
+    fflush(stdout);
+    testing::internal::CaptureStdout();
+    run();
+    fflush(stdout);
+    return testing::internal::GetCapturedStdout();
 }
 
 }  // namespace calibtest

@@ -20,14 +20,6 @@ namespace {
 constexpr float kNaNf = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-std::string stdoutOf(const std::function<void()>& run) {
-    fflush(stdout);
-    testing::internal::CaptureStdout();
-    run();
-    fflush(stdout);
-    return testing::internal::GetCapturedStdout();
-}
-
 const QXCalibIntrinsicsNonRectified kTiny = {5.5f, 5.5f, 8, 8, {0, 0, 0, 0, 0}, 16, 16};
 
 void rotationZ(double degrees, float (&R)[9]) {

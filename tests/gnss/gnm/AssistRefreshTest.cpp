@@ -291,35 +291,40 @@ TEST_F(GnmRefreshTest, ExpiriesOfOtherSlotsOrWithoutRefreshChangeNothing) {
     EXPECT_EQ(Polls(), 0u);
 }
 
-TEST_F(GnmRefreshTest, NoPollWhileANetworkPositioningSessionRuns) {
+// Only network positioning sessions hold the poll back; one the network triggers does not.
+struct NetworkSessionRow {
+    const char* name;
+    uint8_t sessionType;  // 0 positioning, 1 triggered
+    uint8_t requestType;
+    bool polls;
+};
+
+class GnmRefreshNetworkSessionTest : public GnmRefreshTest,
+                                     public ::testing::WithParamInterface<NetworkSessionRow> {};
+
+TEST_P(GnmRefreshNetworkSessionTest, HoldsThePollBackOnlyWhilePositioning) {
+    const NetworkSessionRow& row = GetParam();
     NavSession(1);
-    RunOnGnm([] {
+    RunOnGnm([&] {
         uint8_t modify = 0;
-        GnmInstance* p = Gnm02_12ReqAssistInstn(4, "test", 0, &modify);
+        GnmInstance* p = Gnm02_12ReqAssistInstn(4, "test", row.sessionType, &modify);
         ASSERT_NE(p, nullptr);
-        static_cast<GnmAssistRecord*>(p->p_Record)->u8_RequestType = 0x14;
+        static_cast<GnmAssistRecord*>(p->p_Record)->u8_RequestType = row.requestType;
     });
     g_Now.store(100000 + GNM_NAR_MIN_DURATION_MS);
     Expire();
-    EXPECT_EQ(Polls(), 0u);
-    EXPECT_EQ(Nar().record.u32_Active, uint32_t(GNM_NAR_STATE_WAITING));
+    EXPECT_EQ(Polls(), row.polls ? 1u : 0u);
+    EXPECT_EQ(Nar().record.u32_Active,
+              uint32_t(row.polls ? GNM_NAR_STATE_REQUESTED : GNM_NAR_STATE_WAITING));
     EXPECT_LT(Nar().timer, GNM_NUM_GENERAL_TIMERS);
 }
 
-// Only network positioning sessions hold the poll back; one the network triggers does not.
-TEST_F(GnmRefreshTest, NetworkTriggeredSessionDoesNotHoldThePollBack) {
-    NavSession(1);
-    RunOnGnm([] {
-        uint8_t modify = 0;
-        GnmInstance* p = Gnm02_12ReqAssistInstn(4, "test", 1, &modify);
-        ASSERT_NE(p, nullptr);
-        static_cast<GnmAssistRecord*>(p->p_Record)->u8_RequestType = 0x04;
-    });
-    g_Now.store(100000 + GNM_NAR_MIN_DURATION_MS);
-    Expire();
-    EXPECT_EQ(Polls(), 1u);
-    EXPECT_EQ(Nar().record.u32_Active, uint32_t(GNM_NAR_STATE_REQUESTED));
-}
+INSTANTIATE_TEST_SUITE_P(Rows, GnmRefreshNetworkSessionTest,
+                         ::testing::Values(NetworkSessionRow{"Positioning", 0, 0x14, false},
+                                           NetworkSessionRow{"Triggered", 1, 0x04, true}),
+                         [](const ::testing::TestParamInfo<NetworkSessionRow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---------------------------------------------------------------------------------------------
 // The MO request and its answers

@@ -93,10 +93,11 @@ TEST_F(LocatordDaemonTest, StartedFromAShellItDetachesAndRunsItsModules) {
     closedir(d);
     EXPECT_GT(files, 0);
 
+    // Stopped in order, also while its chip link keeps failing to start.
     const int st = m_harness.stop(SIGTERM);
     ASSERT_NE(st, -1) << "locatord did not end on SIGTERM";
-    EXPECT_TRUE(WIFSIGNALED(st));
-    EXPECT_EQ(WTERMSIG(st), SIGTERM);
+    ASSERT_TRUE(WIFEXITED(st)) << st;
+    EXPECT_EQ(WEXITSTATUS(st), 0);
 }
 
 TEST_F(LocatordDaemonTest, StartedByInitItKeepsItsProcess) {
@@ -112,8 +113,8 @@ TEST_F(LocatordDaemonTest, StartedByInitItKeepsItsProcess) {
     EXPECT_EQ(Link("/proc/" + std::to_string(m_harness.pid()) + "/cwd"), "/");
     const int st = m_harness.stop(SIGTERM);
     ASSERT_NE(st, -1);
-    EXPECT_TRUE(WIFSIGNALED(st));
-    EXPECT_EQ(WTERMSIG(st), SIGTERM);
+    ASSERT_TRUE(WIFEXITED(st)) << st;
+    EXPECT_EQ(WEXITSTATUS(st), 0);
 }
 
 TEST_F(LocatordDaemonTest, StartWritesTheMissingConfigurationFilesAndKeepsAnEditedOne) {

@@ -25,7 +25,9 @@ qx_add_gtest(gnss_gnm_init_test LABELS ns
 target_include_directories(gnss_gnm_init_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../hal)
 qx_add_gtest(gnss_locatord_test LABELS ns
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/DaemonTest.cpp
-  LIBS gnss_chip_sim qxtest_support)
+          ${CMAKE_CURRENT_LIST_DIR}/LocatordStopTest.cpp
+  LIBS gnss_chip_sim qxtest_support
+  PROPERTIES TIMEOUT 120)
 target_include_directories(gnss_locatord_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../hal
   ${CMAKE_CURRENT_LIST_DIR}/../server)
 target_compile_definitions(gnss_locatord_test PRIVATE LOCATORD_PATH="$<TARGET_FILE:locatord>")

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CbrpFixture.h"
+#include "LsimWithScriptedGnm.h"
 #include "lsim01main.h"
 #include "lsim04asst.h"
 #include "lsim11sessions.h"
@@ -108,25 +109,11 @@ protected:
         lsim16_02CbrpDeInit();
         CbrpTest::TearDown();
     }
-    void start() {
-        const AgpsFsmEntry table[] = {
-            {0xAE, kGnm, kGnmRows, nullptr, nullptr, 22, {nullptr, nullptr}},
-            {0xAE, LSIM_MODULE_ID, a_LSIMInitState, nullptr, nullptr, 22, {nullptr, nullptr}},
-            {0xAE, 0, nullptr, nullptr, nullptr, 22, {nullptr, nullptr}},
-        };
-        ASSERT_EQ(1, AgpsSpawnFsm(table));
-        m_running = true;
-    }
+    void start() { ASSERT_TRUE(m_modules.start()); }
     // Everything posted so far has been handled.
-    void stop() {
-        if (m_running) AgpsShutdownAllFsm();
-        m_running = false;
-    }
+    void stop() { m_modules.stop(); }
     // The adapter's calls run on the test's thread between two settled runs of the modules.
-    void settle() {
-        stop();
-        start();
-    }
+    void settle() { ASSERT_TRUE(m_modules.settle()); }
     void open() { lsim16_01CbrpInit(m_dir.c_str()); }
     // The fix as GNM sends it unsolicited, through LSIM's state table.
     void unsolicited(const GnssRefPosition& p) {
@@ -146,7 +133,7 @@ protected:
     }
 
 private:
-    bool m_running = false;
+    lsimtest::LsimWithScriptedGnm m_modules{{kGnmRows}};
 };
 
 TEST_F(LsimCbrp, ServingCellOfAnEntry) {

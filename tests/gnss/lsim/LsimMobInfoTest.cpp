@@ -10,14 +10,13 @@
 #include <vector>
 
 #include "LsimTraces.h"
+#include "LsimWithScriptedGnm.h"
 #include "lsim01main.h"
 #include "lsim13config.h"
 #include "lsim15mobinfo.h"
 #include "lsim17siminfo.h"
 
 namespace {
-
-constexpr uint8_t kGnm = 0x80;
 
 std::mutex g_Mu;
 std::vector<uint32_t> g_ToGnm;
@@ -111,25 +110,11 @@ protected:
         lsim15_22DeInitMobileInfo();
         lsim17_01SimInfoDeInit();
     }
-    void start() {
-        const AgpsFsmEntry table[] = {
-            {0xAE, kGnm, kGnmRows, nullptr, nullptr, 22, {nullptr, nullptr}},
-            {0xAE, LSIM_MODULE_ID, a_LSIMInitState, nullptr, nullptr, 22, {nullptr, nullptr}},
-            {0xAE, 0, nullptr, nullptr, nullptr, 22, {nullptr, nullptr}},
-        };
-        ASSERT_EQ(1, AgpsSpawnFsm(table));
-        m_running = true;
-    }
+    void start() { ASSERT_TRUE(m_modules.start()); }
     // Everything posted so far has been handled.
-    void stop() {
-        if (m_running) AgpsShutdownAllFsm();
-        m_running = false;
-    }
+    void stop() { m_modules.stop(); }
     // Handles what was posted, then takes the modules up again.
-    void settle() {
-        stop();
-        start();
-    }
+    void settle() { ASSERT_TRUE(m_modules.settle()); }
     int cellChanges() {
         std::lock_guard<std::mutex> lock(g_Mu);
         int n = 0;
@@ -153,7 +138,7 @@ protected:
     lsimtest::LsimTraces traces;
 
 private:
-    bool m_running = false;
+    lsimtest::LsimWithScriptedGnm m_modules{{kGnmRows}};
 };
 
 // ---------------------------------------------------------------------------------------------

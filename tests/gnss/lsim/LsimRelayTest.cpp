@@ -15,14 +15,13 @@
 #include <vector>
 
 #include "LsimTraces.h"
+#include "LsimWithScriptedGnm.h"
 #include "PorticoMem.h"
 #include "lsim01main.h"
 #include "lsim14cpex.h"
 #include "lsim21ppdu.h"
 
 namespace {
-
-constexpr uint8_t kGnm = 0x80;
 
 struct Event {
     uint32_t event;
@@ -96,25 +95,14 @@ protected:
         EXPECT_EQ(1, GNS_CpExInitialize(Modem));
         spawn();
     }
-    void spawn() {
-        const AgpsFsmEntry table[] = {
-            {0xAE, LSIM_MODULE_ID, kKeepRows, nullptr, nullptr, 22, {nullptr, nullptr}},
-            {0xAE, kGnm, kKeepRows, nullptr, nullptr, 22, {nullptr, nullptr}},
-            {0xAE, 0, nullptr, nullptr, nullptr, 22, {nullptr, nullptr}},
-        };
-        ASSERT_EQ(1, AgpsSpawnFsm(table));
-        m_spawned = true;
-    }
+    void spawn() { ASSERT_TRUE(m_modules.start()); }
     void TearDown() override {
         handled();
         vg_GnsPpduCallback.store(nullptr);
         GNS_CpExInitialize(nullptr);
     }
     // Every call's message has been handled.
-    void handled() {
-        if (m_spawned) AgpsShutdownAllFsm();
-        m_spawned = false;
-    }
+    void handled() { m_modules.stop(); }
     static uint32_t Word(const std::vector<uint8_t>& b, size_t offset) {
         uint32_t w = 0;
         memcpy(&w, b.data() + offset, 4);
@@ -124,7 +112,7 @@ protected:
     lsimtest::LsimTraces traces;
 
 private:
-    bool m_spawned = false;
+    lsimtest::LsimWithScriptedGnm m_modules{{kKeepRows, kKeepRows, nullptr, /*lsimFirst=*/true}};
 };
 
 TEST_F(Relay, AModemPduOpensACodecSessionWithACopyOfIt) {

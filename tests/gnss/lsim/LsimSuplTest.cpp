@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "LsimTraces.h"
+#include "LsimWithScriptedGnm.h"
 #include "PorticoMem.h"
 #include "lsim01main.h"
 #include "lsim02asstdlv.h"
@@ -163,13 +164,7 @@ protected:
         GNS_PospInitialize(Posp);
         GNS_DcInitialize(Dc);
         GNS_EpdnInitialize(Epdn);
-        const AgpsFsmEntry table[] = {
-            {0xAE, LSIM_MODULE_ID, a_LSIMInitState, lsim0_01Init, nullptr, 22, {nullptr, nullptr}},
-            {0xAE, kGnm, kScriptedGnmRows, nullptr, nullptr, 22, {nullptr, nullptr}},
-            {0xAE, 0, nullptr, nullptr, nullptr, 22, {nullptr, nullptr}},
-        };
-        ASSERT_EQ(1, AgpsSpawnFsm(table));
-        m_spawned = true;
+        ASSERT_TRUE(m_modules.start());
     }
     void TearDown() override {
         stop();
@@ -179,10 +174,7 @@ protected:
         vg_GnsPpduCallback.store(nullptr);
     }
     // Everything posted so far has been handled.
-    void stop() {
-        if (m_spawned) AgpsShutdownAllFsm();
-        m_spawned = false;
-    }
+    void stop() { m_modules.stop(); }
     std::vector<Seen> toGnm(uint32_t id) {
         std::vector<Seen> out;
         for (const Seen& s : g_ToGnm.all())
@@ -196,19 +188,13 @@ protected:
     }
 
     // Only the scripted GNM, for LSIM's operations run on this thread.
-    void spawnGnmOnly() {
-        const AgpsFsmEntry table[] = {
-            {0xAE, kGnm, kScriptedGnmRows, nullptr, nullptr, 22, {nullptr, nullptr}},
-            {0xAE, 0, nullptr, nullptr, nullptr, 22, {nullptr, nullptr}},
-        };
-        ASSERT_EQ(1, AgpsSpawnFsm(table));
-        m_spawned = true;
-    }
+    void spawnGnmOnly() { ASSERT_TRUE(m_modules.startGnmOnly()); }
 
     lsimtest::LsimTraces traces;
 
 private:
-    bool m_spawned = false;
+    lsimtest::LsimWithScriptedGnm m_modules{
+        {kScriptedGnmRows, a_LSIMInitState, lsim0_01Init, /*lsimFirst=*/true}};
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -468,19 +454,10 @@ protected:
         GNS_DcInitialize(nullptr);
         GNS_EpdnInitialize(nullptr);
     }
-    void start() {
-        const AgpsFsmEntry table[] = {
-            {0xAE, LSIM_MODULE_ID, kKeepRows, nullptr, nullptr, 22, {nullptr, nullptr}},
-            {0xAE, kGnm, kKeepRows, nullptr, nullptr, 22, {nullptr, nullptr}},
-            {0xAE, 0, nullptr, nullptr, nullptr, 22, {nullptr, nullptr}},
-        };
-        ASSERT_EQ(1, AgpsSpawnFsm(table));
-        m_spawned = true;
-    }
+    void start() { ASSERT_TRUE(m_modules.start()); }
     // Every call's message has been handled.
     std::vector<Posted> posted() {
-        if (m_spawned) AgpsShutdownAllFsm();
-        m_spawned = false;
+        m_modules.stop();
         return g_PostedToLsim;
     }
     void stop() { posted(); }
@@ -488,7 +465,7 @@ protected:
     lsimtest::LsimTraces traces;
 
 private:
-    bool m_spawned = false;
+    lsimtest::LsimWithScriptedGnm m_modules{{kKeepRows, kKeepRows, nullptr, /*lsimFirst=*/true}};
 };
 
 TEST_F(DcCalls, LinkResponsesPostByTypeWithTheClientsFlag) {

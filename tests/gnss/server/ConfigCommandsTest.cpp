@@ -113,12 +113,7 @@ protected:
         return p;
     }
     uint32_t Ask(const Pair& p, uint32_t command, const Bytes& payload, uint32_t requestId = 5) {
-        EXPECT_TRUE(p.client->send(command, requestId, payload));
-        Serve(p);
-        auto f = p.client->readStatus();
-        if (!f) return ~0u;
-        EXPECT_EQ(f->requestId, requestId);
-        return f->status();
+        return ServerTest::Ask(p, command, requestId, payload);
     }
     // Messages GNM got until now (each post is handled before a later one).
     static std::vector<std::pair<uint32_t, Bytes>> Inbox() {

@@ -13,16 +13,6 @@ using gnsstest::MakeFrame;
 
 class DispatcherTest : public gnsstest::ServerTest {
 protected:
-    // Sends one command and returns the status that answers it (~0u when none came).
-    uint32_t Ask(const gnsstest::Pair& p, uint32_t command, uint32_t requestId,
-                 const Bytes& payload = {}) {
-        EXPECT_TRUE(p.client->send(command, requestId, payload));
-        Serve(p);
-        auto f = p.client->readStatus();
-        if (!f) return ~0u;
-        EXPECT_EQ(f->requestId, requestId);
-        return f->status();
-    }
     static Bytes AppIdRecord(const char* text, size_t size = 196) {
         Bytes rec(size, 0);
         rec[0] = 1;

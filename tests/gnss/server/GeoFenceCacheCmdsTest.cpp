@@ -140,15 +140,6 @@ TEST(GeoFenceEventMessage, FortyBytesInTheirPlaces) {
 
 class GeoFenceCacheCmdsTest : public gnsstest::ServerTest {
 protected:
-    uint32_t Ask(const gnsstest::Pair& p, uint32_t command, uint32_t requestId,
-                 const Bytes& payload = {}) {
-        EXPECT_TRUE(p.client->send(command, requestId, payload));
-        Serve(p);
-        auto f = p.client->readStatus();
-        if (!f) return ~0u;
-        EXPECT_EQ(f->requestId, requestId);
-        return f->status();
-    }
     static void SetServiceMask(int32_t fd, uint32_t mask) {
         GnssServer03_21LockDB();
         for (ClientDbEntry& e : sClientDB)

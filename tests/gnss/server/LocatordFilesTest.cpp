@@ -1,6 +1,7 @@
 // Files the real locatord keeps after it has given up root, with the simulated chip and clients
-// on the socket: the position cache it stores, counts, hands out and clears, and trace files
-// that go on rotating in a directory of root's that every user may write into.
+// on the socket: the position cache it stores, counts, hands out and clears, trace files that go
+// on rotating in a directory of root's that every user may write into, and trace and test-log
+// files that come back in a log directory made anew, or say once that their lines are lost.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -34,7 +36,8 @@ const char* const kPage = "/var/log/gnss/GNSS_PAGE.txt";
 
 constexpr uint32_t kServiceStart = 0, kPeriodicFix = 3, kRegisterClient = 61;
 constexpr uint32_t kRegPosCache = 17, kGetRecords = 18, kGetCacheSize = 19, kClearPosCache = 21;
-constexpr uint32_t kCacheSessionResp = 22, kCacheData = 23;
+constexpr uint32_t kCacheSessionResp = 22, kCacheData = 23, kServiceStop = 2, kSetPlatform = 25;
+constexpr uint32_t kReadPeRev = 68;
 
 uint32_t Get32(const Bytes& b, size_t at) {
     uint32_t v = 0;
@@ -58,7 +61,7 @@ protected:
         LocatordFixture::TearDown();
         m_chip.reset();
         // The next test of this process finds the directory as the board has it.
-        if (system("rm -rf /var/log/gnss/* /etc/gnss/GNSSLog.cfg") != 0) {
+        if (system("rm -rf /var/log/gnss/* /etc/gnss/GNSSLog.cfg /etc/gnss/GNSSPltf.cfg") != 0) {
         }
         chmod(kTraceDir, 0755);
         LocatordHarness::handToDaemon(kTraceDir);
@@ -297,6 +300,80 @@ TEST_F(LocatordFilesTest, TraceFilesMadeAsRootRotateInRootsStickyDirectory) {
         EXPECT_EQ(st.st_uid, gnsssim::kLocatordUid);
         EXPECT_LE(st.st_size, 1024);
     }
+}
+
+// A platform configuration that names the trace directory only.
+Bytes LogDirectory(const std::string& dir) {
+    Bytes w(1016, 0);
+    w[0] = 0x20;
+    memcpy(w.data() + 524, dir.data(), dir.size());
+    return w;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// A client's new log directory one level below the daemon's own is made, for its user, and the
+// trace and test-log files go there; removed while the daemon runs, it is made again and the
+// files come back without a restart, the loss said once.
+TEST_F(LocatordFilesTest, ANewOrRemovedLogDirectoryIsMadeAgainAndItsFilesComeBack) {
+    const std::string dir = "/var/log/gnss/trace";
+    const std::string cmcc = dir + "/GNSS_CMCC.log", osal = dir + "/GNSS_OSAL.log";
+    ASSERT_TRUE(LocatordHarness::writeTraceConfig({}, /*allowedInfo=*/true));
+    StartDaemon();
+    auto c = Client(0x4000, 0xF);
+    ASSERT_EQ(Ask(*c, kSetPlatform, 2, LogDirectory(dir)), 0u);
+    ASSERT_EQ(Ask(*c, kServiceStart, 5), 0u);
+    ASSERT_EQ(AskOnceStarted(*c, kPeriodicFix, 5, Le({{1, 1}, {0, 1}, {0, 2}, {1000, 4}}, 8)), 0u);
+    const std::string position = "position(time_stamp, lat, lon, ttff)";
+    ASSERT_TRUE(LocatordHarness::waitForText(cmcc, position, 10000))
+        << "no test log in " << dir << "\n"
+        << LocatordHarness::readFile(kTraceDir + std::string("/GNSS_OSAL.log"));
+    struct stat st;
+    ASSERT_EQ(stat(dir.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0770u);
+    EXPECT_EQ(st.st_uid, gnsssim::kLocatordUid);
+
+    // The daemon's user may make the directory again below its own, but not that one itself.
+    std::filesystem::remove_all(dir);
+    EXPECT_TRUE(LocatordHarness::waitForText(cmcc, position, 10000))
+        << "the test log did not return";
+    EXPECT_TRUE(LocatordHarness::waitForText(dir + "/GNSS_GNM.log", "GNM", 10000))
+        << "the traces did not return";
+    ASSERT_EQ(Ask(*c, kServiceStop, 5), 0u);
+    EXPECT_TRUE(LocatordHarness::waitForText(cmcc, "gps stop", 10000));
+    const std::string removed = "Trace files in " + dir + " were removed";
+    EXPECT_EQ(Count(LocatordHarness::readFile(osal), removed), 1u)
+        << LocatordHarness::readFile(osal);
+}
+
+// A log directory that cannot be made (two levels below an existing one) drops the lines of
+// every trace file, which is said once in the directory that worked before; set back, the files
+// are written again, which is said once too.
+TEST_F(LocatordFilesTest, LinesThatCannotReachTheirFilesAreReportedOnceAndSoIsTheirReturn) {
+    const std::string report = std::string(kTraceDir) + "/GNSS_OSAL.log";
+    StartDaemon();
+    auto c = Client(0x4000, 0xF);
+    ASSERT_EQ(Ask(*c, kSetPlatform, 2, LogDirectory("/var/log/gnss/x/y")), 0u);
+    // Commands the server traces, in the unreachable directory.
+    for (uint32_t id = 10; id < 15; ++id) EXPECT_EQ(Ask(*c, kReadPeRev, id), 2u);
+    const std::string lost = "cannot be opened";
+    ASSERT_TRUE(LocatordHarness::waitForText(report, lost, 5000))
+        << LocatordHarness::readFile(report);
+    struct stat st;
+    EXPECT_NE(stat("/var/log/gnss/x", &st), 0);
+
+    ASSERT_EQ(Ask(*c, kSetPlatform, 3, LogDirectory(kTraceDir)), 0u);
+    for (uint32_t id = 20; id < 25; ++id) EXPECT_EQ(Ask(*c, kReadPeRev, id), 2u);
+    const std::string again = std::string("Trace files are written again in ") + kTraceDir;
+    ASSERT_TRUE(LocatordHarness::waitForText(report, again, 5000))
+        << LocatordHarness::readFile(report);
+    const std::string text = LocatordHarness::readFile(report);
+    EXPECT_EQ(Count(text, lost), 1u) << text;
+    EXPECT_EQ(Count(text, again), 1u) << text;
 }
 
 }  // namespace

@@ -166,24 +166,34 @@ TEST_F(LocatordServerTest, AStaleSocketFileIsReplacedAndRootIsGivenUp) {
     EXPECT_GT(threads, 4);
 }
 
-// Without its socket, or without the switch to its own user, the daemon must not serve at all.
+// Without its socket, or without the switch to its own user, the daemon must not serve at all;
+// it stops its modules before it exits, so that none of their threads outlives the process's
+// static objects (the harness reports what a sanitizer built into the daemon finds).
 TEST_F(LocatordServerTest, ASetUpOrUserSwitchFailureEndsTheDaemonWithOne) {
     struct Case {
         const char* what;
         bool socketPathTaken;
         int uid;
+        bool traces;  // a user other than the daemon's cannot write its trace files
     } cases[] = {
-        {"\"/tmp/gnss\" is a directory that cannot be removed", true, -1},
-        {"started as a user that cannot switch users", false, 1002},
+        {"\"/tmp/gnss\" is a directory that cannot be removed", true, -1, true},
+        {"started as a user that cannot switch users", false, 1002, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all("/tmp/gnss");
+        unlink(kGnmLog);
         if (c.socketPathTaken) {
             ASSERT_TRUE(std::filesystem::create_directories("/tmp/gnss/kept"));
         }
-        EXPECT_EQ(m_harness.runToExit(5000, c.uid), 1);
+        EXPECT_EQ(m_harness.runToExit(10000, c.uid), 1);
         EXPECT_EQ(LocatordHarness::connectClient(100), -1);
+        if (c.traces) {
+            EXPECT_NE(LocatordHarness::readFile(kGnmLog).find("GNM-->GNM : GNM_DEINIT"),
+                      std::string::npos)
+                << "GNM was not stopped\n"
+                << LocatordHarness::readFile(kGnmLog);
+        }
     }
     std::filesystem::remove_all("/tmp/gnss");
 }

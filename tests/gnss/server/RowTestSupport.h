@@ -123,14 +123,6 @@ protected:
         m_spawned = true;
     }
 
-    uint32_t Ask(const Pair& p, uint32_t command, uint32_t requestId, const Bytes& payload = {}) {
-        EXPECT_TRUE(p.client->send(command, requestId, payload));
-        Serve(p);
-        auto f = p.client->readStatus();
-        if (!f) return ~0u;
-        EXPECT_EQ(f->requestId, requestId);
-        return f->status();
-    }
     // Starts a service under the request id and gives its GNM handle.
     uint32_t Start(const Pair& p, uint32_t requestId) {
         EXPECT_EQ(Ask(p, 0, requestId), 0u);

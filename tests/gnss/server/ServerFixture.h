@@ -80,6 +80,16 @@ protected:
         while (gnssServer02_04ServeReadyClients()) {
         }
     }
+    // Sends one command and returns the status that answers it (~0u when none came).
+    static uint32_t Ask(const Pair& p, uint32_t command, uint32_t requestId,
+                        const Bytes& payload = {}) {
+        EXPECT_TRUE(p.client->send(command, requestId, payload));
+        Serve(p);
+        auto f = p.client->readStatus();
+        if (!f) return ~0u;
+        EXPECT_EQ(f->requestId, requestId);
+        return f->status();
+    }
     static bool InTable(const Pair& p) {
         return GnssServer03_18FindClientConnection(p.serverFd) != 0;
     }

@@ -1,16 +1,11 @@
 #include "SimIspFlash.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "SimCameraDevice.h"
 #include "SimCommandChannel.h"
+#include "SimImageFile.h"
 
 namespace qxsim {
 
@@ -107,31 +102,11 @@ void SimIspFlash::Poke(uint32_t address, const void* data, size_t size) {
 }
 
 bool SimIspFlash::Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-    if (bytes.size() != kSize) return false;
-    m_image = std::move(bytes);
-    return true;
+    return LoadImageFile(path, kSize, &m_image);
 }
 
 bool SimIspFlash::Save(const std::string& path) const {
-    const std::string temporary = path + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    size_t done = 0;
-    while (done < m_image.size()) {
-        const ssize_t n = ::write(fd, m_image.data() + done, m_image.size() - done);
-        if (n <= 0) break;
-        done += size_t(n);
-    }
-    const bool written = done == m_image.size() && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    return SaveImageFile(path, m_image);
 }
 
 void SimIspFlash::ClearFaults() {
