@@ -323,7 +323,10 @@ const AgpsFsmStateRow* Gnm12_14ServiceGnssMsbReq(AgpsFsmObject* p_Obj) {
     return ServiceRequest(p_Obj, "LSIM_GNM_POSN_START_MSB_GNSS_REQ", GNM_ASSIST_CNF_MSB);
 }
 
-const AgpsFsmStateRow* Gnm12_15AbortReq(AgpsFsmObject* p_Obj) {
+namespace {
+
+// The network session an abort request names, or null (traced) when it names none.
+GnmInstance* AbortedSession(AgpsFsmObject* p_Obj, uint32_t* p_SessionId) {
     const GnmLsimSessionMsg* req =
         static_cast<const GnmLsimSessionMsg*>(Gnm01_HandlerEntry(p_Obj, "LSIM_GNM_POSN_ABORT_REQ"));
     if (req == nullptr) return nullptr;
@@ -332,26 +335,31 @@ const AgpsFsmStateRow* Gnm12_15AbortReq(AgpsFsmObject* p_Obj) {
         GNM_TRACE(LBS_OSA_SEV_WARNING, "Wrong session ID in LSIM_GNM_POSN_ABORT_REQ");
         return nullptr;
     }
+    *p_SessionId = req->v_SessionId;
+    return instn;
+}
+
+}  // namespace
+
+const AgpsFsmStateRow* Gnm12_15AbortReq(AgpsFsmObject* p_Obj) {
+    uint32_t sessionId = 0;
+    GnmInstance* instn = AbortedSession(p_Obj, &sessionId);
+    if (instn == nullptr) return nullptr;
     const uint16_t before = Gnm02_41GetInstnCount();
     EndSession(instn);
-    if (Gnm02_41GetInstnCount() < before) Gnm02_33SendAbortCnf(req->v_SessionId);
+    if (Gnm02_41GetInstnCount() < before) Gnm02_33SendAbortCnf(sessionId);
     return Gnm02_41GetInstnCount() == 0 ? a_GnmIdleState : nullptr;
 }
 
 const AgpsFsmStateRow* Gnm12_23AbortReqInReset(AgpsFsmObject* p_Obj) {
-    const GnmLsimSessionMsg* req =
-        static_cast<const GnmLsimSessionMsg*>(Gnm01_HandlerEntry(p_Obj, "LSIM_GNM_POSN_ABORT_REQ"));
-    if (req == nullptr) return nullptr;
-    GnmInstance* instn = Gnm02_33GetInstnFromAssistId(req->v_SessionId, 0);
-    if (instn == nullptr) {
-        GNM_TRACE(LBS_OSA_SEV_WARNING, "Wrong session ID in LSIM_GNM_POSN_ABORT_REQ");
-        return nullptr;
-    }
+    uint32_t sessionId = 0;
+    GnmInstance* instn = AbortedSession(p_Obj, &sessionId);
+    if (instn == nullptr) return nullptr;
     // The chip being restarted runs no session: nothing is stopped there, and GNM waits in Reset
     // for the chip.
     const uint16_t before = Gnm02_41GetInstnCount();
     Gnm02_21DeleteInstn(instn);
-    if (Gnm02_41GetInstnCount() < before) Gnm02_33SendAbortCnf(req->v_SessionId);
+    if (Gnm02_41GetInstnCount() < before) Gnm02_33SendAbortCnf(sessionId);
     return nullptr;
 }
 

@@ -254,6 +254,18 @@ protected:
             fn(p, p != nullptr ? static_cast<GnmAssistRecord*>(p->p_Record) : nullptr);
         });
     }
+    // The area-event timer of the network-triggered session expires now (its real expiry would
+    // come much later).
+    static void ExpireAreaEventTimerNow(uint32_t session) {
+        RunOnGnm([session] {
+            GnmInstance* p = Gnm02_33GetInstnFromAssistId(session, 1);
+            ASSERT_NE(p, nullptr);
+            uint8_t slot = p->u8_TimerHandle, copy = slot;
+            ASSERT_NE(slot, GNM_TIMER_NONE);
+            Gnm04_13StopGeneralTimer(&copy);
+            Gnm20_36HandleAetTimerExpiry(slot);
+        });
+    }
     static uint16_t InstanceCount() {
         uint16_t n = 0;
         RunOnGnm([&] { n = g_GnmInstances.u16_Count; });
@@ -802,14 +814,7 @@ TEST_F(GnmTriggeredTest, AreaIdConfirmWithoutAnEventKeepsTheChecksGoing) {
     EXPECT_EQ(Count("Gnm20_43HandleCheckAreaIdEventCnf:TRGS Event Type:0"), 1u);
     EXPECT_TRUE(Only(Chip(), 'N', 's').empty()) << "no event, no positioning";
     EXPECT_EQ(CountContaining("for duration:60000 ms started"), 1u);
-    RunOnGnm([] {
-        GnmInstance* p = Gnm02_33GetInstnFromAssistId(kLsimSession, 1);
-        ASSERT_NE(p, nullptr);
-        uint8_t slot = p->u8_TimerHandle, copy = slot;
-        ASSERT_NE(slot, GNM_TIMER_NONE);
-        Gnm04_13StopGeneralTimer(&copy);  // the real expiry would come much later
-        Gnm20_36HandleAetTimerExpiry(slot);
-    });
+    ExpireAreaEventTimerNow(kLsimSession);
     EXPECT_EQ(SessionMsgs(GNM_LSIM_CHECK_AREA_EVENT_REQ),
               (std::vector<SessionMsg>{{kLsimSession, 2, 0}, {kLsimSession, 2, 0}}));
 }
@@ -828,14 +833,7 @@ TEST_F(GnmTriggeredTest, StopTimeShorterThanTheIntervalArmsTheTimerForWhatIsLeft
 
     // At the stop time the timer's flow ends the session with cause 7.
     g_Now.fetch_add(200000);
-    RunOnGnm([] {
-        GnmInstance* p = Gnm02_33GetInstnFromAssistId(kLsimSession, 1);
-        ASSERT_NE(p, nullptr);
-        uint8_t slot = p->u8_TimerHandle, copy = slot;
-        ASSERT_NE(slot, GNM_TIMER_NONE);
-        Gnm04_13StopGeneralTimer(&copy);  // the real expiry would come much later
-        Gnm20_36HandleAetTimerExpiry(slot);
-    });
+    ExpireAreaEventTimerNow(kLsimSession);
     EXPECT_EQ(SessionMsgs(GNM_LSIM_TRIGGERED_STOP_REQ),
               (std::vector<SessionMsg>{{kLsimSession, 2, GNM_TRIG_CAUSE_STOP_TIME}}));
     EXPECT_EQ(InstanceCount(), 1u);

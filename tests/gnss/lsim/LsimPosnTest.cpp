@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "LsimTraces.h"
+#include "LsimWithScriptedGnm.h"
 #include "PorticoClock.h"
 #include "PorticoMem.h"
 #include "lsim01main.h"
@@ -990,6 +991,9 @@ const AgpsFsmStateRow kAnsweringGnmRows[] = {
     {AGPS_FSM_END_ROW_ID, nullptr, 0u},
     {AGPS_FSM_DEFAULT_ROW_ID, AnsweringGnm, 0u},
 };
+// LSIM with the product's table, start and stop, beside the GNM above.
+const lsimtest::LsimWithScriptedGnm::Modules kProductLsimBesideAnsweringGnm = {
+    kAnsweringGnmRows, a_LSIMInitState, lsim0_01Init, false, lsim0_02DeInit};
 
 TEST(PosnRows, AnEmergencyRequestGetsItsPositionAndAnAbortItsConfirmThroughLsimsRow) {
     {
@@ -998,18 +1002,8 @@ TEST(PosnRows, AnEmergencyRequestGetsItsPositionAndAnAbortItsConfirmThroughLsims
     }
     memset(&g_LsimUserConfig, 0, sizeof g_LsimUserConfig);
     GNS_CpInitialize(RowClient);
-    const AgpsFsmEntry table[] = {
-        {0xAE, kGnm, kAnsweringGnmRows, nullptr, nullptr, 22, {nullptr, nullptr}},
-        {0xAE,
-         LSIM_MODULE_ID,
-         a_LSIMInitState,
-         lsim0_01Init,
-         lsim0_02DeInit,
-         22,
-         {nullptr, nullptr}},
-        {0xAE, 0, nullptr, nullptr, nullptr, 22, {nullptr, nullptr}},
-    };
-    ASSERT_EQ(1, AgpsSpawnFsm(table));
+    lsimtest::LsimWithScriptedGnm modules(kProductLsimBesideAnsweringGnm);
+    ASSERT_TRUE(modules.start());
     auto waitFor = [](size_t n) {
         std::unique_lock<std::mutex> lock(g_Mu);
         // Waits for the events, not for a time: the bound only ends a broken run.
@@ -1025,7 +1019,7 @@ TEST(PosnRows, AnEmergencyRequestGetsItsPositionAndAnAbortItsConfirmThroughLsims
     const uint32_t id = 0x78;
     GNS_CpLocAbort(&id);
     ASSERT_TRUE(waitFor(2));
-    AgpsShutdownAllFsm();
+    modules.stop();
     std::lock_guard<std::mutex> lock(g_Mu);
     ASSERT_EQ(2u, g_RowEvents.size());
     EXPECT_EQ(uint32_t(E_gnsCP_POSN_RES_IND), g_RowEvents[0].event);
@@ -1050,18 +1044,8 @@ TEST(PosnRows, LsimsStopAsksGnmToAbortEveryOpenControlPlaneSession) {
     }
     memset(&g_LsimUserConfig, 0, sizeof g_LsimUserConfig);
     GNS_CpInitialize(RowClient);
-    const AgpsFsmEntry table[] = {
-        {0xAE, kGnm, kAnsweringGnmRows, nullptr, nullptr, 22, {nullptr, nullptr}},
-        {0xAE,
-         LSIM_MODULE_ID,
-         a_LSIMInitState,
-         lsim0_01Init,
-         lsim0_02DeInit,
-         22,
-         {nullptr, nullptr}},
-        {0xAE, 0, nullptr, nullptr, nullptr, 22, {nullptr, nullptr}},
-    };
-    ASSERT_EQ(1, AgpsSpawnFsm(table));
+    lsimtest::LsimWithScriptedGnm modules(kProductLsimBesideAnsweringGnm);
+    ASSERT_TRUE(modules.start());
     LocInfoRequest r = GoodRequest();
     r.v_ResponseTime = 60000;
     GNS_CpLocReq(0x91, &r, 1);
@@ -1074,7 +1058,7 @@ TEST(PosnRows, LsimsStopAsksGnmToAbortEveryOpenControlPlaneSession) {
         }));
     }
     // LSIM stops first (spawned last); GNM, still running, takes what LSIM's stop sends it.
-    AgpsShutdownAllFsm();
+    modules.stop();
     std::lock_guard<std::mutex> lock(g_Mu);
     EXPECT_EQ((std::vector<uint32_t>{LSIM_GNM_POSN_START_MSB_GNSS_REQ, LSIM_GNM_POSN_ABORT_REQ}),
               g_GnmTook);
@@ -1099,18 +1083,8 @@ TEST(PosnRows, AVerificationThroughLsimsRowKeepsItsSeventySecondsAndGetsTheUsers
     }
     GNS_CpInitialize(RowClient);
     GNS_NotificationInitialize(RowUser);
-    const AgpsFsmEntry table[] = {
-        {0xAE, kGnm, kAnsweringGnmRows, nullptr, nullptr, 22, {nullptr, nullptr}},
-        {0xAE,
-         LSIM_MODULE_ID,
-         a_LSIMInitState,
-         lsim0_01Init,
-         lsim0_02DeInit,
-         22,
-         {nullptr, nullptr}},
-        {0xAE, 0, nullptr, nullptr, nullptr, 22, {nullptr, nullptr}},
-    };
-    ASSERT_EQ(1, AgpsSpawnFsm(table));
+    lsimtest::LsimWithScriptedGnm modules(kProductLsimBesideAnsweringGnm);
+    ASSERT_TRUE(modules.start());
     auto waitFor = [](size_t events, size_t records) {
         std::unique_lock<std::mutex> lock(g_Mu);
         // Waits for what LSIM raises, not for a time: the bound only ends a broken run.
@@ -1141,7 +1115,7 @@ TEST(PosnRows, AVerificationThroughLsimsRowKeepsItsSeventySecondsAndGetsTheUsers
     memcpy(req + 4, &kind3, 4);
     GNS_CpNotifReq(0x502, req);
     ASSERT_TRUE(waitFor(1, 2));
-    AgpsShutdownAllFsm();
+    modules.stop();
     GNS_NotificationInitialize(nullptr);
     std::lock_guard<std::mutex> lock(g_Mu);
     ASSERT_EQ(2u, g_RowEvents.size());

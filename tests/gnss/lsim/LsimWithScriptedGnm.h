@@ -17,6 +17,7 @@ public:
         // the scripted GNM gives while both stop; spawned last, it has handled everything before
         // GNM records what it was sent.
         bool lsimFirst = false;
+        void (*lsimDeinit)(void) = nullptr;
     };
 
     explicit LsimWithScriptedGnm(const Modules& modules) : m_modules(modules) {}
@@ -44,7 +45,7 @@ private:
         const AgpsFsmEntry gnm = {0xAE,    0x80, m_modules.gnmRows, nullptr,
                                   nullptr, 22,   {nullptr, nullptr}};
         const AgpsFsmEntry lsim = {
-            0xAE, LSIM_MODULE_ID,    m_modules.lsimRows, m_modules.lsimInit, nullptr,
+            0xAE, LSIM_MODULE_ID,    m_modules.lsimRows, m_modules.lsimInit, m_modules.lsimDeinit,
             22,   {nullptr, nullptr}};
         const AgpsFsmEntry end = {0xAE, 0, nullptr, nullptr, nullptr, 22, {nullptr, nullptr}};
         AgpsFsmEntry table[3] = {gnm, end, end};
