@@ -143,12 +143,19 @@ TEST_F(AgpsFsmTimerTest, SeveralTimersFireInOrderOfTheirDueTimes) {
 }
 
 TEST_F(AgpsFsmTimerTest, ShutdownCancelsRunningTimers) {
-    ASSERT_EQ(1, AgpsFsmStartTimer(kTimerA, 10));
-    ASSERT_EQ(1, AgpsFsmStartTimer(kTimerB, 10));
+    // Due well after the shutdown, however slowly a loaded machine runs it; the modules are
+    // spawned again, so that a timer the shutdown left running would have somewhere to fire.
+    ASSERT_EQ(1, AgpsFsmStartTimer(kTimerA, 1000));
+    ASSERT_EQ(1, AgpsFsmStartTimer(kTimerB, 1000));
     AgpsShutdownAllFsm();
-    std::this_thread::sleep_for(milliseconds(20));
     EXPECT_EQ(0u, m_rec.Count('T', kTimerA));
     EXPECT_EQ(0u, m_rec.Count('T', kTimerB));
+    SetUp();
+    std::this_thread::sleep_for(milliseconds(1500));
+    EXPECT_EQ(0u, m_rec.Count('T', kTimerA));
+    EXPECT_EQ(0u, m_rec.Count('T', kTimerB));
+    EXPECT_EQ(0, AgpsFsmStopTimer(kTimerA));
+    EXPECT_EQ(0, AgpsFsmStopTimer(kTimerB));
 }
 
 }  // namespace
