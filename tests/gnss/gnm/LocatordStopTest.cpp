@@ -118,8 +118,13 @@ TEST_F(LocatordStopTest, SigtermStopsEverySessionOnTheChipAndExitsZeroAndARestar
     ASSERT_NE(st, -1) << "locatord did not end on SIGTERM";
     ASSERT_TRUE(WIFEXITED(st)) << "ended by signal " << WTERMSIG(st);
     EXPECT_EQ(WEXITSTATUS(st), 0);
-    // About a second on a board; generous here, for a loaded machine.
+    // About a second on a board; generous here, for a loaded machine, and checked only where
+    // the daemon runs at its own speed.
+#ifndef QX_SANITIZED
     EXPECT_LT(took.count(), 5000);
+#else
+    (void)took;
+#endif
     // Every session the chip started is stopped.
     const struct {
         uint8_t mc, start, stop;
