@@ -1,5 +1,6 @@
 // Bring-up of every chip family against the simulated chip, from power-on through the patch,
 // settings and configuration downloads to the start result, and the ways a bring-up fails.
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -111,6 +112,10 @@ protected:
     StartCall StartResult(uint32_t ms = kStartMs) {
         const size_t before = ToyGnm::Get().waitStarts(0, 0).size();
         Hal_StartConn(ToyGnm::StartCb);
+        return WaitStartResult(before, ms);
+    }
+    // Waits for the first start result reported after the first `before` reports.
+    StartCall WaitStartResult(size_t before, uint32_t ms = kStartMs) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         for (;;) {
             auto calls = ToyGnm::Get().waitStarts(0, 0);
@@ -211,6 +216,56 @@ TEST_P(BringUpFamilyTest, RepliesSentTwiceChangeNothingTheirCommandsRead) {
         EXPECT_EQ(size_t(round + 1),
                   CountTraces("Hal21_SendHostStatusHandler :  Host state communicated to GNSS HW "
                               "successfully"));
+    }
+}
+
+// The second copy of the 'P' revision answer read only once the 'M' request went out: the 'M'
+// read still takes its own answer, so the 'M' revision names the 'M' files and every one of
+// them is downloaded.
+TEST_P(BringUpFamilyTest, RepeatedPRevisionAnswerIsNotTheMAnswer) {
+    const ChipModel model = DefaultModel(GetParam());
+    GnssChipSim& chip = ChipWithFiles(model);
+    Reply hold;
+    hold.kind = Reply::Silent;
+    hold.onlyCpu = 'M';
+    chip.script('v', hold);
+    auto sent = [&](uint8_t mid, uint8_t cpu) {
+        for (const auto& f : chip.received())
+            if (f.mc == 'B' && f.mid == mid && f.midex == cpu) return true;
+        return false;
+    };
+    auto waitFor = [](const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartMs);
+        while (!done() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return done();
+    };
+    auto send = [&](uint8_t cpu) {
+        Bytes reply = chip.revisionReply(cpu);
+        while (reply.size() % 4 != 0) reply.push_back(0);
+        chip.sendRaw(reply);
+    };
+    const size_t before = ToyGnm::Get().waitStarts(0, 0).size();
+    Hal_StartConn(ToyGnm::StartCb);
+    // The 'M' answer goes out only after the stale 'P' copy was either dropped or taken for it
+    // (the baud change then follows at once).
+    ASSERT_TRUE(waitFor([&] { return sent('v', 'M'); }));
+    send('P');
+    ASSERT_TRUE(waitFor(
+        [&] { return sent('u', ' ') || TracedPrefix(" Hal15_HandleRevResp : answer for CPU P"); }));
+    send('M');
+    const auto calls = ToyGnm::Get().waitStarts(before + 1, kStartMs);
+    ASSERT_LT(before, calls.size());
+    ASSERT_TRUE(calls[before].isRevision);
+    EXPECT_EQ(model.mMajor, calls[before].rev.u32_MMajor);
+    EXPECT_EQ(model.mMinor, calls[before].rev.u32_MMinor);
+    const StartCall r = WaitStartResult(before);
+    EXPECT_EQ(HAL_CB_START_RESULT, r.type);
+    EXPECT_EQ(1u, r.result.u32_Result);
+    EXPECT_EQ(101, r.result.i32_InitCode);
+    for (const auto& f : m_files) {
+        EXPECT_EQ(f.second, chip.patchFile(f.first.first, f.first.second))
+            << f.first.first << f.first.second;
     }
 }
 
