@@ -269,6 +269,45 @@ TEST_P(BringUpFamilyTest, RepeatedPRevisionAnswerIsNotTheMAnswer) {
     }
 }
 
+// Without 'M' files the 'P' reset is followed at once by the 'M' reset; the second copy of the
+// 'P' reset answer read once the 'M' reset went out is not the 'M' answer: the start waits for
+// the 'M' chip's own answer and succeeds with it.
+TEST_F(BringUpTest, RepeatedPResetAnswerIsNotTheMResetAnswer) {
+    GnssChipSim& chip = Chip(DefaultModel(ChipFamily::Cobblerun));
+    Reply hold;
+    hold.kind = Reply::Silent;
+    hold.onlyCpu = 'M';
+    chip.script('r', hold);
+    auto resetM = [&] {
+        for (const auto& f : chip.received())
+            if (f.mc == 'B' && f.mid == 'r' && f.midex == 'M') return true;
+        return false;
+    };
+    auto reported = [&](size_t before) { return ToyGnm::Get().waitStarts(0, 0).size() > before; };
+    auto waitFor = [](const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartMs);
+        while (!done() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return done();
+    };
+    const std::vector<uint8_t> answer{' ', ' ', ' ' + ' ', 0};  // status, reset letter, sum
+    const size_t before = ToyGnm::Get().waitStarts(0, 0).size();
+    Hal_StartConn(ToyGnm::StartCb);
+    ASSERT_TRUE(waitFor(resetM));
+    const size_t revisionReport = ToyGnm::Get().waitStarts(0, 0).size();
+    chip.sendFrame('B', 'R', 'P', answer);
+    // Either the stale copy was dropped or the start went on with it and reported its result.
+    ASSERT_TRUE(waitFor([&] {
+        return reported(revisionReport) || TracedPrefix(" Hal17_HandleReset : answer for CPU P");
+    }));
+    EXPECT_FALSE(reported(revisionReport)) << "the start went on without the 'M' reset answer";
+    chip.sendFrame('B', 'R', 'M', answer);
+    const StartCall r = WaitStartResult(before);
+    EXPECT_EQ(1u, r.result.u32_Result);
+    EXPECT_EQ(101, r.result.i32_InitCode);
+    EXPECT_EQ("c_ oP rP_ rM_", BringUpSteps(chip.received()));
+}
+
 struct StepFault {
     ChipFamily family;
     uint8_t mid, cpu;
