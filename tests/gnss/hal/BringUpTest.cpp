@@ -308,6 +308,53 @@ TEST_F(BringUpTest, RepeatedPResetAnswerIsNotTheMResetAnswer) {
     EXPECT_EQ("c_ oP rP_ rM_", BringUpSteps(chip.received()));
 }
 
+// A Tessel PG1 chip that answers twice may have its second answer to the one block of the 'P'
+// patch read only once the first block of the 'P' settings file went out, whose id it carries:
+// that block still takes its own answer and the bring-up goes on.
+TEST_F(BringUpTest, RepeatedAnswerOfTheFileBeforeIsNotTheNextFilesAnswer) {
+    const ChipModel model = DefaultModel(ChipFamily::TesselPG1);
+    GnssChipSim& chip = ChipWithFiles(model);
+    ASSERT_EQ(1u,
+              (m_files.at(FileKey('P', 'p')).size() + HAL_SAW_BLOCK_DATA - 1) / HAL_SAW_BLOCK_DATA);
+    Reply hold;
+    hold.kind = Reply::Silent;
+    hold.onlyCpu = 'P';
+    hold.onlyBlock = 0;
+    chip.script('f', hold);
+    auto settingsSent = [&] {
+        for (const auto& f : chip.received())
+            if (f.mc == 'B' && f.mid == 'f' && f.midex == 'P') return true;
+        return false;
+    };
+    auto reported = [&](size_t n) { return ToyGnm::Get().waitStarts(0, 0).size() > n; };
+    auto waitFor = [](const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartMs);
+        while (!done() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return done();
+    };
+    const size_t before = ToyGnm::Get().waitStarts(0, 0).size();
+    Hal_StartConn(ToyGnm::StartCb);
+    ASSERT_TRUE(waitFor(settingsSent));
+    const size_t revisionReport = ToyGnm::Get().waitStarts(0, 0).size();
+    chip.sendFrame('B', 'P', 'P', {' ', 0});  // status, block id
+    // Either the stale copy was dropped or the start went on with it and reported its result.
+    ASSERT_TRUE(waitFor([&] {
+        return reported(revisionReport) ||
+               TracedPrefix(" Hal19_HandlePatchResp : answer for CPU P");
+    }));
+    EXPECT_FALSE(reported(revisionReport)) << "the settings block was not answered yet";
+    chip.sendFrame('B', 'F', 'P', {' ', 0});
+    const StartCall r = WaitStartResult(before);
+    EXPECT_EQ(1u, r.result.u32_Result);
+    EXPECT_EQ(101, r.result.i32_InitCode);
+    EXPECT_EQ(ExpectedSteps(ChipFamily::TesselPG1), BringUpSteps(chip.received()));
+    for (const auto& f : m_files) {
+        EXPECT_EQ(f.second, chip.patchFile(f.first.first, f.first.second))
+            << f.first.first << f.first.second;
+    }
+}
+
 struct StepFault {
     ChipFamily family;
     uint8_t mid, cpu;
