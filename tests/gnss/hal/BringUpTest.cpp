@@ -125,6 +125,21 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
+    // Waits, within the start's bound, until done holds.
+    static bool WaitFor(const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartMs);
+        while (!done() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return done();
+    }
+    // True once the chip received the class 'B' command (message and CPU letter).
+    bool Sent(uint8_t mid, uint8_t cpu) const {
+        for (const auto& f : m_sim->received())
+            if (f.mc == 'B' && f.mid == mid && f.midex == cpu) return true;
+        return false;
+    }
+    // True once the manager has more than n start reports.
+    static bool Reported(size_t n) { return ToyGnm::Get().waitStarts(0, 0).size() > n; }
     bool TracedPrefix(const std::string& prefix) const {
         const auto v = m_trace->texts(LBS_OSA_TRACE_MOD_HAL);
         return std::any_of(v.begin(), v.end(),
@@ -229,17 +244,6 @@ TEST_P(BringUpFamilyTest, RepeatedPRevisionAnswerIsNotTheMAnswer) {
     hold.kind = Reply::Silent;
     hold.onlyCpu = 'M';
     chip.script('v', hold);
-    auto sent = [&](uint8_t mid, uint8_t cpu) {
-        for (const auto& f : chip.received())
-            if (f.mc == 'B' && f.mid == mid && f.midex == cpu) return true;
-        return false;
-    };
-    auto waitFor = [](const std::function<bool()>& done) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartMs);
-        while (!done() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return done();
-    };
     auto send = [&](uint8_t cpu) {
         Bytes reply = chip.revisionReply(cpu);
         while (reply.size() % 4 != 0) reply.push_back(0);
@@ -249,10 +253,10 @@ TEST_P(BringUpFamilyTest, RepeatedPRevisionAnswerIsNotTheMAnswer) {
     Hal_StartConn(ToyGnm::StartCb);
     // The 'M' answer goes out only after the stale 'P' copy was either dropped or taken for it
     // (the baud change then follows at once).
-    ASSERT_TRUE(waitFor([&] { return sent('v', 'M'); }));
+    ASSERT_TRUE(WaitFor([&] { return Sent('v', 'M'); }));
     send('P');
-    ASSERT_TRUE(waitFor(
-        [&] { return sent('u', ' ') || TracedPrefix(" Hal15_HandleRevResp : answer for CPU P"); }));
+    ASSERT_TRUE(WaitFor(
+        [&] { return Sent('u', ' ') || TracedPrefix(" Hal15_HandleRevResp : answer for CPU P"); }));
     send('M');
     const auto calls = ToyGnm::Get().waitStarts(before + 1, kStartMs);
     ASSERT_LT(before, calls.size());
@@ -278,29 +282,17 @@ TEST_F(BringUpTest, RepeatedPResetAnswerIsNotTheMResetAnswer) {
     hold.kind = Reply::Silent;
     hold.onlyCpu = 'M';
     chip.script('r', hold);
-    auto resetM = [&] {
-        for (const auto& f : chip.received())
-            if (f.mc == 'B' && f.mid == 'r' && f.midex == 'M') return true;
-        return false;
-    };
-    auto reported = [&](size_t before) { return ToyGnm::Get().waitStarts(0, 0).size() > before; };
-    auto waitFor = [](const std::function<bool()>& done) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartMs);
-        while (!done() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return done();
-    };
     const std::vector<uint8_t> answer{' ', ' ', ' ' + ' ', 0};  // status, reset letter, sum
     const size_t before = ToyGnm::Get().waitStarts(0, 0).size();
     Hal_StartConn(ToyGnm::StartCb);
-    ASSERT_TRUE(waitFor(resetM));
+    ASSERT_TRUE(WaitFor([&] { return Sent('r', 'M'); }));
     const size_t revisionReport = ToyGnm::Get().waitStarts(0, 0).size();
     chip.sendFrame('B', 'R', 'P', answer);
     // Either the stale copy was dropped or the start went on with it and reported its result.
-    ASSERT_TRUE(waitFor([&] {
-        return reported(revisionReport) || TracedPrefix(" Hal17_HandleReset : answer for CPU P");
+    ASSERT_TRUE(WaitFor([&] {
+        return Reported(revisionReport) || TracedPrefix(" Hal17_HandleReset : answer for CPU P");
     }));
-    EXPECT_FALSE(reported(revisionReport)) << "the start went on without the 'M' reset answer";
+    EXPECT_FALSE(Reported(revisionReport)) << "the start went on without the 'M' reset answer";
     chip.sendFrame('B', 'R', 'M', answer);
     const StartCall r = WaitStartResult(before);
     EXPECT_EQ(1u, r.result.u32_Result);
@@ -321,29 +313,17 @@ TEST_F(BringUpTest, RepeatedAnswerOfTheFileBeforeIsNotTheNextFilesAnswer) {
     hold.onlyCpu = 'P';
     hold.onlyBlock = 0;
     chip.script('f', hold);
-    auto settingsSent = [&] {
-        for (const auto& f : chip.received())
-            if (f.mc == 'B' && f.mid == 'f' && f.midex == 'P') return true;
-        return false;
-    };
-    auto reported = [&](size_t n) { return ToyGnm::Get().waitStarts(0, 0).size() > n; };
-    auto waitFor = [](const std::function<bool()>& done) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartMs);
-        while (!done() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return done();
-    };
     const size_t before = ToyGnm::Get().waitStarts(0, 0).size();
     Hal_StartConn(ToyGnm::StartCb);
-    ASSERT_TRUE(waitFor(settingsSent));
+    ASSERT_TRUE(WaitFor([&] { return Sent('f', 'P'); }));
     const size_t revisionReport = ToyGnm::Get().waitStarts(0, 0).size();
     chip.sendFrame('B', 'P', 'P', {' ', 0});  // status, block id
     // Either the stale copy was dropped or the start went on with it and reported its result.
-    ASSERT_TRUE(waitFor([&] {
-        return reported(revisionReport) ||
+    ASSERT_TRUE(WaitFor([&] {
+        return Reported(revisionReport) ||
                TracedPrefix(" Hal19_HandlePatchResp : answer for CPU P");
     }));
-    EXPECT_FALSE(reported(revisionReport)) << "the settings block was not answered yet";
+    EXPECT_FALSE(Reported(revisionReport)) << "the settings block was not answered yet";
     chip.sendFrame('B', 'F', 'P', {' ', 0});
     const StartCall r = WaitStartResult(before);
     EXPECT_EQ(1u, r.result.u32_Result);
