@@ -524,6 +524,15 @@ void Hal15_HandleRevResp(const uint8_t* frame, uint16_t length) {
         return;
     }
     const uint8_t cpu = frame[4];
+    // A chip that answers twice may have its second 'P' answer read only after the 'M' request
+    // went out (or the reverse): that answer is not this request's, whose own follows.
+    const uint32_t state = Hal22_GetHalState();
+    if ((state == HAL_STATE_REV_M && cpu == 'P') || (state == HAL_STATE_REV_P && cpu == 'M')) {
+        HAL_WARN(
+            " Hal15_HandleRevResp : answer for CPU %c while the other CPU's is awaited, dropped",
+            cpu);
+        return;
+    }
     const bool tessel = length <= HAL_REV_TESSEL_MAX_LEN;
     // The status byte needs a payload; a Tessel layout needs every byte its revision reads.
     uint16_t need = kStatusMinLen;

@@ -57,6 +57,15 @@ void Hal17_HandleReset(const uint8_t* frame, uint16_t length) {
         return;
     }
     if (frame[2] == 'B' && frame[3] == 'R' && (frame[4] == 'M' || frame[4] == 'P')) {
+        // A chip that answers twice may have its second answer to one CPU's reset read only
+        // after the other CPU's reset went out: that answer is not this reset's, whose own follows.
+        const uint32_t state = Hal22_GetHalState();
+        if ((state == HAL_STATE_RESET_M) != (frame[4] == 'M')) {
+            HAL_WARN(
+                " Hal17_HandleReset : answer for CPU %c while the other CPU's is awaited, dropped",
+                frame[4]);
+            return;
+        }
         HalResetResp* resp = frame[4] == 'M' ? &g_Marrith2ResetResp : &g_Quillet2ResetResp;
         resp->u8_Cpu = frame[4];
         resp->u8_Status = frame[8];

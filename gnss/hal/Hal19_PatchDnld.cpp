@@ -194,6 +194,15 @@ void Hal19_HandlePatchResp(const uint8_t* frame, uint16_t length) {
         HAL_ERR(" Hal19_HandlePatchResp , Incorrect length %d", int(length));
         return;
     }
+    uint8_t wantCpu = 0, wantLetter = 0;
+    if (!fast && Hal_PatchStateReply(Hal22_GetHalState(), &wantCpu, &wantLetter) &&
+        (frame[4] != wantCpu || frame[3] != wantLetter)) {
+        // The repeated answer to the last block of the file before: not this file's.
+        HAL_WARN(
+            " Hal19_HandlePatchResp : answer for CPU %c type %c while %c %c is awaited, dropped",
+            frame[4], frame[3], wantCpu, wantLetter);
+        return;
+    }
     const int awaited = v_AwaitedBlock.load();
     if (!fast && awaited >= 0 && frame[9] != awaited) {
         HAL_DBG(" Hal19_HandlePatchResp : answer for block id %d while %d is awaited, dropped",

@@ -1,5 +1,6 @@
 // Bring-up of every chip family against the simulated chip, from power-on through the patch,
 // settings and configuration downloads to the start result, and the ways a bring-up fails.
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -111,6 +112,10 @@ protected:
     StartCall StartResult(uint32_t ms = kStartMs) {
         const size_t before = ToyGnm::Get().waitStarts(0, 0).size();
         Hal_StartConn(ToyGnm::StartCb);
+        return WaitStartResult(before, ms);
+    }
+    // Waits for the first start result reported after the first `before` reports.
+    StartCall WaitStartResult(size_t before, uint32_t ms = kStartMs) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         for (;;) {
             auto calls = ToyGnm::Get().waitStarts(0, 0);
@@ -120,6 +125,21 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
+    // Waits, within the start's bound, until done holds.
+    static bool WaitFor(const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartMs);
+        while (!done() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return done();
+    }
+    // True once the chip received the class 'B' command (message and CPU letter).
+    bool Sent(uint8_t mid, uint8_t cpu) const {
+        for (const auto& f : m_sim->received())
+            if (f.mc == 'B' && f.mid == mid && f.midex == cpu) return true;
+        return false;
+    }
+    // True once the manager has more than n start reports.
+    static bool Reported(size_t n) { return ToyGnm::Get().waitStarts(0, 0).size() > n; }
     bool TracedPrefix(const std::string& prefix) const {
         const auto v = m_trace->texts(LBS_OSA_TRACE_MOD_HAL);
         return std::any_of(v.begin(), v.end(),
@@ -211,6 +231,107 @@ TEST_P(BringUpFamilyTest, RepliesSentTwiceChangeNothingTheirCommandsRead) {
         EXPECT_EQ(size_t(round + 1),
                   CountTraces("Hal21_SendHostStatusHandler :  Host state communicated to GNSS HW "
                               "successfully"));
+    }
+}
+
+// The second copy of the 'P' revision answer read only once the 'M' request went out: the 'M'
+// read still takes its own answer, so the 'M' revision names the 'M' files and every one of
+// them is downloaded.
+TEST_P(BringUpFamilyTest, RepeatedPRevisionAnswerIsNotTheMAnswer) {
+    const ChipModel model = DefaultModel(GetParam());
+    GnssChipSim& chip = ChipWithFiles(model);
+    Reply hold;
+    hold.kind = Reply::Silent;
+    hold.onlyCpu = 'M';
+    chip.script('v', hold);
+    auto send = [&](uint8_t cpu) {
+        Bytes reply = chip.revisionReply(cpu);
+        while (reply.size() % 4 != 0) reply.push_back(0);
+        chip.sendRaw(reply);
+    };
+    const size_t before = ToyGnm::Get().waitStarts(0, 0).size();
+    Hal_StartConn(ToyGnm::StartCb);
+    // The 'M' answer goes out only after the stale 'P' copy was either dropped or taken for it
+    // (the baud change then follows at once).
+    ASSERT_TRUE(WaitFor([&] { return Sent('v', 'M'); }));
+    send('P');
+    ASSERT_TRUE(WaitFor(
+        [&] { return Sent('u', ' ') || TracedPrefix(" Hal15_HandleRevResp : answer for CPU P"); }));
+    send('M');
+    const auto calls = ToyGnm::Get().waitStarts(before + 1, kStartMs);
+    ASSERT_LT(before, calls.size());
+    ASSERT_TRUE(calls[before].isRevision);
+    EXPECT_EQ(model.mMajor, calls[before].rev.u32_MMajor);
+    EXPECT_EQ(model.mMinor, calls[before].rev.u32_MMinor);
+    const StartCall r = WaitStartResult(before);
+    EXPECT_EQ(HAL_CB_START_RESULT, r.type);
+    EXPECT_EQ(1u, r.result.u32_Result);
+    EXPECT_EQ(101, r.result.i32_InitCode);
+    for (const auto& f : m_files) {
+        EXPECT_EQ(f.second, chip.patchFile(f.first.first, f.first.second))
+            << f.first.first << f.first.second;
+    }
+}
+
+// Without 'M' files the 'P' reset is followed at once by the 'M' reset; the second copy of the
+// 'P' reset answer read once the 'M' reset went out is not the 'M' answer: the start waits for
+// the 'M' chip's own answer and succeeds with it.
+TEST_F(BringUpTest, RepeatedPResetAnswerIsNotTheMResetAnswer) {
+    GnssChipSim& chip = Chip(DefaultModel(ChipFamily::Cobblerun));
+    Reply hold;
+    hold.kind = Reply::Silent;
+    hold.onlyCpu = 'M';
+    chip.script('r', hold);
+    const std::vector<uint8_t> answer{' ', ' ', ' ' + ' ', 0};  // status, reset letter, sum
+    const size_t before = ToyGnm::Get().waitStarts(0, 0).size();
+    Hal_StartConn(ToyGnm::StartCb);
+    ASSERT_TRUE(WaitFor([&] { return Sent('r', 'M'); }));
+    const size_t revisionReport = ToyGnm::Get().waitStarts(0, 0).size();
+    chip.sendFrame('B', 'R', 'P', answer);
+    // Either the stale copy was dropped or the start went on with it and reported its result.
+    ASSERT_TRUE(WaitFor([&] {
+        return Reported(revisionReport) || TracedPrefix(" Hal17_HandleReset : answer for CPU P");
+    }));
+    EXPECT_FALSE(Reported(revisionReport)) << "the start went on without the 'M' reset answer";
+    chip.sendFrame('B', 'R', 'M', answer);
+    const StartCall r = WaitStartResult(before);
+    EXPECT_EQ(1u, r.result.u32_Result);
+    EXPECT_EQ(101, r.result.i32_InitCode);
+    EXPECT_EQ("c_ oP rP_ rM_", BringUpSteps(chip.received()));
+}
+
+// A Tessel PG1 chip that answers twice may have its second answer to the one block of the 'P'
+// patch read only once the first block of the 'P' settings file went out, whose id it carries:
+// that block still takes its own answer and the bring-up goes on.
+TEST_F(BringUpTest, RepeatedAnswerOfTheFileBeforeIsNotTheNextFilesAnswer) {
+    const ChipModel model = DefaultModel(ChipFamily::TesselPG1);
+    GnssChipSim& chip = ChipWithFiles(model);
+    ASSERT_EQ(1u,
+              (m_files.at(FileKey('P', 'p')).size() + HAL_SAW_BLOCK_DATA - 1) / HAL_SAW_BLOCK_DATA);
+    Reply hold;
+    hold.kind = Reply::Silent;
+    hold.onlyCpu = 'P';
+    hold.onlyBlock = 0;
+    chip.script('f', hold);
+    const size_t before = ToyGnm::Get().waitStarts(0, 0).size();
+    Hal_StartConn(ToyGnm::StartCb);
+    ASSERT_TRUE(WaitFor([&] { return Sent('f', 'P'); }));
+    const size_t revisionReport = ToyGnm::Get().waitStarts(0, 0).size();
+    chip.sendFrame('B', 'P', 'P', {' ', 0});  // status, block id
+    // Either the stale copy was dropped or the start went on with it and reported its result.
+    ASSERT_TRUE(WaitFor([&] {
+        return Reported(revisionReport) ||
+               TracedPrefix(" Hal19_HandlePatchResp : answer for CPU P");
+    }));
+    EXPECT_FALSE(Reported(revisionReport)) << "the settings block was not answered yet";
+    chip.sendFrame('B', 'F', 'P', {' ', 0});
+    const StartCall r = WaitStartResult(before);
+    EXPECT_EQ(1u, r.result.u32_Result);
+    EXPECT_EQ(101, r.result.i32_InitCode);
+    EXPECT_EQ(ExpectedSteps(ChipFamily::TesselPG1), BringUpSteps(chip.received()));
+    for (const auto& f : m_files) {
+        EXPECT_EQ(f.second, chip.patchFile(f.first.first, f.first.second))
+            << f.first.first << f.first.second;
     }
 }
 

@@ -1079,7 +1079,7 @@ void GnssChipSim::handle(const HostFrame& f) {
                 writeAll(refused.data(), refused.size());
                 break;
             }
-            answer('v', revisionReply(f.midex));
+            answer('v', revisionReply(f.midex), -1, f.midex);
             break;
         }
         case 'u': {
