@@ -281,14 +281,6 @@ bool GnssServer03_25GetClientCapability(uint8_t index, int32_t* fd, uint32_t* ca
     return true;
 }
 
-bool GnssServer03_26KeepClientCapBits(int32_t fd, uint32_t keep) {
-    DbLock lock;
-    ClientDbEntry* e = FindEntry(fd);
-    if (e == nullptr) return false;
-    e->capabilityMask &= keep;
-    return true;
-}
-
 bool GnssServer03_27TrimClientServices(int32_t fd, uint32_t connection, uint32_t hostServices,
                                        uint32_t* capabilityMask, uint32_t* serviceMask) {
     const uint32_t k_HostOffered = 0x1u | 0x2u | 0x4u | 0x8u;

@@ -67,8 +67,6 @@ bool GnssServer03_24SetClientMasks(int32_t fd, uint32_t capabilityMask, uint32_t
 bool GnssServer03_13ClientServiceCheck(int32_t fd, uint32_t bits);
 // Socket and capability mask of an entry in use; false for a free entry or a bad index.
 bool GnssServer03_25GetClientCapability(uint8_t index, int32_t* fd, uint32_t* capabilityMask);
-// Keeps only the given bits of the client's capability mask; false for an unknown fd.
-bool GnssServer03_26KeepClientCapBits(int32_t fd, uint32_t keep);
 // Clears the service bits among 0x1, 0x2, 0x4 and 0x8 that the host does not offer, for the
 // client that holds the socket under that connection count, and gives its masks afterwards;
 // false when that client has left.
