@@ -8,8 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -338,7 +340,11 @@ TEST_F(LocatordFilesTest, ANewOrRemovedLogDirectoryIsMadeAgainAndItsFilesComeBac
     EXPECT_EQ(st.st_uid, gnsssim::kLocatordUid);
 
     // The daemon's user may make the directory again below its own, but not that one itself.
-    std::filesystem::remove_all(dir);
+    // Moved aside first, in one step: the daemon, which may make the directory and its files
+    // again at any moment, cannot put a new file into the directory being emptied.
+    const std::string aside = dir + ".removed";
+    ASSERT_EQ(rename(dir.c_str(), aside.c_str()), 0) << strerror(errno);
+    std::filesystem::remove_all(aside);
     EXPECT_TRUE(LocatordHarness::waitForText(cmcc, position, 10000))
         << "the test log did not return";
     EXPECT_TRUE(LocatordHarness::waitForText(dir + "/GNSS_GNM.log", "GNM", 10000))
