@@ -2,6 +2,8 @@
 // server and GNM's directory setup.
 #include "PorticoDaemonUser.h"
 
+#include "PorticoFile.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <pthread.h>
@@ -60,7 +62,7 @@ void portico_HandOverUnlock(void) {
 
 int portico_OpenForDaemon(const char* path, int flags, mode_t mode) {
     portico_HandOverLock();
-    const int fd = open(path, flags, mode);
+    const int fd = portico_OpenRegular(path, flags, mode);
     if (fd >= 0) portico_HandToDaemon(fd, path);
     portico_HandOverUnlock();
     return fd;
@@ -71,9 +73,11 @@ int portico_MakeDirForDaemon(const char* path) {
     portico_HandOverLock();
     int why = 0;
     if (mkdir(path, 0770) == 0) {
-        chmod(path, 0770);
+        // The mode is set through a descriptor that cannot have followed a link swapped in since
+        // the mkdir, so that nothing but the new directory is changed.
         const int fd = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd >= 0) {
+            fchmod(fd, 0770);
             portico_HandToDaemon(fd, path);
             close(fd);
         }

@@ -21,7 +21,7 @@ void portico_HandToDaemon(int fd, const char* path);
 void portico_HandOverLock(void);
 void portico_HandOverUnlock(void);
 
-// open(2), then portico_HandToDaemon on what it opened, under the hand-over lock.
+// portico_OpenRegular, then portico_HandToDaemon on what it opened, under the hand-over lock.
 int portico_OpenForDaemon(const char* path, int flags, mode_t mode);
 
 // Makes the directory, mode 0770 whatever the umask (its owner and group need the search bit to
