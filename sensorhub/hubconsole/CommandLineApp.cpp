@@ -19,6 +19,7 @@
 #include "FirmwareFile.h"
 #include "OutputFile.h"
 #include "ReadFully.h"
+#include "StopSignals.h"
 
 namespace {
 
@@ -494,13 +495,13 @@ void CommandLineApp::CloseDevice() {
     printf("Device is closed\n");
 }
 
-void CommandLineApp::ExitApplication() {
+void CommandLineApp::ExitApplication(int status) {
     CloseDevice();
     printf("\n%s", kBanner);
     printf("                     Thank you and have a fantastic day\n");
     printf("%s\n", kBanner);
     fflush(stdout);
-    std::exit(0);
+    std::exit(status);
 }
 
 void CommandLineApp::ConfigAccelerometer() {
@@ -637,13 +638,19 @@ void CommandLineApp::EndlessRead(unsigned n) {
             return;
         }
     }
+    // Held back before the reader starts, so that only this loop takes a stop signal: it ends
+    // the read as a key does, and then the run as the quit choice does.
+    StopSignals stopSignals;
     std::atomic<bool> running{true};
     std::thread reader(&CommandLineApp::ReaderThread, this, n, std::ref(running));
-    while (!kbhit()) Sleep(10);
+    int signal = 0;
+    while (!kbhit() && (signal = stopSignals.Taken()) == 0) Sleep(10);
     printf("Thread will be stopped\n");
     running.store(false);
     reader.join();
     printf("Thread has stopped\n");
+    if (signal == 0) signal = stopSignals.Taken();
+    if (signal != 0) ExitApplication(128 + signal);
 }
 
 void CommandLineApp::ConfigPrintFiltersMenu() {

@@ -37,7 +37,9 @@ public:
     void StartStreaming();
     void StopStreaming();
     void CloseDevice();
-    [[noreturn]] void ExitApplication();
+    // Closes the device and ends the process: with status 0 for the quit choice, non-zero when
+    // a stop signal ended the run.
+    [[noreturn]] void ExitApplication(int status = 0);
     void ConfigAccelerometer();
     void ConfigGyro();
     void ConfigExternalSensor();
