@@ -405,14 +405,67 @@ TEST_F(HubConsoleE2e, StopSignalEndsAnEndlessReadAsTheQuitChoiceDoes) {
     }
 }
 
-TEST_F(HubConsoleE2e, EndOfInputInsideADialogQuits) {
-    auto s = start({"-o"});
-    ASSERT_TRUE(s->expect("Enter Option: "));
-    s->send("t\n");
-    ASSERT_TRUE(s->expect("Insert reset value: "));
-    s->sendEof();
-    ASSERT_TRUE(s->expect("Device is closed\n"));
-    EXPECT_EQ(s->wait(), 0);
+TEST_F(HubConsoleE2e, EndOfInputInADialogAnswersNoAndAtAMenuQuits) {
+    writeFile("fw.img", pattern(64, 1, 0));
+    struct Case {
+        const char* what;
+        std::string conf;   // node0.conf
+        std::string typed;  // before the prompt where input ends
+        std::string prompt;
+        std::string after;  // what answering "n" (or leaving the dialog) leads to
+        int status;
+        bool corrupted;  // the hub's firmware afterwards
+    };
+    const std::string corrupt = "firmware_corrupted=1\n";
+    const std::string fileName = "Please enter file name (including path): ";
+    const std::string again = "Failed to update FW image, do you want to update again? (y / n)";
+    const std::string mainMenu = "===== Main Menu ===== \n";
+    const Case cases[] = {
+        {"corrupted firmware, file name", corrupt, "", fileName, "", 255, true},
+        {"corrupted firmware, update again", corrupt, dir + "/none.img\n", again, "", 255, true},
+        {"update from the Main Menu, update again", "", "u\n" + dir + "/none.img\n", again,
+         mainMenu, 0, false},
+        {"value", "", "t\n", "Insert reset value: ", mainMenu, 0, false},
+        {"second value", "", "a\n8\n", "Insert bandwidth (125, 250, 500, 1000): ", mainMenu, 0,
+         false},
+        {"EEPROM file name", "", "p\nr\n", fileName, "===== EEprom Menu =====\n", 0, false},
+        {"EEPROM offset", "", "p\nw\n" + dir + "/fw.img\n",
+         "Please enter offset: ", "===== EEprom Menu =====\n", 0, false},
+        {"entries per endless read", "", "x\n3\n",
+         "Please insert number of entries to read per iteration: ", "===== Read Menu ======\n", 0,
+         false},
+        {"print filter handle", "", "x\n4\n", "Select handle: (-1 to return to prev menu) ",
+         "===== Read Menu ======\n", 0, false},
+        {"Main Menu", "", "", "Enter Option: ", "", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(dir + "/node0.conf", std::ios::trunc) << c.conf;
+        std::filesystem::remove(dir + "/requests0.log");
+        auto s = start({"-o"});
+        s->send(c.typed);
+        ASSERT_TRUE(s->expect(c.prompt));
+        s->sendEof();
+        if (!c.after.empty()) {
+            EXPECT_TRUE(s->expect(c.after));
+        }
+        EXPECT_EQ(s->wait(), c.status);
+        EXPECT_EQ(s->output().find("Thank you and have a fantastic day\n") != std::string::npos,
+                  c.status == 0);
+        EXPECT_EQ(readText("node0.conf").find("firmware_corrupted=1") != std::string::npos,
+                  c.corrupted);
+        // Nothing half-asked reaches the hub: the run ends with its bring-up and UNINIT.
+        const std::string log = readText("requests0.log");
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), c.corrupted ? 2 : 4) << log;
+    }
+
+    // As the operator's shell gives it: "hubconsole -o </dev/null" on a corrupted hub.
+    std::ofstream(dir + "/node0.conf", std::ios::trunc) << corrupt;
+    auto s = startThroughShell({"-o"}, "< /dev/null");
+    s->go();
+    ASSERT_TRUE(s->session->expect(fileName));
+    EXPECT_EQ(s->session->wait(), 255);
+    EXPECT_NE(readText("node0.conf").find("firmware_corrupted=1"), std::string::npos);
 }
 
 TEST_F(HubConsoleE2e, EntriesOutsideWhatThePromptOffersAreAskedAgain) {
