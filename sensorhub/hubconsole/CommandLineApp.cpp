@@ -19,6 +19,7 @@
 #include "FirmwareFile.h"
 #include "OutputFile.h"
 #include "ReadFully.h"
+#include "StopSignals.h"
 
 namespace {
 
@@ -62,37 +63,51 @@ bool kbhit() {
 CommandLineApp::CommandLineApp(const CommandLineConfiguration& configuration)
     : uctlControl(configuration.devname) {}
 
-char CommandLineApp::ReadChoice() {
+std::optional<char> CommandLineApp::ReadCharacter() {
     char c = 0;
-    if (!(std::cin >> c)) ExitApplication();
-    return c;
+    if (std::cin >> c) return c;
+    return std::nullopt;
 }
 
-long long CommandLineApp::ReadAnyNumber(const char* prompt) {
+char CommandLineApp::ReadChoice() {
+    const std::optional<char> c = ReadCharacter();
+    if (!c) ExitApplication();
+    return *c;
+}
+
+bool CommandLineApp::ReadYes() {
+    const std::optional<char> answer = ReadCharacter();
+    return answer && *answer != 'n' && *answer != 'N';
+}
+
+std::optional<long long> CommandLineApp::ReadAnyNumber(const char* prompt) {
     for (;;) {
         std::cout << prompt;
         long long value = 0;
         if (std::cin >> value) return value;
-        if (std::cin.eof() || std::cin.bad()) ExitApplication();
+        if (std::cin.eof() || std::cin.bad()) return std::nullopt;
         std::cin.clear();
         std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
         std::cout << "Invalid input, please enter a number\n";
     }
 }
 
-long long CommandLineApp::ReadNumber(const char* prompt, long long min, long long max) {
+std::optional<long long> CommandLineApp::ReadNumber(const char* prompt, long long min,
+                                                    long long max) {
     for (;;) {
-        const long long value = ReadAnyNumber(prompt);
-        if (value >= min && value <= max) return value;
+        const std::optional<long long> value = ReadAnyNumber(prompt);
+        if (!value || (*value >= min && *value <= max)) return value;
         std::cout << "Value must be between " << min << " and " << max << "\n";
     }
 }
 
-long long CommandLineApp::ReadOneOf(const char* prompt, std::initializer_list<long long> allowed) {
+std::optional<long long> CommandLineApp::ReadOneOf(const char* prompt,
+                                                   std::initializer_list<long long> allowed) {
     for (;;) {
-        const long long value = ReadAnyNumber(prompt);
+        const std::optional<long long> value = ReadAnyNumber(prompt);
+        if (!value) return value;
         for (long long a : allowed)
-            if (value == a) return value;
+            if (*value == a) return value;
         std::cout << "Value must be one of";
         const char* separator = " ";
         for (long long a : allowed) {
@@ -103,18 +118,21 @@ long long CommandLineApp::ReadOneOf(const char* prompt, std::initializer_list<lo
     }
 }
 
-std::string CommandLineApp::ReadFileName(const char* prompt) {
+std::optional<std::string> CommandLineApp::ReadFileName(const char* prompt) {
     for (;;) {
         std::cout << prompt;
         std::string name;
-        if (!(std::cin >> name)) ExitApplication();
+        if (!(std::cin >> name)) return std::nullopt;
         if (name.size() <= kMaxFileName) return name;
         std::cout << "File name longer than " << kMaxFileName << " characters\n";
     }
 }
 
-unsigned CommandLineApp::ReadEepromOffset() {
-    return unsigned(ReadNumber("Please enter offset: ", 0, kMaxEepromOffset));
+std::optional<unsigned> CommandLineApp::ReadEepromOffset() {
+    const std::optional<long long> offset =
+        ReadNumber("Please enter offset: ", 0, kMaxEepromOffset);
+    if (!offset) return std::nullopt;
+    return unsigned(*offset);
 }
 
 int CommandLineApp::Run(const CommandLineConfiguration& configuration) {
@@ -419,11 +437,11 @@ int CommandLineApp::InitDevice() {
 
 int CommandLineApp::UpdateFirmware() {
     for (;;) {
-        const std::string path = ReadFileName(kFileNamePrompt);
-        if (WriteFwImage(path) == 0) return 0;
+        const std::optional<std::string> path = ReadFileName(kFileNamePrompt);
+        if (!path) return -1;
+        if (WriteFwImage(*path) == 0) return 0;
         printf("Failed to update FW image, do you want to update again? (y / n)");
-        const char answer = ReadChoice();
-        if (answer == 'n' || answer == 'N') return -1;
+        if (!ReadYes()) return -1;
     }
 }
 
@@ -494,53 +512,64 @@ void CommandLineApp::CloseDevice() {
     printf("Device is closed\n");
 }
 
-void CommandLineApp::ExitApplication() {
+void CommandLineApp::ExitApplication(int status) {
     CloseDevice();
     printf("\n%s", kBanner);
     printf("                     Thank you and have a fantastic day\n");
     printf("%s\n", kBanner);
     fflush(stdout);
-    std::exit(0);
+    std::exit(status);
 }
 
 void CommandLineApp::ConfigAccelerometer() {
     // Each entry is taken only as one of the values its prompt offers.
-    const long long range = ReadOneOf("Insert range (4, 8, 16): ", {4, 8, 16});
-    const long long bandwidth =
+    const auto range = ReadOneOf("Insert range (4, 8, 16): ", {4, 8, 16});
+    if (!range) return;
+    const auto bandwidth =
         ReadOneOf("Insert bandwidth (125, 250, 500, 1000): ", {125, 250, 500, 1000});
-    const long long enabled = ReadOneOf("Insert enabled (0, 1): ", {0, 1});
-    if (uctlControl.ConfigAccelerometer(stm32l051_acc_range(range), stm32l051_acc_bw(bandwidth),
-                                        enabled != 0) == 0)
+    if (!bandwidth) return;
+    const auto enabled = ReadOneOf("Insert enabled (0, 1): ", {0, 1});
+    if (!enabled) return;
+    if (uctlControl.ConfigAccelerometer(stm32l051_acc_range(*range), stm32l051_acc_bw(*bandwidth),
+                                        *enabled != 0) == 0)
         printf("Accelerometer configured successfully\n");
     else
         printf("Failed to config accelerometer\n");
 }
 
 void CommandLineApp::ConfigGyro() {
-    const long long range = ReadOneOf("Insert range (1000, 2000): ", {1000, 2000});
+    const auto range = ReadOneOf("Insert range (1000, 2000): ", {1000, 2000});
+    if (!range) return;
     printf("No choise for bandwidth (always 200):\n");
-    const long long enabled = ReadOneOf("Insert enabled (0, 1): ", {0, 1});
-    if (uctlControl.ConfigGyro(stm32l051_gyro_range(range), STM32L051_GYRO_BW_200_HZ,
-                               enabled != 0) == 0)
+    const auto enabled = ReadOneOf("Insert enabled (0, 1): ", {0, 1});
+    if (!enabled) return;
+    if (uctlControl.ConfigGyro(stm32l051_gyro_range(*range), STM32L051_GYRO_BW_200_HZ,
+                               *enabled != 0) == 0)
         printf("Gyroscope configured successfully\n");
     else
         printf("Failed to config gyroscope\n");
 }
 
 void CommandLineApp::ConfigExternalSensor() {
-    const long long index = ReadOneOf("Select sensor (0, 1): ", {0, 1});
-    const long long enabled = ReadOneOf("Insert enabled (0, 1): ", {0, 1});
-    const long long falling = ReadOneOf("Insert falling edge (0, 1): ", {0, 1});
-    const long long master = ReadOneOf("Insert master mode (0, 1): ", {0, 1});
-    if (uctlControl.ConfigExternalSensor(int(index), enabled != 0, falling != 0, master != 0) == 0)
+    const auto index = ReadOneOf("Select sensor (0, 1): ", {0, 1});
+    if (!index) return;
+    const auto enabled = ReadOneOf("Insert enabled (0, 1): ", {0, 1});
+    if (!enabled) return;
+    const auto falling = ReadOneOf("Insert falling edge (0, 1): ", {0, 1});
+    if (!falling) return;
+    const auto master = ReadOneOf("Insert master mode (0, 1): ", {0, 1});
+    if (!master) return;
+    if (uctlControl.ConfigExternalSensor(int(*index), *enabled != 0, *falling != 0, *master != 0) ==
+        0)
         printf("External sensor configured successfully\n");
     else
-        std::cout << "Failed to config sensor " << index << "\n";
+        std::cout << "Failed to config sensor " << *index << "\n";
 }
 
 void CommandLineApp::ConfigHwSync() {
-    const long long enabled = ReadOneOf("Insert enabled (0, 1): ", {0, 1});
-    if (uctlControl.ConfigHwSync(enabled != 0) == 0)
+    const auto enabled = ReadOneOf("Insert enabled (0, 1): ", {0, 1});
+    if (!enabled) return;
+    if (uctlControl.ConfigHwSync(*enabled != 0) == 0)
         printf("HW sync configured successfully\n");
     else
         printf("Failed to config HW sync\n");
@@ -549,21 +578,25 @@ void CommandLineApp::ConfigHwSync() {
 void CommandLineApp::ConfigLatencyTolerance() {
     // A length beyond the FIFO's is refused here; cutting it to 8 bits would configure
     // something else.
-    const long long ts = ReadNumber("Insert TS FIFO length (0 - 127): ", 0, MAX_LTR_FIFO_LEN);
-    const long long imu = ReadNumber("Insert IMU FIRO length (0 - 127): ", 0, MAX_LTR_FIFO_LEN);
-    if (uctlControl.ConfigLatencyTolerance(static_cast<unsigned char>(ts),
-                                           static_cast<unsigned char>(imu)) == 0)
+    const auto ts = ReadNumber("Insert TS FIFO length (0 - 127): ", 0, MAX_LTR_FIFO_LEN);
+    if (!ts) return;
+    const auto imu = ReadNumber("Insert IMU FIRO length (0 - 127): ", 0, MAX_LTR_FIFO_LEN);
+    if (!imu) return;
+    if (uctlControl.ConfigLatencyTolerance(static_cast<unsigned char>(*ts),
+                                           static_cast<unsigned char>(*imu)) == 0)
         printf("Latency tolerance configured successfully\n");
     else
         printf("Failed to config Latency tolerance \n");
 }
 
 void CommandLineApp::ConfigTimestamp() {
-    const long long reset = ReadNumber("Insert reset value: ", 0, UINT32_MAX);
+    const auto reset = ReadNumber("Insert reset value: ", 0, UINT32_MAX);
+    if (!reset) return;
     // The hub takes prescalers of 1 to 65536, 2^0 to 2^16 as the prompt puts it.
-    const long long prescaler =
+    const auto prescaler =
         ReadNumber("Insert prescaler (0::16): ", MIN_TIMESTAMP_PRESCALER, MAX_TIMESTAMP_PRESCALER);
-    if (uctlControl.ConfigTimestamp((unsigned long)reset, (unsigned long)prescaler) == 0)
+    if (!prescaler) return;
+    if (uctlControl.ConfigTimestamp((unsigned long)*reset, (unsigned long)*prescaler) == 0)
         printf("Timestamp configured successfully\n");
     else
         printf("Failed to config timestamp\n");
@@ -594,13 +627,13 @@ bool CommandLineApp::Read(unsigned n) {
 }
 
 void CommandLineApp::ReadMultipleEntries() {
-    const long long n =
-        ReadNumber("Please insert number of entries to read: ", 0, kMaxEntriesPerRead);
-    if (n == 0) {
+    const auto n = ReadNumber("Please insert number of entries to read: ", 0, kMaxEntriesPerRead);
+    if (!n) return;
+    if (*n == 0) {
         printf("0 is invalid number of entries to read\n");
         return;
     }
-    if (!Read(unsigned(n))) printf("Nothing to read\n");
+    if (!Read(unsigned(*n))) printf("Nothing to read\n");
 }
 
 void CommandLineApp::ReaderThread(unsigned n, std::atomic<bool>& running) {
@@ -630,31 +663,39 @@ void CommandLineApp::ReaderThread(unsigned n, std::atomic<bool>& running) {
 
 void CommandLineApp::EndlessRead(unsigned n) {
     if (n == 0) {
-        n = unsigned(ReadNumber("Please insert number of entries to read per iteration: ", 0,
-                                kMaxEntriesPerRead));
+        const auto asked = ReadNumber("Please insert number of entries to read per iteration: ", 0,
+                                      kMaxEntriesPerRead);
+        if (!asked) return;
+        n = unsigned(*asked);
         if (n == 0) {
             printf("Error, num entries = 0\n");
             return;
         }
     }
+    // Held back before the reader starts, so that only this loop takes a stop signal: it ends
+    // the read as a key does, and then the run as the quit choice does.
+    StopSignals stopSignals;
     std::atomic<bool> running{true};
     std::thread reader(&CommandLineApp::ReaderThread, this, n, std::ref(running));
-    while (!kbhit()) Sleep(10);
+    int signal = 0;
+    while (!kbhit() && (signal = stopSignals.Taken()) == 0) Sleep(10);
     printf("Thread will be stopped\n");
     running.store(false);
     reader.join();
     printf("Thread has stopped\n");
+    if (signal == 0) signal = stopSignals.Taken();
+    if (signal != 0) ExitApplication(128 + signal);
 }
 
 void CommandLineApp::ConfigPrintFiltersMenu() {
     for (;;) {
         printf("Current Configuration\n");
         for (const auto& sensor : uctlControl.GetSensorsList()) sensor->PrintConfiguration();
-        const long long handle =
+        const auto handle =
             ReadNumber("Select handle: (-1 to return to prev menu) ", INT64_MIN, UINT32_MAX);
-        if (handle < 0) return;
+        if (!handle || *handle < 0) return;
         for (const auto& sensor : uctlControl.GetSensorsList()) {
-            if (sensor->GetHandle() == (unsigned long long)handle) {
+            if (sensor->GetHandle() == (unsigned long long)*handle) {
                 sensor->EnablePrintData(!sensor->IsPrintDataEnabled());
                 break;
             }
@@ -676,8 +717,10 @@ void CommandLineApp::PrintMemoryBlock(const unsigned char* bytes, size_t length,
 }
 
 void CommandLineApp::ReadEEpromToConsole() {
+    const std::optional<unsigned> offset = ReadEepromOffset();
+    if (!offset) return;
     stm32l051_eeprom_access_cmd cmd{};
-    cmd.address = __u16(ReadEepromOffset());
+    cmd.address = __u16(*offset);
     const int result = uctlControl.ReadEeprom(cmd);
     if (result == 0)
         PrintMemoryBlock(cmd.buffer, STM32L051_EEPROM_BLOCK_LENGTH, 24);
@@ -686,13 +729,19 @@ void CommandLineApp::ReadEEpromToConsole() {
 }
 
 void CommandLineApp::ReadEEpromToFile() {
-    const std::string path = ReadFileName(kFileNamePrompt);
-    ReadEEprom(ReadEepromOffset(), path);
+    const std::optional<std::string> path = ReadFileName(kFileNamePrompt);
+    if (!path) return;
+    const std::optional<unsigned> offset = ReadEepromOffset();
+    if (!offset) return;
+    ReadEEprom(*offset, *path);
 }
 
 void CommandLineApp::WriteEEpromFromFile() {
-    const std::string path = ReadFileName(kFileNamePrompt);
-    WriteEEprom(ReadEepromOffset(), path);
+    const std::optional<std::string> path = ReadFileName(kFileNamePrompt);
+    if (!path) return;
+    const std::optional<unsigned> offset = ReadEepromOffset();
+    if (!offset) return;
+    WriteEEprom(*offset, *path);
 }
 
 int CommandLineApp::ReadEEprom(unsigned offset, const std::string& path) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 #include "CommandLineConfiguration.h"
@@ -14,8 +15,9 @@ void Sleep(int milliseconds);
 bool kbhit();
 
 // The interactive console of hubconsole over one hub. Input is read from standard input with
-// formatted extraction; end of input ends the console as "q" would, and input that does not
-// convert is dropped and asked for again.
+// formatted extraction; input that does not convert is dropped and asked for again. End of input
+// at a menu quits as "q" does; inside a dialog it answers "n": the dialog ends without touching
+// the hub, and its caller goes on as after that answer.
 class CommandLineApp {
 public:
     // Largest number of records one read asks for.
@@ -37,7 +39,9 @@ public:
     void StartStreaming();
     void StopStreaming();
     void CloseDevice();
-    [[noreturn]] void ExitApplication();
+    // Closes the device and ends the process: with status 0 for the quit choice, non-zero when
+    // a stop signal ended the run.
+    [[noreturn]] void ExitApplication(int status = 0);
     void ConfigAccelerometer();
     void ConfigGyro();
     void ConfigExternalSensor();
@@ -62,14 +66,19 @@ public:
     bool IsStreaming() const { return streaming; }
 
 private:
-    // Input helpers: each returns only with a usable value; end of input exits.
+    // Input helpers of the dialogs return empty at end of input, which the dialog takes as "n";
+    // only a menu's choice quits there.
+    std::optional<char> ReadCharacter();
     char ReadChoice();
-    long long ReadAnyNumber(const char* prompt);
-    long long ReadNumber(const char* prompt, long long min, long long max);
+    // A yes/no answer: false for n, N and end of input.
+    bool ReadYes();
+    std::optional<long long> ReadAnyNumber(const char* prompt);
+    std::optional<long long> ReadNumber(const char* prompt, long long min, long long max);
     // A number that is one of the allowed values; others are refused and asked for again.
-    long long ReadOneOf(const char* prompt, std::initializer_list<long long> allowed);
-    std::string ReadFileName(const char* prompt);
-    unsigned ReadEepromOffset();
+    std::optional<long long> ReadOneOf(const char* prompt,
+                                       std::initializer_list<long long> allowed);
+    std::optional<std::string> ReadFileName(const char* prompt);
+    std::optional<unsigned> ReadEepromOffset();
     void ReaderThread(unsigned n, std::atomic<bool>& running);
     // Reads up to n records and prints them: the count, 0 when none was there yet, -1 after a
     // failure (printed).

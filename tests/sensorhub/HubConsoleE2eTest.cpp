@@ -1,12 +1,17 @@
 // hubconsole-sim driven on a pseudo-terminal as an operator would, with the hub state kept in a
 // temporary directory.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,6 +40,36 @@ protected:
         return s;
     }
 
+    // hubconsole-sim started by a shell on the pseudo-terminal, with the shell's redirections,
+    // as an operator runs it. The shell says its process id (the program's after exec) and its
+    // terminal, then waits for go() before it starts the program.
+    struct ShellRun {
+        std::unique_ptr<PtySession> session;
+        pid_t pid = -1;
+        std::string tty;
+        void go() { session->send("\n"); }
+    };
+    std::unique_ptr<ShellRun> startThroughShell(const std::vector<std::string>& args,
+                                                const std::string& redirections) {
+        std::vector<std::string> shellArgs{
+            "-c", "echo \"pid $$ tty $(tty)\"; read go; exec \"$0\" \"$@\" " + redirections,
+            HUBCONSOLE_SIM};
+        shellArgs.insert(shellArgs.end(), args.begin(), args.end());
+        auto run = std::make_unique<ShellRun>();
+        run->session = std::make_unique<PtySession>("/bin/sh", shellArgs,
+                                                    std::vector<std::string>{"HUBSIM_DIR=" + dir});
+        EXPECT_TRUE(run->session->started());
+        PtySession& s = *run->session;
+        EXPECT_TRUE(s.expect("pid "));
+        const size_t pidAt = s.cursor();
+        EXPECT_TRUE(s.expect(" tty "));
+        run->pid = pid_t(std::stol(s.output().substr(pidAt, s.cursor() - 5 - pidAt)));
+        const size_t ttyAt = s.cursor();
+        EXPECT_TRUE(s.expect("\n"));
+        run->tty = s.output().substr(ttyAt, s.cursor() - 1 - ttyAt);
+        return run;
+    }
+
     void writeFile(const std::string& name, const std::vector<unsigned char>& bytes) {
         std::ofstream(dir + "/" + name, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -51,6 +86,31 @@ protected:
         std::vector<unsigned char> v(n);
         for (size_t i = 0; i < n; ++i) v[i] = (unsigned char)(i * mul + add);
         return v;
+    }
+
+    // The terminal settings a run must leave as it found them.
+    struct TerminalModes {
+        tcflag_t iflag, oflag, cflag, lflag;
+        bool operator==(const TerminalModes& o) const {
+            return iflag == o.iflag && oflag == o.oflag && cflag == o.cflag && lflag == o.lflag;
+        }
+    };
+    static TerminalModes modesOf(int fd) {
+        struct termios t {};
+        EXPECT_EQ(tcgetattr(fd, &t), 0);
+        return {t.c_iflag, t.c_oflag, t.c_cflag, t.c_lflag};
+    }
+
+    // Waits until the file holds text (an output file fills as the program's buffer is flushed).
+    static bool waitForText(const std::string& path, const std::string& text) {
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
+        while (Clock::now() < deadline) {
+            std::ifstream in(path, std::ios::binary);
+            const std::string content(std::istreambuf_iterator<char>(in), {});
+            if (content.find(text) != std::string::npos) return true;
+            usleep(20000);
+        }
+        return false;
     }
 
     std::string dir;
@@ -263,14 +323,149 @@ TEST_F(HubConsoleE2e, ReadWithDefaultsStreamsUntilAKey) {
     EXPECT_EQ(s->wait(), 0);
 }
 
-TEST_F(HubConsoleE2e, EndOfInputInsideADialogQuits) {
-    auto s = start({"-o"});
-    ASSERT_TRUE(s->expect("Enter Option: "));
-    s->send("t\n");
-    ASSERT_TRUE(s->expect("Insert reset value: "));
-    s->sendEof();
-    ASSERT_TRUE(s->expect("Device is closed\n"));
-    EXPECT_EQ(s->wait(), 0);
+TEST_F(HubConsoleE2e, StopSignalEndsAnEndlessReadAsTheQuitChoiceDoes) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string typed;  // on the terminal, to start the endless read
+        bool intoFile;      // standard output redirected to a file, else the terminal
+        int signal;
+        bool streaming;
+    };
+    const Case cases[] = {
+        {"blocking read into a file, SIGINT", {"-r", "-b"}, "", true, SIGINT, true},
+        {"blocking read into a file, SIGTERM", {"-r", "-b"}, "", true, SIGTERM, true},
+        {"non-blocking read into a file, SIGTERM", {"-r"}, "", true, SIGTERM, true},
+        {"asynchronous read into a file, SIGINT", {"-r", "-a"}, "", true, SIGINT, true},
+        // No record ever comes: the reader is waiting for one when the signal arrives.
+        {"idle asynchronous read, SIGINT", {"-o", "-a"}, "x\n3\n4\n", false, SIGINT, false},
+        {"idle blocking read, SIGTERM", {"-o", "-b"}, "x\n3\n4\n", false, SIGTERM, false},
+    };
+    const std::string out = dir + "/out.txt";
+    const std::regex record(
+        "[A-Za-z0-9 ]+: Handle=[0-9]+, Frame ID=-?[0-9]+, HW Timestamp=-?[0-9]+ "
+        "( X=-?[0-9]+, Y=-?[0-9]+, Z=-?[0-9]+)?");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(dir + "/requests0.log");
+        fs::remove(out);
+        auto run = startThroughShell(c.args, c.intoFile ? "> " + out : "");
+        // The test's own descriptor of the terminal outlives the program's.
+        const std::unique_ptr<int, void (*)(int*)> tty(
+            new int(open(run->tty.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC)), [](int* fd) {
+                if (*fd >= 0) close(*fd);
+                delete fd;
+            });
+        ASSERT_GE(*tty, 0) << run->tty;
+        const TerminalModes before = modesOf(*tty);
+        run->go();
+        PtySession& s = *run->session;
+        s.send(c.typed);
+        if (c.intoFile)
+            ASSERT_TRUE(waitForText(out, "Frame ID="));
+        else
+            ASSERT_TRUE(s.expect("FIFO is empty\n", 30000));
+        EXPECT_EQ(modesOf(*tty), before) << "during the run";
+
+        ASSERT_EQ(kill(run->pid, c.signal), 0);
+        const int status = s.wait(30000);
+        EXPECT_GT(status, 0) << "ended by the signal itself, or not at all";
+        EXPECT_EQ(modesOf(*tty), before) << "after the run";
+
+        const std::string text = c.intoFile ? readText("out.txt") : s.output();
+        const size_t stopped = text.find("Thread has stopped\n");
+        EXPECT_NE(stopped, std::string::npos);
+        const size_t closed = text.find("Device is closed\n", stopped);
+        EXPECT_NE(closed, std::string::npos);
+        EXPECT_NE(text.find("Thank you and have a fantastic day\n", closed), std::string::npos);
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ(text.back(), '\n');
+        if (c.intoFile) {
+            // Every record is whole, the last one written too.
+            std::istringstream lines(text);
+            std::string line;
+            size_t records = 0;
+            while (std::getline(lines, line)) {
+                if (line.find(": Handle=") == std::string::npos) continue;
+                ++records;
+                EXPECT_TRUE(std::regex_match(line, record)) << line;
+            }
+            EXPECT_GT(records, 0u);
+        }
+        // The hub was told to stop streaming, then uninitialised, as the quit choice does.
+        const std::string log = readText("requests0.log");
+        const std::string last =
+            c.streaming ? "SET_STATE value=0 state=START -> 0\nUNINIT state=STOP -> 0\n"
+                        : "UNINIT state=STOP -> 0\n";
+        ASSERT_GE(log.size(), last.size()) << log;
+        EXPECT_EQ(log.substr(log.size() - last.size()), last) << log;
+        if (!c.streaming) {
+            EXPECT_EQ(log.find("SET_STATE"), std::string::npos) << log;
+        }
+    }
+}
+
+TEST_F(HubConsoleE2e, EndOfInputInADialogAnswersNoAndAtAMenuQuits) {
+    writeFile("fw.img", pattern(64, 1, 0));
+    struct Case {
+        const char* what;
+        std::string conf;   // node0.conf
+        std::string typed;  // before the prompt where input ends
+        std::string prompt;
+        std::string after;  // what answering "n" (or leaving the dialog) leads to
+        int status;
+        bool corrupted;  // the hub's firmware afterwards
+    };
+    const std::string corrupt = "firmware_corrupted=1\n";
+    const std::string fileName = "Please enter file name (including path): ";
+    const std::string again = "Failed to update FW image, do you want to update again? (y / n)";
+    const std::string mainMenu = "===== Main Menu ===== \n";
+    const Case cases[] = {
+        {"corrupted firmware, file name", corrupt, "", fileName, "", 255, true},
+        {"corrupted firmware, update again", corrupt, dir + "/none.img\n", again, "", 255, true},
+        {"update from the Main Menu, update again", "", "u\n" + dir + "/none.img\n", again,
+         mainMenu, 0, false},
+        {"value", "", "t\n", "Insert reset value: ", mainMenu, 0, false},
+        {"second value", "", "a\n8\n", "Insert bandwidth (125, 250, 500, 1000): ", mainMenu, 0,
+         false},
+        {"EEPROM file name", "", "p\nr\n", fileName, "===== EEprom Menu =====\n", 0, false},
+        {"EEPROM offset", "", "p\nw\n" + dir + "/fw.img\n",
+         "Please enter offset: ", "===== EEprom Menu =====\n", 0, false},
+        {"entries per endless read", "", "x\n3\n",
+         "Please insert number of entries to read per iteration: ", "===== Read Menu ======\n", 0,
+         false},
+        {"print filter handle", "", "x\n4\n", "Select handle: (-1 to return to prev menu) ",
+         "===== Read Menu ======\n", 0, false},
+        {"Main Menu", "", "", "Enter Option: ", "", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(dir + "/node0.conf", std::ios::trunc) << c.conf;
+        std::filesystem::remove(dir + "/requests0.log");
+        auto s = start({"-o"});
+        s->send(c.typed);
+        ASSERT_TRUE(s->expect(c.prompt));
+        s->sendEof();
+        if (!c.after.empty()) {
+            EXPECT_TRUE(s->expect(c.after));
+        }
+        EXPECT_EQ(s->wait(), c.status);
+        EXPECT_EQ(s->output().find("Thank you and have a fantastic day\n") != std::string::npos,
+                  c.status == 0);
+        EXPECT_EQ(readText("node0.conf").find("firmware_corrupted=1") != std::string::npos,
+                  c.corrupted);
+        // Nothing half-asked reaches the hub: the run ends with its bring-up and UNINIT.
+        const std::string log = readText("requests0.log");
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), c.corrupted ? 2 : 4) << log;
+    }
+
+    // As the operator's shell gives it: "hubconsole -o </dev/null" on a corrupted hub.
+    std::ofstream(dir + "/node0.conf", std::ios::trunc) << corrupt;
+    auto s = startThroughShell({"-o"}, "< /dev/null");
+    s->go();
+    ASSERT_TRUE(s->session->expect(fileName));
+    EXPECT_EQ(s->session->wait(), 255);
+    EXPECT_NE(readText("node0.conf").find("firmware_corrupted=1"), std::string::npos);
 }
 
 TEST_F(HubConsoleE2e, EntriesOutsideWhatThePromptOffersAreAskedAgain) {

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "HubSimFixture.h"
@@ -201,6 +205,35 @@ TEST_F(UctlControlTest, ConvertSensorDataByHandleAndFilter) {
     EXPECT_FALSE(control.ConvertSensorData(r));
     captured([&] { control.PrintSensorsList(); });
     EXPECT_TRUE(control.ConvertSensorData(r));
+}
+
+TEST(SensorDataTest, ARecordStaysOneLineWhileAnotherThreadPrints) {
+    // Prints its info part only after another thread has had its chance to print: a record that
+    // holds standard output keeps that thread waiting until the line is done.
+    struct Interrupted : SensorData {
+        using SensorData::SensorData;
+        mutable std::thread other;
+        mutable std::atomic<bool> printed{false};
+        void PrintInfo() const override {
+            other = std::thread([this] {
+                printf("Thread will be stopped\n");
+                printed = true;
+            });
+            for (int i = 0; i < 100 && !printed.load(); ++i) usleep(10000);
+            printf(" X=1, Y=2, Z=3");
+        }
+    };
+    stm32l051_sensor_data r{};
+    r.handle = 1;
+    r.hw_frame_id = 7;
+    r.hw_time_stamp = 99;
+    Interrupted data(r, "Gyroscope");
+    testing::internal::CaptureStdout();
+    data.Print();
+    data.other.join();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Gyroscope: Handle=1, Frame ID=7, HW Timestamp=99  X=1, Y=2, Z=3\n"
+              "Thread will be stopped\n");
 }
 
 TEST_F(UctlControlTest, UnterminatedSensorNameIsCutAtItsField) {

@@ -1,6 +1,8 @@
 #include "SimHubNode.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
@@ -643,6 +645,10 @@ void SimHubNode::GenerateLocked() {
 }
 
 void SimHubNode::Producer() {
+    // The hub's driver runs in the kernel and takes none of the program's signals.
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
     std::unique_lock<std::mutex> lock(mutex);
     while (!closing) {
         if (state == STM32L051_START) GenerateLocked();
