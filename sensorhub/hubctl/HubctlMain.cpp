@@ -65,13 +65,26 @@ bool inputEnds(const pollfd& p) {
     return true;
 }
 
-// A hub whose node reports an error is dropped from the poll set; the line names the caller.
-bool hubFailed(pollfd& p, int index, int line, const char* function) {
-    if (!(p.revents & (POLLERR | POLLHUP | POLLNVAL))) return false;
+// Takes a hub out of the poll set; the line names the caller.
+void dropHub(pollfd& p, int index, int line, const char* function) {
     printf("main:%d %s() /dev/" STM32L051_DEVICE_FILE_NAME "-%d error, no longer polled\r\n", line,
            function, index);
     p.fd = -1;
+}
+
+// A hub whose node reports an error is dropped from the poll set.
+bool hubFailed(pollfd& p, int index, int line, const char* function) {
+    if (!(p.revents & (POLLERR | POLLHUP | POLLNVAL))) return false;
+    dropHub(p, index, line, function);
     return true;
+}
+
+// Counts a hub's failed reads in a row from a read's result; true when the hub is to leave: its
+// failures last, or its device is gone.
+bool failuresLast(int result, int& inARow) {
+    if (result == 0) inARow = 0;
+    if (result == kDeviceGone) return true;
+    return result == kReadFailed && ++inARow >= kFailedReadsInARow;
 }
 
 // Switches the terminal for the key that ends a log or a measurement; input from a pipe or a
@@ -129,11 +142,15 @@ void usage() {
 }
 
 int do_log(int fd, int index) {
-    const ssize_t n = HubDeviceIo::Instance().Read(fd, logbuf, sizeof(logbuf));
+    ssize_t n;
+    do {
+        n = HubDeviceIo::Instance().Read(fd, logbuf, sizeof(logbuf));
+    } while (n < 0 && errno == EINTR);
     if (n < 0 && errno == EAGAIN) return 0;  // woken without a record: nothing to print
     if (n < ssize_t(sizeof(stm32l051_sensor_data))) {
+        const bool gone = n < 0 && errno == ENODEV;
         MAIN_ERROR("do_log");
-        return -1;
+        return gone ? kDeviceGone : kReadFailed;
     }
     const size_t count = size_t(n) / sizeof(stm32l051_sensor_data);
     for (size_t i = 0; i < count; ++i) {
@@ -156,6 +173,7 @@ int do_log(int fd, int index) {
 
 int log_data(int fd0, int fd1, int timeout_s) {
     pollfd fds[3] = {{STDIN_FILENO, kWatch, 0}, {fd0, kWatch, 0}, {fd1, kWatch, 0}};
+    int failed[2] = {0, 0};  // failed reads in a row, per hub
     const long long budget = timeout_s < 0 ? -1 : (long long)timeout_s * 1000;
     const uint64_t start = systemTime();
     long long remaining = budget;
@@ -174,11 +192,8 @@ int log_data(int fd0, int fd1, int timeout_s) {
             pollfd& p = fds[i + 1];
             if (p.fd < 0) continue;
             if (p.revents & (POLLIN | POLLPRI)) {
-                if (do_log(p.fd, i) != 0) {
-                    printf("main:%d log_data() /dev/" STM32L051_DEVICE_FILE_NAME
-                           "-%d error, no longer polled\r\n",
-                           __LINE__, i);
-                    p.fd = -1;
+                if (failuresLast(do_log(p.fd, i), failed[i])) {
+                    dropHub(p, i, __LINE__, "log_data");
                     continue;
                 }
             }
@@ -205,6 +220,7 @@ int measure(uctlif* hub0, uctlif* hub1) {
         h->start_clock_pair(h->measurements().start);
         h->measurements().count = 0;
     }
+    int failed[2] = {0, 0};  // failed reads in a row, per hub
     int passes = 0;
     for (;;) {
         const int ready = poll(fds, 3, 1000);
@@ -221,11 +237,16 @@ int measure(uctlif* hub0, uctlif* hub1) {
         for (int i = 0; i < 2; ++i) {
             pollfd& p = fds[i + 1];
             if (p.fd < 0 || !hubs[i]) continue;
-            if (p.revents & (POLLIN | POLLPRI)) hubs[i]->do_measure();
+            if ((p.revents & (POLLIN | POLLPRI)) &&
+                failuresLast(hubs[i]->do_measure(), failed[i])) {
+                dropHub(p, i, __LINE__, "measure");
+                continue;
+            }
             hubFailed(p, i, __LINE__, "measure");
         }
         fputs(".", stderr);
         if (++passes % 100 == 0) fputs("\r\n", stderr);
+        // A hub that has left holds all the samples it will get.
         bool full = true;
         for (int i = 0; i < 2; ++i)
             if (hubs[i] && fds[i + 1].fd >= 0 &&

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "HubctlMain.h"
 #include "OutputTargets.h"
 #include "PipeRun.h"
 #include "PtySession.h"
@@ -246,16 +247,22 @@ TEST_F(HubctlE2e, BringUpFailuresEndWithTheirStatus) {
 }
 
 TEST_F(HubctlE2e, LogDropsAFailingHubAndGoesOnWithTheOther) {
+    const size_t lasting = kFailedReadsInARow;
     struct Case {
-        const char* fault;  // node0.conf
-        bool readFails;     // do_log reports the read before the hub is dropped
+        std::string fault;    // node0.conf
+        size_t readFailures;  // do_log's error lines
         bool dropped;
     };
     const Case cases[] = {
-        {"poll_error=1", false, true},
-        {"read_error=5", true, true},
-        {"short_read=20", true, true},
-        {"short_read=40:1", false, false},  // one record and 4 bytes that are not one
+        {"poll_error=1", 0, true},
+        {"read_error=5", lasting, true},   // every read fails
+        {"short_read=20", lasting, true},  // every read is cut short
+        {"read_error=19", 1, true},        // the device is gone: no later read can mend it
+        {"read_error=4:1", 0, false},      // an interrupted read is read again
+        {"read_error=5:1", 1, false},
+        {"short_read=20:1", 1, false},
+        {"read_error=5:" + std::to_string(lasting - 1), lasting - 1, false},
+        {"short_read=40:1", 0, false},  // one record and 4 bytes that are not one
     };
     const std::regex dropped(
         "main:[0-9]+ log_data\\(\\) /dev/stm32l051-0 error, no longer polled\r\n");
@@ -268,9 +275,57 @@ TEST_F(HubctlE2e, LogDropsAFailingHubAndGoesOnWithTheOther) {
         EXPECT_LT(Clock::now() - begin, 3s);
         const std::string out = s->output();
         EXPECT_EQ(count(out, dropped), c.dropped ? 1u : 0u) << out;
-        EXPECT_EQ(count(out, std::regex("main:[0-9]+ do_log\\(\\)\n")), c.readFails ? 1u : 0u);
+        EXPECT_EQ(count(out, std::regex("main:[0-9]+ do_log\\(\\)\n")), c.readFailures);
         EXPECT_GT(count(out, std::regex("/dev/stm32l051-1: 0,")), 50u);
         EXPECT_EQ(count(out, std::regex("/dev/stm32l051-0: 0,")) > 100, !c.dropped);
+        // The drop comes after the failures that caused it.
+        if (c.dropped && c.readFailures > 0) {
+            std::smatch last;
+            ASSERT_TRUE(std::regex_search(out, last, dropped));
+            EXPECT_EQ(out.find("do_log()", size_t(last.position())), std::string::npos);
+        }
+    }
+}
+
+TEST_F(HubctlE2e, MeasurementLetsAHubWhoseReadsFailLeave) {
+    std::string fast;
+    {
+        std::ifstream in(cfg);
+        fast.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    fast = std::regex_replace(fast, std::regex("bandwidth = (500|125);"), "bandwidth = 1000;");
+    std::ofstream(dir + "/fast.cfg") << fast;
+    const size_t lasting = kFailedReadsInARow;
+    struct Case {
+        const char* devs;
+        std::string fault;    // node0.conf
+        size_t readFailures;  // do_measure's error lines
+        bool leaves;
+    };
+    const Case cases[] = {
+        {"0", "read_error=5", lasting, true},  // the only hub leaves: the run ends
+        {"2", "read_error=5", lasting, true},  // the other hub goes on to its 1000 samples
+        {"2", "short_read=20", lasting, true},
+        {"2", "read_error=19", 1, true},
+        {"2", "read_error=5:1", 1, false},
+        {"2", "read_error=4:5", 0, false},   // interrupted reads are read again
+        {"2", "read_error=11:5", 0, false},  // nothing ready is no failure
+    };
+    const std::regex left("main:[0-9]+ measure\\(\\) /dev/stm32l051-0 error, no longer polled\r\n");
+    const std::regex readFailure("ERROR: uctlif:[0-9]+ do_measure\\(\\) cause=-?[0-9]+\n");
+    const std::regex sample("\n[0-5],[0-9]+,,[0-9]+,[0-9]+(?=\n)");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.devs) + " " + c.fault);
+        std::ofstream(dir + "/node0.conf", std::ios::trunc) << c.fault << "\n";
+        auto s = run({"-c", dir + "/fast.cfg", "-d", c.devs, "-m"});
+        EXPECT_EQ(s->wait(20000), 0);
+        const std::string out = s->output();
+        EXPECT_EQ(count(out, left), c.leaves ? 1u : 0u);
+        EXPECT_EQ(count(out, readFailure), c.readFailures);
+        EXPECT_EQ(count(out, std::regex("no longer polled")), c.leaves ? 1u : 0u);
+        const size_t hubs = std::string(c.devs) == "2" ? 2 : 1;
+        EXPECT_EQ(count(out, sample), (hubs - (c.leaves ? 1 : 0)) * 1000u);
+        EXPECT_EQ(out.find("timeout occured"), std::string::npos);
     }
 }
 
