@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "HubDeviceIo.h"
+#include "TerminalMode.h"
 
 #define MAIN_ERROR(function) printf("main:%d %s()\n", __LINE__, function)
 // A bring-up step of main: a failure prints the error line of the step's own line and ends the
@@ -65,20 +67,53 @@ bool inputEnds(const pollfd& p) {
     return true;
 }
 
-// A hub whose node reports an error is dropped from the poll set; the line names the caller.
-bool hubFailed(pollfd& p, int index, int line, const char* function) {
-    if (!(p.revents & (POLLERR | POLLHUP | POLLNVAL))) return false;
+// Takes a hub out of the poll set; the line names the caller.
+void dropHub(pollfd& p, int index, int line, const char* function) {
     printf("main:%d %s() /dev/" STM32L051_DEVICE_FILE_NAME "-%d error, no longer polled\r\n", line,
            function, index);
     p.fd = -1;
+}
+
+// A hub whose node reports an error is dropped from the poll set.
+bool hubFailed(pollfd& p, int index, int line, const char* function) {
+    if (!(p.revents & (POLLERR | POLLHUP | POLLNVAL))) return false;
+    dropHub(p, index, line, function);
     return true;
 }
 
-// Switches the terminal for the key that ends a log or a measurement; input from a pipe or a
-// file is no terminal and is left alone. The result of system, or 0 when nothing was run.
-int terminalMode(const char* command) {
-    if (!isatty(STDIN_FILENO)) return 0;
-    return system(command);
+// Counts a hub's failed reads in a row from a read's result; true when the hub is to leave: its
+// failures last, or its device is gone.
+bool failuresLast(int result, int& inARow) {
+    if (result == 0) inARow = 0;
+    if (result == kDeviceGone) return true;
+    return result == kReadFailed && ++inARow >= kFailedReadsInARow;
+}
+
+// A stop signal taken from the poll set's entry for it: its number, or 0.
+int stopSignal(const pollfd& p, StopSignals* stop) {
+    if (!stop || !(p.revents & POLLIN)) return 0;
+    return stop->take();
+}
+
+// Standard output took no more: the line goes to standard error, where a closed pipe on standard
+// output does not take it away.
+void outputFailed(int line, const char* function) {
+    const int error = errno;
+    fprintf(stderr, "main:%d %s() standard output: %s\r\n", line, function, std::strerror(error));
+}
+
+// Flushes standard output; false, with the error line, when it took no more.
+bool flushed(int line) {
+    if (fflush(stdout) == 0) return true;
+    outputFailed(line, "main");
+    return false;
+}
+
+// The exit status of a log or a measurement by how it ended: a signal as a shell reports it, a
+// failed write of the output as 1.
+int endStatus(int ended) {
+    if (ended > 0) return 128 + ended;
+    return ended == kOutputFailed ? 1 : 0;
 }
 
 }  // namespace
@@ -129,11 +164,15 @@ void usage() {
 }
 
 int do_log(int fd, int index) {
-    const ssize_t n = HubDeviceIo::Instance().Read(fd, logbuf, sizeof(logbuf));
+    ssize_t n;
+    do {
+        n = HubDeviceIo::Instance().Read(fd, logbuf, sizeof(logbuf));
+    } while (n < 0 && errno == EINTR);
     if (n < 0 && errno == EAGAIN) return 0;  // woken without a record: nothing to print
     if (n < ssize_t(sizeof(stm32l051_sensor_data))) {
+        const bool gone = n < 0 && errno == ENODEV;
         MAIN_ERROR("do_log");
-        return -1;
+        return gone ? kDeviceGone : kReadFailed;
     }
     const size_t count = size_t(n) / sizeof(stm32l051_sensor_data);
     for (size_t i = 0; i < count; ++i) {
@@ -149,36 +188,47 @@ int do_log(int fd, int index) {
             len = snprintf(entry_str, sizeof(entry_str),
                            "/dev/" STM32L051_DEVICE_FILE_NAME "-%d: %u,%15llu,%10u\r\n", index,
                            r.handle, (unsigned long long)r.hw_time_stamp, r.hw_frame_id);
-        if (len > 0) fwrite(entry_str, 1, size_t(len), stdout);
+        if (len > 0 && fwrite(entry_str, 1, size_t(len), stdout) != size_t(len)) {
+            outputFailed(__LINE__, "do_log");
+            return kOutputFailed;
+        }
     }
     return 0;
 }
 
-int log_data(int fd0, int fd1, int timeout_s) {
-    pollfd fds[3] = {{STDIN_FILENO, kWatch, 0}, {fd0, kWatch, 0}, {fd1, kWatch, 0}};
+int log_data(int fd0, int fd1, int timeout_s, StopSignals* stop) {
+    pollfd fds[4] = {{STDIN_FILENO, kWatch, 0},
+                     {fd0, kWatch, 0},
+                     {fd1, kWatch, 0},
+                     {stop ? stop->fd() : -1, POLLIN, 0}};
+    int failed[2] = {0, 0};  // failed reads in a row, per hub
     const long long budget = timeout_s < 0 ? -1 : (long long)timeout_s * 1000;
     const uint64_t start = systemTime();
     long long remaining = budget;
     for (;;) {
-        fflush(stdout);
+        // Into a pipe, a reader that has gone shows here.
+        if (fflush(stdout) != 0) {
+            outputFailed(__LINE__, "log_data");
+            return kOutputFailed;
+        }
         const int wait = budget < 0 ? -1 : int(remaining > 2147483647 ? 2147483647 : remaining);
-        const int ready = poll(fds, 3, wait);
+        const int ready = poll(fds, 4, wait);
         remaining = budget - elapsedMs(start);
         if (ready < 0) {
             if (errno == EINTR) continue;
             return -1;
         }
         if (ready == 0) return 0;
+        if (const int signal = stopSignal(fds[3], stop)) return signal;
         if (inputEnds(fds[0])) return 0;
         for (int i = 0; i < 2; ++i) {
             pollfd& p = fds[i + 1];
             if (p.fd < 0) continue;
             if (p.revents & (POLLIN | POLLPRI)) {
-                if (do_log(p.fd, i) != 0) {
-                    printf("main:%d log_data() /dev/" STM32L051_DEVICE_FILE_NAME
-                           "-%d error, no longer polled\r\n",
-                           __LINE__, i);
-                    p.fd = -1;
+                const int result = do_log(p.fd, i);
+                if (result == kOutputFailed) return kOutputFailed;
+                if (failuresLast(result, failed[i])) {
+                    dropHub(p, i, __LINE__, "log_data");
                     continue;
                 }
             }
@@ -190,24 +240,26 @@ int log_data(int fd0, int fd1, int timeout_s) {
     }
 }
 
-int measure(uctlif* hub0, uctlif* hub1) {
+int measure(uctlif* hub0, uctlif* hub1, StopSignals* stop) {
     uctlif* hubs[2] = {hub0, hub1};
     for (uctlif* h : hubs)
         if (h) h->set_state(STM32L051_START);
     usleep(10000);
     for (uctlif* h : hubs)
         if (h) h->set_state(STM32L051_START);
-    pollfd fds[3] = {{STDIN_FILENO, kWatch, 0},
+    pollfd fds[4] = {{STDIN_FILENO, kWatch, 0},
                      {hub0 ? hub0->fd() : -1, kWatch, 0},
-                     {hub1 ? hub1->fd() : -1, kWatch, 0}};
+                     {hub1 ? hub1->fd() : -1, kWatch, 0},
+                     {stop ? stop->fd() : -1, POLLIN, 0}};
     for (uctlif* h : hubs) {
         if (!h) continue;
         h->start_clock_pair(h->measurements().start);
         h->measurements().count = 0;
     }
+    int failed[2] = {0, 0};  // failed reads in a row, per hub
     int passes = 0;
     for (;;) {
-        const int ready = poll(fds, 3, 1000);
+        const int ready = poll(fds, 4, 1000);
         if (ready < 0) {
             if (errno == EINTR) continue;
             MAIN_ERROR("measure");
@@ -217,15 +269,21 @@ int measure(uctlif* hub0, uctlif* hub1) {
             fputs("timeout occured on poll!!!!!\n", stderr);
             return 0;
         }
+        if (const int signal = stopSignal(fds[3], stop)) return signal;
         if (inputEnds(fds[0])) return 0;
         for (int i = 0; i < 2; ++i) {
             pollfd& p = fds[i + 1];
             if (p.fd < 0 || !hubs[i]) continue;
-            if (p.revents & (POLLIN | POLLPRI)) hubs[i]->do_measure();
+            if ((p.revents & (POLLIN | POLLPRI)) &&
+                failuresLast(hubs[i]->do_measure(), failed[i])) {
+                dropHub(p, i, __LINE__, "measure");
+                continue;
+            }
             hubFailed(p, i, __LINE__, "measure");
         }
         fputs(".", stderr);
         if (++passes % 100 == 0) fputs("\r\n", stderr);
+        // A hub that has left holds all the samples it will get.
         bool full = true;
         for (int i = 0; i < 2; ++i)
             if (hubs[i] && fds[i + 1].fd >= 0 &&
@@ -298,6 +356,10 @@ int HubctlMain(int argc, char** argv) {
         }
     }
 
+    // Before any hub is brought up: a hub's camera starts a thread.
+    std::optional<StopSignals> stopSignals;
+    if (mode == Mode::Log || mode == Mode::Measure) stopSignals.emplace();
+
     std::unique_ptr<conf> configuration;
     try {
         configuration = std::make_unique<conf>(configFile.empty() ? "hubctl.cfg" : configFile);
@@ -337,27 +399,34 @@ int HubctlMain(int argc, char** argv) {
     uctlif* hub1 = hubs[1].get();
     int status = 0;
     switch (mode) {
-        case Mode::Log: {
-            int r = terminalMode("/bin/stty raw");
+        case Mode::Log:
+        case Mode::Measure: {
+            // However the run ends, streaming stops, then the terminal is put back, then the hubs
+            // are destroyed.
+            TerminalMode terminal;
+            const int r = terminal.raw();
             if (r < 0) return r;
-            for (auto& h : hubs)
-                if (h) h->set_state(STM32L051_START);
-            log_data(hub0 ? hub0->fd() : -1, hub1 ? hub1->fd() : -1, int(timeout));
+            int ended;
+            if (mode == Mode::Log) {
+                for (auto& h : hubs)
+                    if (h) h->set_state(STM32L051_START);
+                ended = log_data(hub0 ? hub0->fd() : -1, hub1 ? hub1->fd() : -1, int(timeout),
+                                 &*stopSignals);
+            } else {
+                ended = measure(hub0, hub1, &*stopSignals);
+            }
             for (auto& h : hubs)
                 if (h) h->set_state(STM32L051_STOP);
-            fflush(stdout);
-            r = terminalMode("/bin/stty cooked");
-            if (r < 0) return r;
-            break;
-        }
-        case Mode::Measure: {
-            int r = terminalMode("/bin/stty raw");
-            if (r < 0) return r;
-            measure(hub0, hub1);
-            r = terminalMode("/bin/stty cooked");
-            if (r < 0) return r;
-            for (auto& h : hubs)
-                if (h) h->dump_measure_results();
+            // A failed write is reported once.
+            bool written = ended != kOutputFailed && flushed(__LINE__);
+            const int restored = terminal.restore();
+            if (mode == Mode::Measure) {
+                for (auto& h : hubs)
+                    if (h) h->dump_measure_results();
+                written = written && flushed(__LINE__);
+            }
+            status = endStatus(ended > 0 || written ? ended : kOutputFailed);
+            if (restored < 0 && status == 0) status = restored;
             break;
         }
         default:

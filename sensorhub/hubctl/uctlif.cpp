@@ -454,9 +454,12 @@ void uctlif::start_clock_pair(measure_store::clock_pair& pair) {
 }
 
 int uctlif::do_measure() {
-    if (store.count >= measure_store::kMaxSamples) return -1;
+    if (store.count >= measure_store::kMaxSamples) return 1;
     stm32l051_sensor_data record;
-    const ssize_t n = HubDeviceIo::Instance().Read(devfd, &record, sizeof(record));
+    ssize_t n;
+    do {
+        n = HubDeviceIo::Instance().Read(devfd, &record, sizeof(record));
+    } while (n < 0 && errno == EINTR);
     if (n >= ssize_t(sizeof(record))) {
         const int i = store.count++;
         store.handle[i] = record.handle;
@@ -465,10 +468,11 @@ int uctlif::do_measure() {
         store.t2[i] = systemTime();
         return 0;
     }
-    if (n == 0) return -1;
-    if (n < 0 && errno == EAGAIN) return -1;  // nothing ready after all
+    if (n == 0) return 1;
+    if (n < 0 && errno == EAGAIN) return 1;  // nothing ready after all
+    const bool gone = n < 0 && errno == ENODEV;
     UCTL_ERROR("do_measure", n);
-    return -1;
+    return gone ? kDeviceGone : kReadFailed;
 }
 
 void uctlif::dump_measure_results() {

@@ -2,6 +2,7 @@
 
 #include <libconfig.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,6 +27,11 @@ public:
 private:
     config_t cfg;
 };
+
+// Results of a read of a hub's records (do_log, uctlif::do_measure) that printed its error line:
+// a failed or short read, and a node whose device is gone, which no later read can mend.
+constexpr int kReadFailed = -1;
+constexpr int kDeviceGone = -ENODEV;
 
 // Per-hub latency store: up to 1000 samples and the clock pairs around the run.
 struct measure_store {
@@ -72,6 +78,8 @@ public:
     int update_fw(const std::string& path);
     int eeprom_read(const std::string& path, long offset);
     int eeprom_write(const std::string& path, long offset);
+    // Stores one record: 0; 1 when nothing was stored and nothing failed (the store is full, no
+    // record was ready, or the read found none); kReadFailed or kDeviceGone.
     int do_measure();
     void dump_measure_results();
     int measure_time();

@@ -7,12 +7,15 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "HubctlMain.h"
 #include "OutputTargets.h"
 #include "PipeRun.h"
 #include "PtySession.h"
+#include "TerminalRun.h"
 
 namespace {
 
@@ -246,16 +249,22 @@ TEST_F(HubctlE2e, BringUpFailuresEndWithTheirStatus) {
 }
 
 TEST_F(HubctlE2e, LogDropsAFailingHubAndGoesOnWithTheOther) {
+    const size_t lasting = kFailedReadsInARow;
     struct Case {
-        const char* fault;  // node0.conf
-        bool readFails;     // do_log reports the read before the hub is dropped
+        std::string fault;    // node0.conf
+        size_t readFailures;  // do_log's error lines
         bool dropped;
     };
     const Case cases[] = {
-        {"poll_error=1", false, true},
-        {"read_error=5", true, true},
-        {"short_read=20", true, true},
-        {"short_read=40:1", false, false},  // one record and 4 bytes that are not one
+        {"poll_error=1", 0, true},
+        {"read_error=5", lasting, true},   // every read fails
+        {"short_read=20", lasting, true},  // every read is cut short
+        {"read_error=19", 1, true},        // the device is gone: no later read can mend it
+        {"read_error=4:1", 0, false},      // an interrupted read is read again
+        {"read_error=5:1", 1, false},
+        {"short_read=20:1", 1, false},
+        {"read_error=5:" + std::to_string(lasting - 1), lasting - 1, false},
+        {"short_read=40:1", 0, false},  // one record and 4 bytes that are not one
     };
     const std::regex dropped(
         "main:[0-9]+ log_data\\(\\) /dev/stm32l051-0 error, no longer polled\r\n");
@@ -268,9 +277,155 @@ TEST_F(HubctlE2e, LogDropsAFailingHubAndGoesOnWithTheOther) {
         EXPECT_LT(Clock::now() - begin, 3s);
         const std::string out = s->output();
         EXPECT_EQ(count(out, dropped), c.dropped ? 1u : 0u) << out;
-        EXPECT_EQ(count(out, std::regex("main:[0-9]+ do_log\\(\\)\n")), c.readFails ? 1u : 0u);
+        EXPECT_EQ(count(out, std::regex("main:[0-9]+ do_log\\(\\)\n")), c.readFailures);
         EXPECT_GT(count(out, std::regex("/dev/stm32l051-1: 0,")), 50u);
         EXPECT_EQ(count(out, std::regex("/dev/stm32l051-0: 0,")) > 100, !c.dropped);
+        // The drop comes after the failures that caused it.
+        if (c.dropped && c.readFailures > 0) {
+            std::smatch last;
+            ASSERT_TRUE(std::regex_search(out, last, dropped));
+            EXPECT_EQ(out.find("do_log()", size_t(last.position())), std::string::npos);
+        }
+    }
+}
+
+TEST_F(HubctlE2e, MeasurementLetsAHubWhoseReadsFailLeave) {
+    std::string fast;
+    {
+        std::ifstream in(cfg);
+        fast.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    fast = std::regex_replace(fast, std::regex("bandwidth = (500|125);"), "bandwidth = 1000;");
+    std::ofstream(dir + "/fast.cfg") << fast;
+    const size_t lasting = kFailedReadsInARow;
+    struct Case {
+        const char* devs;
+        std::string fault;    // node0.conf
+        size_t readFailures;  // do_measure's error lines
+        bool leaves;
+    };
+    const Case cases[] = {
+        {"0", "read_error=5", lasting, true},  // the only hub leaves: the run ends
+        {"2", "read_error=5", lasting, true},  // the other hub goes on to its 1000 samples
+        {"2", "short_read=20", lasting, true},
+        {"2", "read_error=19", 1, true},
+        {"2", "read_error=5:1", 1, false},
+        {"2", "read_error=4:5", 0, false},   // interrupted reads are read again
+        {"2", "read_error=11:5", 0, false},  // nothing ready is no failure
+    };
+    const std::regex left("main:[0-9]+ measure\\(\\) /dev/stm32l051-0 error, no longer polled\r\n");
+    const std::regex readFailure("ERROR: uctlif:[0-9]+ do_measure\\(\\) cause=-?[0-9]+\n");
+    const std::regex sample("\n[0-5],[0-9]+,,[0-9]+,[0-9]+(?=\n)");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.devs) + " " + c.fault);
+        std::ofstream(dir + "/node0.conf", std::ios::trunc) << c.fault << "\n";
+        auto s = run({"-c", dir + "/fast.cfg", "-d", c.devs, "-m"});
+        EXPECT_EQ(s->wait(20000), 0);
+        const std::string out = s->output();
+        EXPECT_EQ(count(out, left), c.leaves ? 1u : 0u);
+        EXPECT_EQ(count(out, readFailure), c.readFailures);
+        EXPECT_EQ(count(out, std::regex("no longer polled")), c.leaves ? 1u : 0u);
+        const size_t hubs = std::string(c.devs) == "2" ? 2 : 1;
+        EXPECT_EQ(count(out, sample), (hubs - (c.leaves ? 1 : 0)) * 1000u);
+        EXPECT_EQ(out.find("timeout occured"), std::string::npos);
+    }
+}
+
+// However a log or a measurement ends, the hubs stop streaming and are released, and the terminal
+// is put back as it was.
+TEST_F(HubctlE2e, EveryEndingStopsTheHubsAndPutsTheTerminalBack) {
+    // Hub 1 alone with only its depth camera, at 30 records a second: its 1000 samples take half
+    // a minute, so only the ending under test ends a measurement.
+    std::ofstream(dir + "/slow.cfg")
+        << "uctl1 = { blocking = 1; ext_fifo_len = 0; imu_fifo_len = 0; reset_val = 0; "
+           "prescaler = 1; hwsync = 0;\n"
+           "  accel = { active = 0; range = 4; bandwidth = 125; };\n"
+           "  gyro = { active = 0; range = 1000; bandwidth = 200; };\n"
+           "  cam = { active = 0; devname = \"\"; subdev = 0; };\n"
+           "  depth = { active = 1; };\n"
+           "  external0 = { active = 0; falling_edge = 0; };\n"
+           "  external1 = { active = 0; falling_edge = 0; }; };\n";
+    enum How { Key, ReaderGone, Signal };
+    struct Ending {
+        const char* what;
+        bool measure;
+        How how;
+        int signal;            // the signal sent (Signal)
+        void (*sigpipe)(int);  // SIGPIPE as the program finds it
+        int status;
+    };
+    const Ending endings[] = {
+        {"log, key", false, Key, 0, SIG_DFL, 0},
+        {"log, reader gone", false, ReaderGone, 0, SIG_DFL, 1},
+        {"log, reader gone, SIGPIPE ignored", false, ReaderGone, 0, SIG_IGN, 1},
+        {"log, kill -INT", false, Signal, SIGINT, SIG_DFL, 128 + SIGINT},
+        {"log, kill -TERM", false, Signal, SIGTERM, SIG_DFL, 128 + SIGTERM},
+        {"log, kill -HUP", false, Signal, SIGHUP, SIG_DFL, 128 + SIGHUP},
+        {"measure, key", true, Key, 0, SIG_DFL, 0},
+        {"measure, kill -INT", true, Signal, SIGINT, SIG_DFL, 128 + SIGINT},
+        {"measure, kill -TERM", true, Signal, SIGTERM, SIG_DFL, 128 + SIGTERM},
+        {"measure, kill -HUP", true, Signal, SIGHUP, SIG_DFL, 128 + SIGHUP},
+    };
+    for (const Ending& e : endings) {
+        SCOPED_TRACE(e.what);
+        for (const char* log : {"/requests0.log", "/requests1.log"}) fs::remove(dir + log);
+        // Both hubs, hub 0 with its camera thread, for the log; hub 1 alone for the measurement.
+        const std::vector<std::string> args =
+            e.measure ? std::vector<std::string>{"-c", dir + "/slow.cfg", "-d", "1", "-m"}
+                      : std::vector<std::string>{"-c", cfg, "-l"};
+        TerminalRun r(HUBCTL_SIM, args, {"HUBSIM_DIR=" + dir}, e.how == ReaderGone, e.sigpipe);
+        ASSERT_TRUE(r.started());
+        const struct termios before = r.settings();
+        ASSERT_TRUE((before.c_lflag & ISIG) && (before.c_lflag & ICANON) &&
+                    (before.c_iflag & ICRNL) && (before.c_oflag & OPOST));
+        ASSERT_FALSE(before.c_iflag & ISTRIP);
+
+        // Streaming: records reach the output, or the measurement counts its passes.
+        if (e.how == ReaderGone)
+            ASSERT_TRUE(r.readLines(3, 20000)) << r.terminal();
+        else
+            ASSERT_TRUE(r.expect(e.measure ? "." : "/dev/stm32l051-", 20000)) << r.terminal();
+        const struct termios during = r.settings();
+        EXPECT_FALSE(during.c_lflag & (ISIG | ICANON));
+        EXPECT_FALSE(during.c_iflag & ICRNL);
+        EXPECT_FALSE(during.c_oflag & OPOST);
+
+        switch (e.how) {
+            case Key:
+                r.send("x");
+                break;
+            case ReaderGone:
+                r.closeOutput();
+                break;
+            case Signal:
+                r.sendSignal(e.signal);
+                break;
+        }
+        EXPECT_EQ(r.wait(20000), e.status) << r.terminal().substr(0, 2000);
+
+        const struct termios after = r.settings();
+        EXPECT_EQ(after.c_iflag, before.c_iflag);
+        EXPECT_EQ(after.c_oflag, before.c_oflag);
+        EXPECT_EQ(after.c_lflag, before.c_lflag);
+        EXPECT_EQ(after.c_cflag, before.c_cflag);
+        EXPECT_FALSE(after.c_iflag & ISTRIP);
+
+        // Each hub's last requests: streaming stopped, then the hub released.
+        for (int hub : e.measure ? std::vector<int>{1} : std::vector<int>{0, 1}) {
+            SCOPED_TRACE(hub);
+            std::vector<std::string> lines;
+            std::istringstream log(readText("requests" + std::to_string(hub) + ".log"));
+            for (std::string line; std::getline(log, line);) lines.push_back(line);
+            ASSERT_GE(lines.size(), 2u);
+            EXPECT_EQ(lines[lines.size() - 2], "SET_STATE value=0 state=START -> 0");
+            EXPECT_EQ(lines.back(), "UNINIT state=STOP -> 0");
+        }
+        if (e.how == ReaderGone) {
+            EXPECT_TRUE(std::regex_search(
+                r.terminal(),
+                std::regex("main:[0-9]+ [a-z_]+\\(\\) standard output: Broken pipe\r\n")))
+                << r.terminal();
+        }
     }
 }
 

@@ -136,6 +136,11 @@ TEST_F(HubctlLogTest, FailingHubIsReportedAndNoLongerPolled) {
     EXPECT_EQ(std::distance(std::sregex_iterator(out.begin(), out.end(), failure),
                             std::sregex_iterator()),
               1);
+    // Its failures lasted: as many reads failed in a row before it left.
+    const std::regex readFailure("main:[0-9]+ do_log\\(\\)\n");
+    EXPECT_EQ(std::distance(std::sregex_iterator(out.begin(), out.end(), readFailure),
+                            std::sregex_iterator()),
+              kFailedReadsInARow);
     EXPECT_NE(out.find("/dev/stm32l051-1: 0,"), std::string::npos);
     EXPECT_EQ(out.find("/dev/stm32l051-0: "), std::string::npos);
 }

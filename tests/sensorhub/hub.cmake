@@ -20,7 +20,8 @@ qx_add_gtest(hub_log_test LABELS sim SOURCES ${CMAKE_CURRENT_LIST_DIR}/HubctlLog
   LIBS hubctlcore hubsim)
 target_compile_definitions(hub_log_test PRIVATE
   HUB_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures/sensorhub")
-qx_add_gtest(hub_ctl_e2e_test LABELS e2e SOURCES ${CMAKE_CURRENT_LIST_DIR}/HubctlE2eTest.cpp)
+qx_add_gtest(hub_ctl_e2e_test LABELS e2e SOURCES ${CMAKE_CURRENT_LIST_DIR}/HubctlE2eTest.cpp
+  LIBS hubctlcore)
 target_compile_definitions(hub_ctl_e2e_test PRIVATE
   HUBCTL_SIM="$<TARGET_FILE:hubctl-sim>"
   HUB_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures/sensorhub")

@@ -1,0 +1,167 @@
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+// Runs a program as a login shell would on its terminal: standard input and error on a
+// pseudo-terminal with the kernel's default settings (line editing, signal keys, output
+// processing), which is the program's controlling terminal; standard output on the same terminal,
+// or into a pipe that the test reads and may close as "| head" does. The test keeps the terminal
+// open, so that its settings can be read before, during and after the run.
+class TerminalRun {
+public:
+    // sigpipe: the disposition of SIGPIPE that the program starts with.
+    TerminalRun(const std::string& program, const std::vector<std::string>& args,
+                const std::vector<std::string>& env, bool outputToPipe = false,
+                void (*sigpipe)(int) = SIG_DFL) {
+        if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return;
+        fcntl(master_, F_SETFD, FD_CLOEXEC);
+        fcntl(slave_, F_SETFD, FD_CLOEXEC);
+        int out[2] = {-1, -1};
+        if (outputToPipe && pipe2(out, O_CLOEXEC) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            setsid();
+            ioctl(slave_, TIOCSCTTY, 0);
+            dup2(slave_, STDIN_FILENO);
+            dup2(outputToPipe ? out[1] : slave_, STDOUT_FILENO);
+            dup2(slave_, STDERR_FILENO);
+            sigset_t none;
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
+            ::signal(SIGPIPE, sigpipe);
+            for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
+            std::vector<char*> argv{const_cast<char*>(program.c_str())};
+            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(program.c_str(), argv.data());
+            _exit(127);
+        }
+        if (outputToPipe) {
+            close(out[1]);
+            pipe_ = out[0];
+        }
+    }
+    ~TerminalRun() {
+        if (pid_ > 0 && !exited_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        for (int fd : {master_, slave_, pipe_})
+            if (fd >= 0) close(fd);
+    }
+    TerminalRun(const TerminalRun&) = delete;
+    TerminalRun& operator=(const TerminalRun&) = delete;
+
+    bool started() const { return pid_ > 0 && master_ >= 0; }
+
+    struct termios settings() const {
+        struct termios t {};
+        tcgetattr(slave_, &t);
+        return t;
+    }
+
+    // Types text on the terminal.
+    void send(const std::string& text) {
+        size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t n = write(master_, text.data() + done, text.size() - done);
+            if (n <= 0) return;
+            done += size_t(n);
+        }
+    }
+
+    // Waits until text appears on the terminal after what earlier expects consumed.
+    bool expect(const std::string& text, int timeoutMs) {
+        return until(timeoutMs, [&] {
+            const size_t at = terminal_.find(text, cursor_);
+            if (at == std::string::npos) return false;
+            cursor_ = at + text.size();
+            return true;
+        });
+    }
+
+    // Waits until the output pipe has carried n lines.
+    bool readLines(size_t n, int timeoutMs) {
+        return until(timeoutMs, [&] {
+            size_t lines = 0;
+            for (char c : output_) lines += c == '\n';
+            return lines >= n;
+        });
+    }
+
+    // The reader of the output pipe goes away.
+    void closeOutput() {
+        if (pipe_ >= 0) close(pipe_);
+        pipe_ = -1;
+    }
+
+    void sendSignal(int number) { kill(pid_, number); }
+
+    // Waits for the exit; returns the status, -signal, or -1000 on time-out.
+    int wait(int timeoutMs) {
+        int status = 0;
+        const bool ended =
+            until(timeoutMs, [&] { return waitpid(pid_, &status, WNOHANG) == pid_; });
+        if (!ended) return -1000;
+        exited_ = true;
+        while (pump(50)) {
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    }
+
+    const std::string& terminal() const { return terminal_; }
+    const std::string& output() const { return output_; }
+
+private:
+    template <typename Done>
+    bool until(int timeoutMs, Done done) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            pump(10);
+        }
+        return true;
+    }
+
+    // Takes what the program wrote, so that it never waits on a full terminal or pipe.
+    bool pump(int ms) {
+        pollfd p[2] = {{master_, POLLIN, 0}, {pipe_, POLLIN, 0}};
+        if (poll(p, 2, ms) <= 0) return false;
+        bool got = false;
+        char buffer[4096];
+        if (p[0].revents & POLLIN) {
+            const ssize_t n = read(master_, buffer, sizeof(buffer));
+            if (n > 0) terminal_.append(buffer, size_t(n)), got = true;
+        }
+        if (p[1].revents & (POLLIN | POLLHUP)) {
+            const ssize_t n = read(pipe_, buffer, sizeof(buffer));
+            if (n > 0)
+                output_.append(buffer, size_t(n)), got = true;
+            else
+                closeOutput();  // the program closed it
+        }
+        return got;
+    }
+
+    pid_t pid_ = -1;
+    int master_ = -1;
+    int slave_ = -1;
+    int pipe_ = -1;
+    bool exited_ = false;
+    std::string terminal_;
+    std::string output_;
+    size_t cursor_ = 0;
+};
