@@ -674,16 +674,16 @@ void CommandLineApp::EndlessRead(unsigned n) {
     }
     // Held back before the reader starts, so that only this loop takes a stop signal: it ends
     // the read as a key does, and then the run as the quit choice does.
-    StopSignals stopSignals;
+    StopSignals stopSignals({SIGINT, SIGTERM}, false);
     std::atomic<bool> running{true};
     std::thread reader(&CommandLineApp::ReaderThread, this, n, std::ref(running));
     int signal = 0;
-    while (!kbhit() && (signal = stopSignals.Taken()) == 0) Sleep(10);
+    while (!kbhit() && (signal = stopSignals.take()) == 0) Sleep(10);
     printf("Thread will be stopped\n");
     running.store(false);
     reader.join();
     printf("Thread has stopped\n");
-    if (signal == 0) signal = stopSignals.Taken();
+    if (signal == 0) signal = stopSignals.take();
     if (signal != 0) ExitApplication(128 + signal);
 }
 

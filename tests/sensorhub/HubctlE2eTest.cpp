@@ -429,6 +429,21 @@ TEST_F(HubctlE2e, EveryEndingStopsTheHubsAndPutsTheTerminalBack) {
     }
 }
 
+// A run started ignoring a stop signal (under nohup, or in the background) keeps ignoring it: the
+// log goes on until its key.
+TEST_F(HubctlE2e, AStopSignalIgnoredFromTheStartDoesNotEndTheLog) {
+    for (const int signal : {SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signal);
+        TerminalRun r(HUBCTL_SIM, {"-c", cfg, "-l"}, {"HUBSIM_DIR=" + dir}, false, SIG_DFL, signal);
+        ASSERT_TRUE(r.started());
+        ASSERT_TRUE(r.expect("/dev/stm32l051-", 20000)) << r.terminal();
+        // Had the signal been held back and taken, it would end the run before the key is read.
+        r.sendSignal(signal);
+        r.send("x");
+        EXPECT_EQ(r.wait(20000), 0) << r.terminal().substr(0, 2000);
+    }
+}
+
 TEST_F(HubctlE2e, EachFailingBringUpStepPrintsItsOwnLine) {
     // fail=<request>:<errno>[:<good calls first>:<times>] on hub 1, one step at a time.
     const char* const injections[] = {

@@ -21,10 +21,11 @@
 // open, so that its settings can be read before, during and after the run.
 class TerminalRun {
 public:
-    // sigpipe: the disposition of SIGPIPE that the program starts with.
+    // sigpipe: the disposition of SIGPIPE that the program starts with; ignored: a signal it
+    // starts ignoring, as under nohup (0: none).
     TerminalRun(const std::string& program, const std::vector<std::string>& args,
                 const std::vector<std::string>& env, bool outputToPipe = false,
-                void (*sigpipe)(int) = SIG_DFL) {
+                void (*sigpipe)(int) = SIG_DFL, int ignored = 0) {
         if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return;
         fcntl(master_, F_SETFD, FD_CLOEXEC);
         fcntl(slave_, F_SETFD, FD_CLOEXEC);
@@ -41,6 +42,7 @@ public:
             sigemptyset(&none);
             sigprocmask(SIG_SETMASK, &none, nullptr);
             ::signal(SIGPIPE, sigpipe);
+            if (ignored != 0) ::signal(ignored, SIG_IGN);
             for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
             std::vector<char*> argv{const_cast<char*>(program.c_str())};
             for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
