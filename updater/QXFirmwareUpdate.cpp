@@ -4,18 +4,14 @@
 // UpdaterTolvarStep) have files of their own.
 #include "QXFirmwareUpdate.h"
 
-#include <fcntl.h>
 #include <log4cxx/logger.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <memory>
-#include <string>
 
+#include "LogFileGuard.h"
 #include "QXDeviceMgr.h"
 #include "QXLogging.h"
 #include "Updater.h"
@@ -34,22 +30,11 @@ bool FileReadable(const char* path) {
     return true;
 }
 
-// Makes the directories of the log file and opens the file for appending, as the logging
-// library would, but never through a symbolic link at the file's own name: false, with errno,
-// only for such a link. Any other failure is left to the logging library, which reports it and
-// logs nowhere.
-bool PrepareLogFile(const char* path) {
-    const char* slash = std::strrchr(path, '/');
-    if (slash != nullptr && slash != path) {
-        std::error_code ignored;
-        std::filesystem::create_directories(std::string(path, slash), ignored);
-    }
-    const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-        close(fd);
-        return true;
-    }
-    return errno != ELOOP;
+// Anything but a regular file at the log file's name ends the run with the usage text, as a
+// parameter error.
+void RefuseLogFile(UpdaterOptions* o) {
+    std::printf("\nThe log file %s is a symbolic link, which is not followed.\n\n", o->logPath);
+    o->flags |= kFlagError;
 }
 
 }  // namespace
@@ -200,13 +185,18 @@ int RunFirmwareUpdate(int argc, const char* const* argv, const KeyBlock& key,
         ParseUpdaterOptions(argc, argv, &o);
 
         bool logFile = (o.flags & kFlagLogToFile) && o.logPath[0] != '\0';
-        if (logFile && !PrepareLogFile(o.logPath)) {
-            std::printf("\nThe log file %s is a symbolic link, which is not followed.\n\n",
-                        o.logPath);
-            o.flags |= kFlagError;
+        LogFileGuard held;
+        if (logFile && held.Prepare(o.logPath) == LogFileGuard::Prepared::NotAFile) {
+            RefuseLogFile(&o);
             logFile = false;
         }
         configureLogging(4, logFile ? o.logPath : "");
+        if (logFile && !held.StillLeadsToTheFile(o.logPath)) {
+            // The library opened whatever was put at the name meanwhile: it gets nothing.
+            configureLogging(4, "");
+            logger->removeAllAppenders();
+            RefuseLogFile(&o);
+        }
 
         const uint32_t steps = o.flags & ~(kFlagAskConfirmation | kFlagForce | kFlagLogToFile);
         if ((o.flags & (kFlagError | kFlagHelp)) || steps == 0) {

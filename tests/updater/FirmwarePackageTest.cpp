@@ -351,6 +351,19 @@ TEST(FirmwarePackageLoad, BadPackagesAreRefusedAndLeaveFileMode) {
     EXPECT_TRUE(package.LoadPackageData(withTrailer.data(), withTrailer.size()));
 }
 
+// The package loader's fuzz target checks what a loaded package offers only when one of its
+// seeds loads; mutations of seeds that never load rarely reach a whole 128 KB ISP image.
+TEST(FirmwarePackageLoad, FuzzCorpusHoldsAPackageThatLoads) {
+    int loaded = 0;
+    for (const auto& seed : std::filesystem::directory_iterator(QX_PACKAGE_LOAD_CORPUS)) {
+        CFirmwarePackage package(nullptr, 0);
+        if (!package.LoadPackage(seed.path().c_str())) continue;
+        ++loaded;
+        EXPECT_GE(package.GetIspImage().length, CFirmwarePackage::kIspImageSize) << seed.path();
+    }
+    EXPECT_GE(loaded, 1);
+}
+
 class CheckSignaturesTest : public ::testing::Test {
 protected:
     void loadSigned(CFirmwarePackage& package, const TestKey& signer) {

@@ -22,6 +22,11 @@ qx_add_gtest(updater_flashkit_options_test LABELS unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/flashkit/UpdaterOptionsTest.cpp
   LIBS qxupdater)
 
+qx_add_gtest(updater_log_file_test LABELS unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/flashkit/LogFileGuardTest.cpp
+  LIBS qxupdater)
+target_include_directories(updater_log_file_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/flashkit)
+
 # A camera state and firmware files for watching a full update from the shell.
 add_executable(flashkit-demo-setup ${CMAKE_CURRENT_LIST_DIR}/flashkit/FlashkitDemoSetup.cpp)
 target_link_libraries(flashkit-demo-setup PRIVATE updater_fixtures qxsim_camera)

@@ -1,11 +1,18 @@
 // flashkit-sim end to end: the run against the simulated camera, whose state survives between
 // runs in a directory.
 #include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/fanotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <regex>
+#include <string>
+#include <thread>
 
 #include "FlashkitSimFixture.h"
 #include "SimFirmwareBoot.h"
@@ -423,6 +430,169 @@ TEST_F(FlashkitSimTest, LogFileIsNeverOpenedThroughASymbolicLink) {
     EXPECT_TRUE(Contains(r.output, ".log is a symbolic link, which is not followed.\n\n"))
         << r.output;
     EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+TEST_F(FlashkitSimTest, AnythingButARegularFileAtTheLogFileNameIsRefusedWithoutWaiting) {
+    // Planted under every name of the next two minutes, so that the run's start time, however
+    // late it comes on a busy machine, names one of them.
+    constexpr int kSpan = 120;
+    struct Plant {
+        const char* name;
+        // Makes the thing at path; descriptors to keep open until the run is over go to fds.
+        std::function<void(const std::string& path, std::vector<int>& fds)> make;
+        // Checks that it is still there as it was.
+        std::function<void(const std::string& path)> untouched;
+    };
+    const auto stillAFifo = [](const std::string& path) {
+        EXPECT_EQ(std::filesystem::status(path).type(), std::filesystem::file_type::fifo);
+    };
+    const std::vector<Plant> plants = {
+        {"a FIFO with a reader",
+         [](const std::string& path, std::vector<int>& fds) {
+             ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+             const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+             ASSERT_GE(reader, 0);
+             fds.push_back(reader);
+         },
+         stillAFifo},
+        {"a directory",
+         [](const std::string& path, std::vector<int>&) {
+             ASSERT_TRUE(std::filesystem::create_directory(path));
+         },
+         [](const std::string& path) {
+             EXPECT_TRUE(std::filesystem::is_directory(path));
+             EXPECT_TRUE(std::filesystem::is_empty(path));
+         }},
+        // Last: a run that opens it waiting for a reader never ends.
+        {"a FIFO nobody reads",
+         [](const std::string& path, std::vector<int>&) {
+             ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+         },
+         stillAFifo},
+    };
+    for (const Plant& plant : plants) {
+        SCOPED_TRACE(plant.name);
+        SetUp();
+        Save();
+        const std::string logs = root + "/logs";
+        std::filesystem::create_directories(logs);
+        std::vector<int> fds;
+        const auto names = LogNamesFromNow(kSpan);
+        for (const std::string& name : names) {
+            plant.make(logs + "/" + name, fds);
+            if (HasFatalFailure()) break;
+        }
+        const ProcessResult r =
+            HasFatalFailure() ? ProcessResult{} : Sim({"-printVer", "-log:" + logs});
+        // Nothing was written into a FIFO either.
+        for (int fd : fds) {
+            char byte;
+            EXPECT_LE(read(fd, &byte, 1), 0);
+            close(fd);
+        }
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(r.exitStatus, 255);
+        EXPECT_TRUE(Contains(r.output, ".log is a symbolic link, which is not followed.\n\n"))
+            << r.output;
+        EXPECT_TRUE(Contains(r.output, "\tExample Usage:\n"));
+        EXPECT_FALSE(Contains(r.output, "Firmware Update: checking device"));
+        EXPECT_EQ(Files(logs).size(), names.size());
+        if (plant.untouched) {
+            for (const std::string& name : names) plant.untouched(logs + "/" + name);
+        }
+    }
+}
+
+// Holds every open of a file in one directory until it has been answered (fanotify permission
+// events; they need CAP_SYS_ADMIN). The first open of a file there is handed to a function first,
+// while the opener waits: whatever that function puts at the name takes effect between that open
+// and the next one, however fast the opener runs.
+class FirstOpenGate {
+public:
+    using OnFirstOpen = std::function<void(const std::string& path)>;
+
+    // False when the system refuses permission events.
+    bool Start(const std::string& dir, OnFirstOpen onFirstOpen) {
+        m_fan = fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_CLOEXEC);
+        if (m_fan < 0) return false;
+        if (fanotify_mark(m_fan, FAN_MARK_ADD, FAN_OPEN_PERM | FAN_EVENT_ON_CHILD, AT_FDCWD,
+                          dir.c_str()) != 0 ||
+            pipe2(m_stop, O_CLOEXEC) != 0) {
+            close(m_fan);
+            m_fan = -1;
+            return false;
+        }
+        m_dir = dir;
+        m_thread = std::thread([this, onFirstOpen] { Serve(onFirstOpen); });
+        return true;
+    }
+
+    ~FirstOpenGate() {
+        if (m_fan < 0) return;
+        const char stop = 0;
+        if (write(m_stop[1], &stop, 1) != 1) std::abort();
+        m_thread.join();
+        close(m_stop[0]);
+        close(m_stop[1]);
+        close(m_fan);
+    }
+
+private:
+    void Serve(const OnFirstOpen& onFirstOpen) {
+        bool first = true;
+        for (;;) {
+            pollfd fds[2] = {{m_fan, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
+            if (poll(fds, 2, -1) < 0) continue;
+            if (fds[1].revents) return;
+            alignas(fanotify_event_metadata) char buffer[4096];
+            const ssize_t n = read(m_fan, buffer, sizeof(buffer));
+            if (n <= 0) continue;
+            auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer);
+            for (ssize_t left = n; FAN_EVENT_OK(event, left); event = FAN_EVENT_NEXT(event, left)) {
+                if (event->fd < 0) continue;
+                char path[4096];
+                const std::string link = "/proc/self/fd/" + std::to_string(event->fd);
+                const ssize_t length = readlink(link.c_str(), path, sizeof(path) - 1);
+                const std::string opened = length > 0 ? std::string(path, length) : "";
+                if (first && opened.rfind(m_dir + "/", 0) == 0) {
+                    first = false;
+                    onFirstOpen(opened);
+                }
+                const fanotify_response allow{event->fd, FAN_ALLOW};
+                if (write(m_fan, &allow, sizeof(allow)) != sizeof(allow)) std::abort();
+                close(event->fd);
+            }
+        }
+    }
+
+    int m_fan = -1;
+    int m_stop[2] = {-1, -1};
+    std::string m_dir;
+    std::thread m_thread;
+};
+
+TEST_F(FlashkitSimTest, ALinkSwappedInBetweenTheTwoOpensOfTheLogFileIsCaught) {
+    Save();
+    const std::string logs = root + "/logs";
+    std::filesystem::create_directories(logs);
+    const std::string target = root + "/victim";
+    FirstOpenGate gate;
+    // At flashkit's own open of the log file the file has been made already; it is moved aside
+    // and a link takes its name before that open completes.
+    const bool started = gate.Start(logs, [&](const std::string& path) {
+        EXPECT_EQ(rename(path.c_str(), (logs + "/moved").c_str()), 0);
+        EXPECT_EQ(symlink(target.c_str(), path.c_str()), 0);
+    });
+    if (!started) GTEST_SKIP() << "needs fanotify permission events (CAP_SYS_ADMIN)";
+    const ProcessResult r = Sim({"-printVer", "-log:" + logs});
+    EXPECT_EQ(r.exitStatus, 255);
+    EXPECT_TRUE(Contains(r.output, ".log is a symbolic link, which is not followed.\n\n"))
+        << r.output;
+    EXPECT_TRUE(Contains(r.output, "\tExample Usage:\n"));
+    EXPECT_FALSE(Contains(r.output, "Firmware Update: checking device"));
+    // The logging library may have made the link's target, but nothing is logged into it.
+    EXPECT_EQ(ReadText(target), "");
+    EXPECT_EQ(ReadText(logs + "/moved"), "");
 }
 
 TEST_F(FlashkitSimTest, APowerCutAnywhereInAFullUpdateLeavesABootableCalibratedCamera) {
