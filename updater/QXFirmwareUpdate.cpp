@@ -5,6 +5,7 @@
 #include "QXFirmwareUpdate.h"
 
 #include <log4cxx/logger.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -30,10 +31,18 @@ bool FileReadable(const char* path) {
     return true;
 }
 
-// Anything but a regular file at the log file's name ends the run with the usage text, as a
-// parameter error.
+// Anything but a regular file at the log file's name, or a name that changed while it was
+// opened, ends the run with the usage text, as a parameter error; the line says which.
 void RefuseLogFile(UpdaterOptions* o) {
-    std::printf("\nThe log file %s is a symbolic link, which is not followed.\n\n", o->logPath);
+    struct stat st;
+    const bool present = lstat(o->logPath, &st) == 0;
+    if (present && S_ISLNK(st.st_mode))
+        std::printf("\nThe log file %s is a symbolic link, which is not followed.\n\n", o->logPath);
+    else if (present && !S_ISREG(st.st_mode))
+        std::printf("\nThe log file %s is not a regular file, which is not written.\n\n",
+                    o->logPath);
+    else
+        std::printf("\nThe log file %s was replaced while it was opened.\n\n", o->logPath);
     o->flags |= kFlagError;
 }
 

@@ -492,7 +492,7 @@ TEST_F(FlashkitSimTest, AnythingButARegularFileAtTheLogFileNameIsRefusedWithoutW
         }
         if (HasFatalFailure()) return;
         EXPECT_EQ(r.exitStatus, 255);
-        EXPECT_TRUE(Contains(r.output, ".log is a symbolic link, which is not followed.\n\n"))
+        EXPECT_TRUE(Contains(r.output, ".log is not a regular file, which is not written.\n\n"))
             << r.output;
         EXPECT_TRUE(Contains(r.output, "\tExample Usage:\n"));
         EXPECT_FALSE(Contains(r.output, "Firmware Update: checking device"));
@@ -572,27 +572,48 @@ private:
 };
 
 TEST_F(FlashkitSimTest, ALinkSwappedInBetweenTheTwoOpensOfTheLogFileIsCaught) {
-    Save();
-    const std::string logs = root + "/logs";
-    std::filesystem::create_directories(logs);
-    const std::string target = root + "/victim";
-    FirstOpenGate gate;
-    // At flashkit's own open of the log file the file has been made already; it is moved aside
-    // and a link takes its name before that open completes.
-    const bool started = gate.Start(logs, [&](const std::string& path) {
-        EXPECT_EQ(rename(path.c_str(), (logs + "/moved").c_str()), 0);
-        EXPECT_EQ(symlink(target.c_str(), path.c_str()), 0);
-    });
-    if (!started) GTEST_SKIP() << "needs fanotify permission events (CAP_SYS_ADMIN)";
-    const ProcessResult r = Sim({"-printVer", "-log:" + logs});
-    EXPECT_EQ(r.exitStatus, 255);
-    EXPECT_TRUE(Contains(r.output, ".log is a symbolic link, which is not followed.\n\n"))
-        << r.output;
-    EXPECT_TRUE(Contains(r.output, "\tExample Usage:\n"));
-    EXPECT_FALSE(Contains(r.output, "Firmware Update: checking device"));
-    // The logging library may have made the link's target, but nothing is logged into it.
-    EXPECT_EQ(ReadText(target), "");
-    EXPECT_EQ(ReadText(logs + "/moved"), "");
+    struct Swap {
+        const char* name;
+        bool link;  // else another regular file takes the name
+        const char* line;
+    };
+    const Swap swaps[] = {
+        {"a link", true, ".log is a symbolic link, which is not followed.\n\n"},
+        {"another file", false, ".log was replaced while it was opened.\n\n"},
+    };
+    for (const Swap& swap : swaps) {
+        SCOPED_TRACE(swap.name);
+        SetUp();
+        Save();
+        const std::string logs = root + "/logs";
+        std::filesystem::create_directories(logs);
+        const std::string target = root + "/victim";
+        if (!swap.link) std::ofstream(target).flush();
+        FirstOpenGate gate;
+        // At flashkit's own open of the log file the file has been made already; it is moved
+        // aside and the other file takes its name before that open completes.
+        const bool started = gate.Start(logs, [&](const std::string& path) {
+            EXPECT_EQ(rename(path.c_str(), (logs + "/moved").c_str()), 0);
+            if (swap.link)
+                EXPECT_EQ(symlink(target.c_str(), path.c_str()), 0);
+            else
+                EXPECT_EQ(rename(target.c_str(), path.c_str()), 0);
+        });
+        if (!started) GTEST_SKIP() << "needs fanotify permission events (CAP_SYS_ADMIN)";
+        const ProcessResult r = Sim({"-printVer", "-log:" + logs});
+        EXPECT_EQ(r.exitStatus, 255);
+        EXPECT_TRUE(Contains(r.output, swap.line)) << r.output;
+        EXPECT_TRUE(Contains(r.output, "\tExample Usage:\n"));
+        EXPECT_FALSE(Contains(r.output, "Firmware Update: checking device"));
+        // The logging library may have made or opened the other file, but nothing is logged
+        // into it.
+        std::string other = target;
+        if (!swap.link)
+            for (const std::string& name : Files(logs))
+                if (name != "moved") other = logs + "/" + name;
+        EXPECT_EQ(ReadText(other), "") << other;
+        EXPECT_EQ(ReadText(logs + "/moved"), "");
+    }
 }
 
 TEST_F(FlashkitSimTest, APowerCutAnywhereInAFullUpdateLeavesABootableCalibratedCamera) {
