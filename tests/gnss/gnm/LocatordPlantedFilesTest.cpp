@@ -33,7 +33,7 @@ const char* const kCalibDir = "/etc/gnss/nvm";
 constexpr uid_t kOtherUid = 1234;
 
 // Every file the daemon opens in its configuration, NV, calibration and position-cache
-// directories.
+// directories, and the cell-ID database.
 const char* const kDaemonFiles[] = {
     "/etc/gnss/GNSSUser.cfg",     "/etc/gnss/GNSSPltf.cfg",      "/etc/gnss/GNSSLog.cfg",
     "/etc/gnss/GNSSTA.cfg",       "/var/log/gnss/GNSS_PNV.bin",  "/var/log/gnss/GNSS_RTC.bin",
@@ -85,8 +85,10 @@ protected:
                   0u);
         EXPECT_TRUE(ChipGot('N', 's', 5000));
         EXPECT_EQ(Ask(c, kGetCacheSize, 6, Bytes(2, 0)), 0u);
-        EXPECT_EQ(Ask(tester, kStoreXoCalib, 7, CalibRecord(0, Part(6, 1), Part(10, 2), {})), 0u);
+        // The calibration read for the restore comes before the store that replaces the file.
         ASSERT_TRUE(m_chip->sendRestoreRequest(0x01 | 0x04 | 0x08));
+        EXPECT_TRUE(ChipGot('X', 'm', 5000)) << "the fixed ME data was not restored";
+        EXPECT_EQ(Ask(tester, kStoreXoCalib, 7, CalibRecord(0, Part(6, 1), Part(10, 2), {})), 0u);
         // Sector 1 of 2 of version 3, size 100: what a file holding their header takes in place.
         ASSERT_TRUE(m_chip->sendNvSector(1, 3, 100, 2, 1, {1, 2, 3}));
         ASSERT_TRUE(m_chip->sendMeBackup(2, 0, {4, 5, 6}));
@@ -108,28 +110,63 @@ protected:
 // Each link leads to a file of another user that every user may write, so that only the refusal
 // to follow the link keeps it, whether the daemon opens the file while still root or as its own
 // user. The configuration files are read through their links (an administrator may link them);
-// the defaults written back then replace the link, never what it leads to.
+// the defaults written back then replace the link, never what it leads to. Every other file is
+// one that cannot be opened, as the daemon says.
 TEST_F(LocatordPlantedFilesTest, ALinkAtAnyOfItsFilesLeavesWhatItLeadsToAsItWas) {
     ASSERT_TRUE(LocatordHarness::writeTraceConfig({13, 14}));
-    struct Row {
-        std::string path, target;
+    const Bytes other(64, 0x5A);
+    const struct Row {
+        const char* path;
         Bytes content;
+        const char* log;
+        std::vector<std::string> said;
+    } rows[] = {
+        {"/etc/gnss/GNSSUser.cfg", other, kGnmLog, {"GNSSUser.cfg File Found for reading"}},
+        {"/etc/gnss/GNSSPltf.cfg", other, kGnmLog, {"GNSSPltf.cfg File Found for reading"}},
+        // The test's own trace settings, valid: taken through the link, nothing written back.
+        {"/etc/gnss/GNSSLog.cfg",
+         *ReadFile("/etc/gnss/GNSSLog.cfg"),
+         kGnmLog,
+         {"GNSSLog.cfg File Found for reading"}},
+        {"/etc/gnss/GNSSTA.cfg", other, kGnmLog, {"GNSSTA.cfg File Found for reading"}},
+        // The header of the chip's sectors: a file that takes the sector it sends in place.
+        {"/var/log/gnss/GNSS_PNV.bin",
+         PnvFile(3, 100, 2, {{0, 0}, {0, 0}}, {}),
+         kGnmLog,
+         {"Gnm12_40 : Could not open file /var/log/gnss/GNSS_PNV.bin."}},
+        {"/var/log/gnss/GNSS_RTC.bin",
+         other,
+         kGnmLog,
+         {"Gnm12_11 : Could not open file /var/log/gnss/GNSS_RTC.bin."}},
+        {"/var/log/gnss/GNSS_MNV.bin",
+         other,
+         kGnmLog,
+         {"Gnm12_44 : Could not open file /var/log/gnss/GNSS_MNV.bin.",
+          "Gnm12_60 : Could not open file /var/log/gnss/GNSS_MNV.bin."}},
+        {"/etc/gnss/nvm/GNSS_WPC.bin", other, kGnmLog, {}},  // read only for a Tessel PG2
+        {"/etc/gnss/nvm/GNSS_MEC.bin", other, kGnmLog, {"Gnm12_83 : ME File open failed"}},
+        {"/var/log/gnss/GNSS_LUT.txt",
+         other,
+         kGnmLog,
+         {"Gnm15_00PosCacheinit: File open failed for LUT"}},
+        {"/var/log/gnss/GNSS_PAGE.txt",
+         other,
+         kGnmLog,
+         {"Gnm15_00PosCacheinit: File open failed for PAGE"}},
+        {"/var/log/gnss/GNSSCbrp.bin",
+         other,
+         "/var/log/gnss/GNSS_LSIM.log",
+         {"CBRP:cbrp_Init: Not opening a link: /var/log/gnss/GNSSCbrp.bin"}},
     };
-    std::vector<Row> rows;
-    for (const char* path : kDaemonFiles) {
-        const std::string name = strrchr(path, '/') + 1;
-        Row r{path, std::string(kElsewhere) + "/" + name, Bytes(64, 0x5A)};
-        if (name == "GNSSLog.cfg") {
-            r.content = *ReadFile(path);  // the test's own trace settings, valid
-        } else if (name == "GNSS_PNV.bin") {
-            r.content = PnvFile(3, 100, 2, {{0, 0}, {0, 0}}, {});  // takes the chip's sector
-        }
-        ASSERT_TRUE(WriteFile(r.target, r.content));
-        ASSERT_EQ(chown(r.target.c_str(), kOtherUid, kOtherUid), 0);
-        ASSERT_EQ(chmod(r.target.c_str(), 0666), 0);
-        unlink(path);
-        ASSERT_EQ(symlink(r.target.c_str(), path), 0) << path;
-        rows.push_back(r);
+    const auto targetOf = [](const Row& r) {
+        return std::string(kElsewhere) + strrchr(r.path, '/');
+    };
+    for (const Row& r : rows) {
+        ASSERT_TRUE(WriteFile(targetOf(r), r.content));
+        ASSERT_EQ(chown(targetOf(r).c_str(), kOtherUid, kOtherUid), 0);
+        ASSERT_EQ(chmod(targetOf(r).c_str(), 0666), 0);
+        unlink(r.path);
+        ASSERT_EQ(symlink(targetOf(r).c_str(), r.path), 0) << r.path;
     }
 
     ASSERT_NO_FATAL_FAILURE(StartDaemon());
@@ -140,11 +177,13 @@ TEST_F(LocatordPlantedFilesTest, ALinkAtAnyOfItsFilesLeavesWhatItLeadsToAsItWas)
 
     for (const Row& r : rows) {
         SCOPED_TRACE(r.path);
-        EXPECT_EQ(ReadFile(r.target), r.content);
+        EXPECT_EQ(ReadFile(targetOf(r)), r.content);
         struct stat st;
-        ASSERT_EQ(stat(r.target.c_str(), &st), 0);
+        ASSERT_EQ(stat(targetOf(r).c_str(), &st), 0);
         EXPECT_EQ(st.st_uid, kOtherUid);
         EXPECT_EQ(st.st_mode & 07777, 0666u);
+        for (const std::string& line : r.said)
+            EXPECT_TRUE(LocatordHarness::waitForText(r.log, line, 5000)) << line;
     }
     EXPECT_FALSE(c->garbage());
 }
