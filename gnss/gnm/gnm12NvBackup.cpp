@@ -10,6 +10,7 @@
 #include "GnmTrace.h"
 #include "PorticoClock.h"
 #include "PorticoDaemonUser.h"
+#include "PorticoFile.h"
 #include "gnm05UtcDate.h"
 #include "gnm12NvFile.h"
 #include "gnm12NvStore.h"
@@ -53,7 +54,9 @@ uint32_t WriteAt(int fd, const void* buf, uint32_t length, off_t at) {
 
 // Whether the stored file can take the sector in place; its entry for the sector on RESET_NONE.
 int CheckSectorFile(const char* path, const GnmNvSector* s, GnmNvSectorEntry* p_Entry) {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    // A link or anything but a regular file in the file's place counts as no file: the sector
+    // file is then started again beside it and takes its name.
+    const int fd = portico_OpenRegular(path, O_RDONLY | O_NOFOLLOW, 0);
     if (fd < 0) return RESET_NO_FILE;
     int reason = RESET_NONE;
     GnmNvFileHeader h;
@@ -81,7 +84,7 @@ int CheckSectorFile(const char* path, const GnmNvSector* s, GnmNvSectorEntry* p_
 // Updates the stored file in place; RESET_FILE_FULL when it must be started again instead.
 int UpdateSectorInPlace(const char* path, const GnmNvSector* s, const GnmNvSectorEntry& entry) {
     const bool overwrite = entry.u16_Offset != 0;
-    const int fd = open(path, O_WRONLY | O_CLOEXEC);
+    const int fd = portico_OpenRegular(path, O_WRONLY | O_NOFOLLOW, 0);
     if (fd < 0) {
         GNM_TRACE(LBS_OSA_SEV_ERROR,
                   overwrite ? "Gnm12_02 : File Open failed 3" : "Gnm12_02 : File Open failed 2");
@@ -243,7 +246,7 @@ bool Gnm12_60BackupPG2MENv(uint32_t offset, const uint8_t* p_Data, uint32_t leng
     }
     const char* path = Gnm12_03GetNVFilePath(GNM_NV_FILE_MNV);
     // A file made before the daemon gave up root must stay writable afterwards.
-    const int fd = portico_OpenForDaemon(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = portico_OpenForDaemon(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
         GNM_TRACE(LBS_OSA_SEV_ERROR, "Gnm12_60 : Could not open file %s.", path);
         return false;

@@ -10,6 +10,7 @@
 
 #include "GnmTrace.h"
 #include "PorticoDaemonUser.h"
+#include "PorticoFile.h"
 #include "gnm12NvDir.h"
 
 char g_NVFilePath[GNM_NV_FILE_PATH_LEN];
@@ -77,7 +78,8 @@ int32_t Gnm12_90ReadFile(const char* path, void* buf, uint32_t max) {
 }
 
 int32_t Gnm12_95ReadFileAt(const char* path, uint32_t offset, void* buf, uint32_t max) {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    // Whatever a link or a FIFO in the file's place leads to is not the daemon's data.
+    const int fd = portico_OpenRegular(path, O_RDONLY | O_NOFOLLOW, 0);
     if (fd < 0) return -1;
     uint8_t* p = static_cast<uint8_t*>(buf);
     uint32_t done = 0;

@@ -12,6 +12,7 @@
 #include "GnmTrace.h"
 #include "HalLittleEndian.h"
 #include "PorticoDaemonUser.h"
+#include "PorticoFile.h"
 #include "gnm31UserCfg.h"
 #include "gnm32PltfmCfg.h"
 #include "gnm33TraceCfg.h"
@@ -34,12 +35,14 @@ const char k_Dashes[] = "-------------------------------------------------------
 
 // Reads the file's first file.size bytes and, when they are a valid image, copies them to out.
 GnmCfgRead ReadCfgFile(const GnmCfgFile& file, void* out) {
-    const int fd = open(file.path, O_RDONLY | O_CLOEXEC);
+    // A link is followed (an administrator may link the file); a FIFO or a device in its place
+    // is not waited on, and counts as a file that cannot be opened.
+    const int fd = portico_OpenRegular(file.path, O_RDONLY, 0);
     if (fd < 0) {
         const int err = errno;
         GNM_TRACE(LBS_OSA_SEV_ERROR, "%s File Not Found !!!", file.name);
         // Only a missing file is replaced; one that exists but cannot be opened now (no
-        // permission, no descriptors left) may well be valid and is kept.
+        // permission, no descriptors left, not a regular file) may well be valid and is kept.
         return err == ENOENT ? GNM_CFG_READ_INVALID : GNM_CFG_READ_FAILED;
     }
     GNM_TRACE(LBS_OSA_SEV_INFO, "%s File Found for reading", file.name);

@@ -13,6 +13,7 @@
 #include "GnmTrace.h"
 #include "HalLittleEndian.h"
 #include "PorticoDaemonUser.h"
+#include "PorticoFile.h"
 #include "PorticoMem.h"
 #include "gnm32PosCacheFileSz.h"
 #include "gnm43PosCache.h"
@@ -32,6 +33,10 @@ namespace {
 
 // Page numbers are u16 in the look-up table.
 constexpr uint32_t kMaxPagesInLut = 0xFFFF;
+
+// Set when start-up could not make both files: the cache then works without them until the next
+// start, and leaves whatever lies at their paths alone. Guarded by the cache lock.
+bool s_NoFiles = false;
 
 // Offsets of a stored record.
 enum {
@@ -66,9 +71,20 @@ long InfoOffset(uint16_t page) {
     return long(page) * GNM_POS_CACHE_PAGE_INFO_SIZE - 4;
 }
 
+// "rb+", never through a link and never waiting on a FIFO: only the files made at start-up are
+// the cache's.
+FILE* OpenCacheFile(const char* path) {
+    if (s_NoFiles) return nullptr;
+    const int fd = portico_OpenRegular(path, O_RDWR | O_NOFOLLOW, 0);
+    if (fd < 0) return nullptr;
+    FILE* f = fdopen(fd, "rb+");
+    if (f == nullptr) close(fd);
+    return f;
+}
+
 // Bytes read at off; 0 when the file cannot be opened or positioned.
 size_t ReadAt(const char* path, long off, uint8_t* buf, size_t len) {
-    FILE* f = fopen(path, "rb+");
+    FILE* f = OpenCacheFile(path);
     if (f == nullptr) return 0;
     size_t got = 0;
     if (fseek(f, off, SEEK_SET) == 0) got = fread(buf, 1, len, f);
@@ -77,7 +93,7 @@ size_t ReadAt(const char* path, long off, uint8_t* buf, size_t len) {
 }
 
 bool WriteAt(const char* path, long off, const uint8_t* buf, size_t len) {
-    FILE* f = fopen(path, "rb+");
+    FILE* f = OpenCacheFile(path);
     if (f == nullptr) return false;
     bool ok = fseek(f, off, SEEK_SET) == 0 && fwrite(buf, 1, len, f) == len;
     ok = fclose(f) == 0 && ok;
@@ -92,9 +108,10 @@ void EncodeHeader(uint8_t* out, uint16_t latest, uint16_t inUse) {
 }
 
 // fopen(path, "wb+") for a cache file, which is made at start-up while the daemon may still be
-// root: handed to the daemon's user.
+// root: handed to the daemon's user. A link in the file's place is not followed.
 FILE* CreateCacheFile(const char* path) {
-    const int fd = portico_OpenForDaemon(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd =
+        portico_OpenForDaemon(path, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return nullptr;
     FILE* f = fdopen(fd, "wb+");
     if (f == nullptr) close(fd);
@@ -212,6 +229,8 @@ struct WrittenPages {
 
 uint8_t WriteRecordsLocked(const GnmPosCacheRecordMsg* p_Msg, WrittenPages* p_Written) {
     GnmPosCacheLutHdr& h = g_PosCacheLutHdr;
+    // Start-up has said why there are no files.
+    if (s_NoFiles) return 0;
     if (!Gnm15_07RetrieveLUTHeaderfromFile() || g_MaxNumPage == 0) {
         GNM_TRACE(LBS_OSA_SEV_ERROR, "Gnm15_06: LUT File error");
         return 0;
@@ -286,14 +305,19 @@ void Gnm15_00PosCacheinit(void) {
     g_PageBuff.p_Records = g_PageByteStream + 4;
     ClearPageImage();
     ClearPageInfo();
-    if (!CreateEmptyLut())
-        GNM_TRACE(LBS_OSA_SEV_ERROR, "Gnm15_00PosCacheinit: File open failed for LUT");
+    s_NoFiles = false;
+    bool made = CreateEmptyLut();
+    if (!made) GNM_TRACE(LBS_OSA_SEV_ERROR, "Gnm15_00PosCacheinit: File open failed for LUT");
     FILE* f = CreateCacheFile(GNM_POS_CACHE_PAGE_FILE);
     if (f == nullptr) {
         GNM_TRACE(LBS_OSA_SEV_ERROR, "Gnm15_00PosCacheinit: File open failed for PAGE");
+        made = false;
     } else {
         fclose(f);
     }
+    // Without both files the cache holds nothing this start; a link or a FIFO found in a file's
+    // place is left as it is.
+    s_NoFiles = !made;
 }
 
 uint8_t Gnm15_06WriteRecords(const GnmPosCacheRecordMsg* p_Msg) {
@@ -353,7 +377,7 @@ void Gnm15_14GetNumRecords(uint16_t* p_Count) {
 
 void Gnm15_32ClearRecords(void) {
     CacheLock lock;
-    CreateEmptyLut();
+    if (!s_NoFiles) CreateEmptyLut();
     ClearPageImage();
 }
 

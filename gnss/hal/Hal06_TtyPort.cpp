@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "HalTrace.h"
+#include "PorticoFile.h"
 
 std::atomic<int> g_TtyHandle{-1};
 
@@ -21,8 +22,12 @@ const char kComPrefix[] = "COM ";
 bool Hal06_Get_TtyPort(char* name, size_t size) {
     if (name == nullptr || size == 0) return false;
     name[0] = '\0';
-    FILE* f = fopen(HAL_CONFIG_FILE, "r");
+    // A link is followed, as an administrator may link the file; a FIFO or a device in its
+    // place is never waited on.
+    const int fd = portico_OpenRegular(HAL_CONFIG_FILE, O_RDONLY, 0);
+    FILE* f = fd < 0 ? nullptr : fdopen(fd, "r");
     if (f == nullptr) {
+        if (fd >= 0) close(fd);
         HAL_ERR("Failed to open %s", HAL_CONFIG_FILE);
         return false;
     }

@@ -72,6 +72,10 @@ typedef struct CbrpDb {
     // While the file loads: its number of records, so that a node made without a record of its
     // own is numbered past them and overwrites no record still to be read; 0 otherwise.
     int32_t v_LoadRecords;
+    // Set when the start found something in the file's place that it did not open (a link,
+    // anything but a regular file, a file it could not open): said once then, so that the writes
+    // that try the file again stay quiet about it.
+    uint8_t v_FileRefused;
 } CbrpDb;
 
 extern CbrpDb g_CbrpDb;

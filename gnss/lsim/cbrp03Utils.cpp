@@ -13,6 +13,7 @@
 
 #include "HalLittleEndian.h"
 #include "PorticoDaemonUser.h"
+#include "PorticoFile.h"
 #include "cbrp04Index.h"
 
 const CbrpMccRow g_CbrpBuiltInMcc[CBRP_NUM_BUILTIN_MCC] = {
@@ -37,31 +38,26 @@ long Offset(int32_t recNum) {
     return long(recNum - 1) * long(CBRP_RECORD_SIZE);
 }
 
-// "rb+". Never through a link: whatever a link in the file's place leads to is not the
-// database's to read or overwrite.
+// "rb+". Never through a link, and only a regular file: whatever a link in the file's place
+// leads to is not the database's to read or overwrite, and a FIFO there must not hold LSIM.
 FILE* OpenExisting(const char* p_Path) {
-    const int fd = open(p_Path, O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = portico_OpenRegular(p_Path, O_RDWR | O_NOFOLLOW, 0);
     if (fd < 0) return nullptr;
     FILE* f = fdopen(fd, "rb+");
     if (f == nullptr) close(fd);
     return f;
 }
 
-// "wb+": the file is made while the daemon may still be root, so it is handed to its user.
+// "wb+", but only where nothing is: an existing file that could not be opened for another
+// reason (no descriptor left, an I/O error) holds learned cells and is not emptied. The file is
+// made while the daemon may still be root, so it is handed to its user.
 FILE* CreateFile(const char* p_Path) {
     const int fd =
-        portico_OpenForDaemon(p_Path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+        portico_OpenForDaemon(p_Path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) return nullptr;
     FILE* f = fdopen(fd, "wb+");
     if (f == nullptr) close(fd);
     return f;
-}
-
-void HandDirToDaemon(const char* p_Dir) {
-    const int fd = open(p_Dir, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return;
-    portico_HandToDaemon(fd, p_Dir);
-    close(fd);
 }
 
 bool Write(int32_t recNum, const CbrpFileRecord& rec) {
@@ -257,18 +253,9 @@ void cbrp03_01UpdateAllMccValues(void) {
 
 bool cbrp03_11CheckNVDir(const char* p_Dir) {
     if (p_Dir == nullptr || p_Dir[0] == '\0') return false;
-    // The daemon's user must reach and write the file once the daemon has given up root: the
-    // umask would strip the search bits, so the mode is set again, and a directory made as root
-    // is handed over.
-    portico_HandOverLock();
-    const bool made = mkdir(p_Dir, 0770) == 0;
-    const int why = errno;
-    if (made) {
-        chmod(p_Dir, 0770);
-        HandDirToDaemon(p_Dir);
-    }
-    portico_HandOverUnlock();
-    if (made) {
+    // The daemon's user must reach and write the file once the daemon has given up root.
+    const int why = portico_MakeDirForDaemon(p_Dir);
+    if (why == 0) {
         cbrp_WriteLog(CBRP_LOG_DEBUG, "cbrp03_11CheckNVDir Folder created : %s", p_Dir);
         return true;
     }
@@ -292,10 +279,14 @@ bool cbrp03_12OpenFile(void) {
     }
     if (errno == ELOOP) {
         cbrp_WriteLog(CBRP_LOG_WARNING, "cbrp_Init: Not opening a link: %s", g_CbrpDb.a_FilePath);
+        g_CbrpDb.v_FileRefused = 1;
         return false;
     }
     cbrp_WriteLog(CBRP_LOG_DEBUG, "cbrp_Init: Creating new file.");
     g_CbrpDb.p_File = CreateFile(g_CbrpDb.a_FilePath);
+    // Something is in the file's place (a FIFO, a directory, a file that did not open): the
+    // database works in memory this start, as with a link.
+    if (g_CbrpDb.p_File == nullptr && errno == EEXIST) g_CbrpDb.v_FileRefused = 1;
     return g_CbrpDb.p_File != nullptr;
 }
 
@@ -383,11 +374,19 @@ bool cbrp03_06WriteNodeInFile(long offset, const uint8_t record[CBRP_RECORD_SIZE
             fclose(existing);
             return false;
         }
-        cbrp_WriteLog(CBRP_LOG_INFO, "cbrp03_06WriteNodeInFile: Creating new file.");
+        // What the start found in the file's place was said then; the tries go on quietly
+        // while it stays, and a file made once it has gone is said.
+        const bool quiet = g_CbrpDb.v_FileRefused != 0;
+        if (!quiet) cbrp_WriteLog(CBRP_LOG_INFO, "cbrp03_06WriteNodeInFile: Creating new file.");
         g_CbrpDb.p_File = CreateFile(g_CbrpDb.a_FilePath);
         if (g_CbrpDb.p_File == nullptr) {
-            cbrp_WriteLog(CBRP_LOG_INFO, "cbrp03_06WriteNodeInFile: Create File failed.");
+            if (!quiet)
+                cbrp_WriteLog(CBRP_LOG_INFO, "cbrp03_06WriteNodeInFile: Create File failed.");
             return false;
+        }
+        if (quiet) {
+            g_CbrpDb.v_FileRefused = 0;
+            cbrp_WriteLog(CBRP_LOG_INFO, "cbrp03_06WriteNodeInFile: Creating new file.");
         }
     }
     FILE* f = g_CbrpDb.p_File;

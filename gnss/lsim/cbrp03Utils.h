@@ -37,8 +37,9 @@ void cbrp03_01UpdateAllMccValues(void);
 // Accepts the directory when it exists or is made now (for the daemon's user); false for a
 // missing or empty text, a missing parent or any other failure.
 bool cbrp03_11CheckNVDir(const char* p_Dir);
-// Opens the file of g_CbrpDb's path ("rb+") and loads it, else creates it empty ("wb+"); false
-// when neither works. A link in the file's place is neither opened nor replaced (traced once).
+// Opens the file of g_CbrpDb's path ("rb+", a regular file only) and loads it, else creates it
+// empty ("wb+") where nothing is; false when neither works. A link, or anything else in the
+// file's place that does not open, is neither opened nor replaced, and said once.
 bool cbrp03_12OpenFile(void);
 // Loads the open file into the tree, record by record; a country or network that a record needs
 // before the node's own record is read takes that record's number.
@@ -52,8 +53,8 @@ void cbrp03_04StoreRecFromFileInDB(const CbrpFileRecord* p_Rec, int32_t recNum);
 void cbrp03_13ReloadReopenedFile(void);
 
 // Writes 28 bytes at the offset, creating the file when none is open (an existing one that opens
-// now is left untouched until it is loaded), and flushes them; false when no file can be had, the
-// write fails or the file is not loaded.
+// now is left untouched until it is loaded; what the start found in its place is not said again),
+// and flushes them; false when no file can be had, the write fails or the file is not loaded.
 bool cbrp03_06WriteNodeInFile(long offset, const uint8_t record[CBRP_RECORD_SIZE]);
 void cbrp03_07StoreMccInfoInFile(const CbrpMccNode* p_Mcc);
 void cbrp03_08StoreMncInfoInFile(const CbrpMncNode* p_Mnc, uint16_t mcc);

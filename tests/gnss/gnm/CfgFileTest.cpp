@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -314,18 +316,59 @@ TEST_F(GnmCfgFileTest, ChecksumWordOfAllOnesFitsOnlyAnAllZeroImage) {
     EXPECT_TRUE(Gnm36_02IsCfgCSCorrect(zero.data(), 24, 0xFFFFFFFEu));
 }
 
-TEST_F(GnmCfgFileTest, FileThatCannotBeReadForAnotherReasonIsKept) {
-    // A directory in the file's place opens but cannot be read.
-    ASSERT_EQ(mkdir(GNM_TA_CFG_FILE, 0755), 0);
-    g_TaLogConfig.a_Severity[0] = 9;
-    Gnm34_10InitTaTraceCfg();
-    struct stat st;
-    ASSERT_EQ(stat(GNM_TA_CFG_FILE, &st), 0);
-    EXPECT_TRUE(S_ISDIR(st.st_mode));
-    EXPECT_EQ(g_TaLogConfig.a_Severity[0], 2);
-    EXPECT_TRUE(Traced("GNSSTA.cfg File read failed"));
-    EXPECT_FALSE(Traced("GNSSTA.cfg File Found for Updating"));
-    rmdir(GNM_TA_CFG_FILE);
+// Anything but a regular file in a file's place (a directory, a FIFO that no one writes) is a
+// file that cannot be opened: never waited on, the defaults in memory, and the entry kept, not
+// replaced. A link is followed, as an administrator may link the file.
+TEST_F(GnmCfgFileTest, FileThatCannotBeReadForAnotherReasonIsKeptAndALinkIsFollowed) {
+    const std::string elsewhere = "/etc/gnss/elsewhere.cfg";
+    const struct {
+        const char* what;
+        mode_t kind;  // S_IFDIR, S_IFIFO, or S_IFLNK to a valid file
+    } cases[] = {
+        {"a directory", S_IFDIR}, {"a FIFO", S_IFIFO}, {"a link to a valid file", S_IFLNK}};
+    for (const CfgKind& k : Kinds()) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(k.name) + ", " + c.what);
+            LbsOsaTrace_ResetConfig();
+            LbsOsaTrace_UpdateTraceDir(m_trace->dir().c_str());
+            LbsOsaTraceModuleCfg cfg{LBS_OSA_DEST_FILE, 0, 0x1F};
+            LbsOsaTrace_UpdateModuleConfig(LBS_OSA_TRACE_MOD_GNM, &cfg);
+            if (rmdir(k.path) != 0) unlink(k.path);
+            const Bytes file = k.distinctImage();
+            if (c.kind == S_IFDIR) {
+                ASSERT_EQ(mkdir(k.path, 0755), 0);
+            } else if (c.kind == S_IFIFO) {
+                ASSERT_EQ(mkfifo(k.path, 0644), 0);
+            } else {
+                WriteFile(elsewhere, file);
+                ASSERT_EQ(symlink(elsewhere.c_str(), k.path), 0);
+            }
+            m_trace->clear();
+            // On a thread of its own, left behind should the load wait for a writer.
+            auto loaded = std::make_shared<std::promise<void>>();
+            std::future<void> done = loaded->get_future();
+            std::thread([load = k.load, loaded] {
+                load();
+                loaded->set_value();
+            }).detach();
+            ASSERT_EQ(done.wait_for(std::chrono::seconds(30)), std::future_status::ready)
+                << "the load waits on what lies at the path";
+            struct stat st;
+            ASSERT_EQ(lstat(k.path, &st), 0);
+            EXPECT_EQ(st.st_mode & S_IFMT, c.kind) << "the entry is replaced";
+            const std::string base = strrchr(k.path, '/') + 1;
+            EXPECT_FALSE(Traced(base + " File Found for Updating"));
+            if (c.kind == S_IFLNK) {
+                EXPECT_TRUE(k.fileTaken());
+                EXPECT_EQ(ReadFile(elsewhere), file);
+            } else {
+                EXPECT_TRUE(k.defaultsInUse());
+                EXPECT_TRUE(Traced(base + " File Not Found !!!"));
+            }
+            if (rmdir(k.path) != 0) unlink(k.path);
+        }
+    }
+    unlink(elsewhere.c_str());
 }
 
 TEST_F(GnmCfgFileTest, ReadOnlyDirectoryLeavesTheDefaultsInMemoryAndTracesTheFailure) {

@@ -1,13 +1,17 @@
 // Position cache files "/var/log/gnss/GNSS_LUT.txt" and "/var/log/gnss/GNSS_PAGE.txt", in the
 // test's private mount namespace: layout after start-up, the page ring, retrieval, counting,
-// clearing and damaged files.
+// clearing, damaged files, and a link or a FIFO in a file's place.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -559,6 +563,83 @@ TEST_F(PosCacheFilesTest, AnInvalidHeaderStopsWritingAndReading) {
     ASSERT_EQ(unlink(kLut), 0);
     EXPECT_EQ(Count(), 0);
     EXPECT_EQ(Retrieve(1, 0, 1).result, 2u);
+}
+
+// Runs fn on a thread of its own, left behind should it wait for ever; false when it has not
+// ended within the bound.
+template <typename Fn>
+bool EndsWithin(Fn fn, std::chrono::seconds bound) {
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> ended = done->get_future();
+    std::thread([fn, done] {
+        fn();
+        done->set_value();
+    }).detach();
+    return ended.wait_for(bound) == std::future_status::ready;
+}
+
+// A link or a FIFO in a file's place at start-up: the cache goes without its files for this
+// start, says so once, and leaves the planted entry, and what a link leads to, as they were;
+// nothing waits on the FIFO.
+TEST_F(PosCacheFilesTest, ALinkOrAFifoAtAFileLeavesTheCacheWithoutFilesThisStart) {
+    const char* const target = "/var/log/gnss/elsewhere";
+    const Bytes held(64, 0x5A);
+    const char* const lutFailed = "Gnm15_00PosCacheinit: File open failed for LUT";
+    const char* const pageFailed = "Gnm15_00PosCacheinit: File open failed for PAGE";
+    const struct {
+        const char* what;
+        const char* path;
+        bool fifo;
+        const char* said;
+    } rows[] = {
+        {"a link at the table", kLut, false, lutFailed},
+        {"a link at the pages", kPage, false, pageFailed},
+        {"a FIFO at the table", kLut, true, lutFailed},
+        {"a FIFO at the pages", kPage, true, pageFailed},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        unlink(kLut);
+        unlink(kPage);
+        WriteFile(target, held);
+        if (r.fifo) {
+            ASSERT_EQ(mkfifo(r.path, 0666), 0);
+        } else {
+            ASSERT_EQ(symlink(target, r.path), 0);
+        }
+        m_trace->clear();
+        uint8_t written = 9;
+        uint16_t count = 999;
+        Retrieved got;
+        ASSERT_TRUE(EndsWithin(
+            [&] {
+                Gnm15_00PosCacheinit();
+                const GnmPosCacheRecordMsg m = Message({Numbered(1), Numbered(2)});
+                written = Gnm15_06WriteRecords(&m);
+                count = Count();
+                got = Retrieve(2, 0);
+                Gnm15_32ClearRecords();
+            },
+            std::chrono::seconds(30)))
+            << "the cache waits on what lies at the path";
+        EXPECT_EQ(written, 0);
+        EXPECT_EQ(count, 0);
+        EXPECT_TRUE(got.records.empty());
+        EXPECT_EQ(got.result, 2u);
+        const auto t = m_trace->texts(LBS_OSA_TRACE_MOD_GNM);
+        EXPECT_EQ(std::count(t.begin(), t.end(), std::string(r.said)), 1);
+        EXPECT_FALSE(Traced("Gnm15_06: LUT File error")) << "said more than once";
+        struct stat st;
+        ASSERT_EQ(lstat(r.path, &st), 0);
+        EXPECT_TRUE(r.fifo ? S_ISFIFO(st.st_mode) : S_ISLNK(st.st_mode)) << "the entry is replaced";
+        EXPECT_EQ(ReadFile(target), held);
+    }
+    // The next start has its files again.
+    unlink(kLut);
+    unlink(kPage);
+    Gnm15_00PosCacheinit();
+    WriteNumbered(0, 3);
+    EXPECT_EQ(Count(), 3);
 }
 
 TEST_F(PosCacheFilesTest, ClearingEmptiesTheTableAndLeavesThePages) {

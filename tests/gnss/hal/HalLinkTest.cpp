@@ -1,16 +1,21 @@
 // The chip link end to end against the simulated chip on a pseudo-terminal, inside a private
 // mount namespace that supplies the HAL configuration and the GPIO value file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "GnssChipSim.h"
 #include "GnssSandbox.h"
+#include "Hal06_TtyPort.h"
 #include "Hal15_Revision.h"
 #include "HalChipCommands.h"
 #include "HalLinkFixture.h"
@@ -228,6 +233,42 @@ TEST_F(HalLinkTest, LateAcknowledgementIsNotTakenAsTheNextReply) {
     chip.script('r', refuse);
     EXPECT_EQ(HAL_ERR_INCORRECT_RESP, Hal17_SoftReset('P', 's'));
     EXPECT_EQ('E', g_Quillet2ResetResp.u8_Status);
+}
+
+// The chip-link configuration is read through a link, as an administrator may link it; anything
+// at its path that is not a regular file is a configuration that cannot be opened, never one
+// waited on.
+TEST_F(HalLinkTest, TheConfigurationIsReadThroughALinkAndNothingButAFileIsWaitedOn) {
+    const std::string elsewhere = "/etc/HalConfig.elsewhere";
+    { std::ofstream(elsewhere, std::ios::trunc) << "COM /dev/ttyGNSS7\n"; }
+    const struct {
+        const char* what;
+        int (*plant)(const std::string& elsewhere);
+        std::string port;  // empty: the configuration cannot be opened
+    } cases[] = {
+        {"a link to the file",
+         [](const std::string& e) { return symlink(e.c_str(), GNSS_SANDBOX_HAL_CFG); },
+         "/dev/ttyGNSS7"},
+        {"a FIFO", [](const std::string&) { return mkfifo(GNSS_SANDBOX_HAL_CFG, 0644); }, ""},
+        {"a directory", [](const std::string&) { return mkdir(GNSS_SANDBOX_HAL_CFG, 0755); }, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (rmdir(GNSS_SANDBOX_HAL_CFG) != 0) unlink(GNSS_SANDBOX_HAL_CFG);
+        ASSERT_EQ(0, c.plant(elsewhere));
+        // On a thread of its own, left behind should the read wait for a writer.
+        auto read = std::make_shared<std::promise<std::string>>();
+        std::future<std::string> port = read->get_future();
+        std::thread([read] {
+            char name[64];
+            read->set_value(Hal06_Get_TtyPort(name, sizeof name) ? std::string(name) : "");
+        }).detach();
+        ASSERT_EQ(std::future_status::ready, port.wait_for(std::chrono::seconds(30)))
+            << "the read waits on what lies at the path";
+        EXPECT_EQ(c.port, port.get());
+    }
+    if (rmdir(GNSS_SANDBOX_HAL_CFG) != 0) unlink(GNSS_SANDBOX_HAL_CFG);
+    unlink(elsewhere.c_str());
 }
 
 }  // namespace

@@ -1,12 +1,18 @@
 // The real locatord on the simulated chip: once up, with no cell information in this system, its
 // cell-ID database file holds the eleven built-in countries, on the disk while the daemon runs; a
-// link in that file's place is left as it is, and what it leads to untouched.
+// link in that file's place is left as it is, what it leads to untouched, and said once; a file
+// that the start cannot open keeps its learned cells.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/fanotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -25,6 +31,69 @@ constexpr unsigned kLongWaitMs = 60000;
 class CbrpDaemonTest : public gnsssim::LocatordFixture {
 protected:
     CbrpDaemonTest() : LocatordFixture(true) {}
+};
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// Denies the first open of a file by another process than this one (the daemon) and allows
+// every other, through a fanotify permission listener on the file.
+class FirstOpenDenied {
+public:
+    explicit FirstOpenDenied(const char* path) {
+        m_fan = fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_CLOEXEC);
+        if (m_fan < 0 || pipe2(m_stop, O_CLOEXEC) != 0 ||
+            fanotify_mark(m_fan, FAN_MARK_ADD, FAN_OPEN_PERM, AT_FDCWD, path) != 0)
+            return;
+        m_thread = std::thread([this] { Listen(); });
+    }
+    ~FirstOpenDenied() {
+        if (m_thread.joinable()) {
+            if (write(m_stop[1], "x", 1) != 1) {
+            }
+            m_thread.join();
+        }
+        for (int fd : {m_fan, m_stop[0], m_stop[1]})
+            if (fd >= 0) close(fd);
+    }
+    FirstOpenDenied(const FirstOpenDenied&) = delete;
+    FirstOpenDenied& operator=(const FirstOpenDenied&) = delete;
+
+    bool ok() const { return m_thread.joinable(); }
+    bool denied() const { return m_denied.load(); }
+
+private:
+    void Listen() {
+        for (;;) {
+            pollfd fds[2] = {{m_fan, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
+            if (poll(fds, 2, -1) < 0) continue;
+            if (fds[1].revents != 0) return;
+            alignas(fanotify_event_metadata) char buf[4096];
+            const ssize_t n = read(m_fan, buf, sizeof buf);
+            if (n <= 0) continue;
+            const auto* ev = reinterpret_cast<const fanotify_event_metadata*>(buf);
+            for (ssize_t left = n; FAN_EVENT_OK(ev, left); ev = FAN_EVENT_NEXT(ev, left)) {
+                fanotify_response r{};
+                r.fd = ev->fd;
+                r.response = FAN_ALLOW;
+                if (ev->pid != getpid() && !m_denied.load()) {
+                    r.response = FAN_DENY;
+                    m_denied.store(true);
+                }
+                if (write(m_fan, &r, sizeof r) != ssize_t(sizeof r)) {
+                }
+                if (ev->fd >= 0) close(ev->fd);
+            }
+        }
+    }
+
+    int m_fan = -1;
+    int m_stop[2] = {-1, -1};
+    std::thread m_thread;
+    std::atomic<bool> m_denied{false};
 };
 
 // The file's size once it stops being shorter than `size`, or its last size at the bound.
@@ -99,6 +168,61 @@ TEST_F(CbrpDaemonTest, ALinkInTheFilesPlaceIsLeftAloneAndWhatItLeadsToUntouched)
     ASSERT_GT(readlink(kCbrpFile, to, sizeof to - 1), 0) << "still a link";
     EXPECT_EQ(target, std::string(to));
     EXPECT_EQ(held, LocatordHarness::readFile(target));
+    // Said once; the writes of the built-in countries that follow stay quiet about it.
+    const std::string log = LocatordHarness::readFile(kLsimLog);
+    EXPECT_EQ(1u, Count(log, "CBRP:cbrp_Init: Not opening a link: ")) << log;
+    for (const char* quiet :
+         {"CBRP:cbrp_Init: Creating new file.", "CBRP:cbrp03_06WriteNodeInFile: Creating new file.",
+          "CBRP:cbrp03_06WriteNodeInFile: Create File failed."})
+        EXPECT_EQ(0u, Count(log, quiet)) << quiet;
+}
+
+// A file of learned cells whose open at the start fails (denied here by a fanotify listener, as
+// an I/O error or a full descriptor table would fail it) is neither emptied nor rewritten: the
+// database works in memory for this start, and says so once.
+TEST_F(CbrpDaemonTest, AFileThatTheStartCannotOpenKeepsItsLearnedCells) {
+    if (system("rm -f /etc/gnss/*.cfg /var/log/gnss/GNSSCbrp.bin /var/log/gnss/GNSS_LSIM.log* "
+               "/var/log/gnss/GNSS_GNM.log*") != 0) {
+    }
+    // The eleven built-in countries, then a country, its network and a learned GSM cell.
+    std::string learned;
+    {
+        const auto record = [](int32_t lat, int32_t lon, uint16_t count, uint8_t type, uint16_t mcc,
+                               uint16_t mnc, uint32_t lac, uint32_t cid) {
+            std::string r(28, '\0');
+            memcpy(&r[0], &lat, 4);
+            memcpy(&r[4], &lon, 4);
+            memcpy(&r[8], &count, 2);
+            r[11] = char(type);
+            memcpy(&r[12], &mcc, 2);
+            memcpy(&r[14], &mnc, 2);
+            memcpy(&r[16], &lac, 4);
+            memcpy(&r[20], &cid, 4);
+            return r;
+        };
+        const uint16_t builtIn[] = {404, 405, 406, 310, 311, 312, 313, 314, 315, 316, 450};
+        for (uint16_t mcc : builtIn) learned += record(1000, 2000, 1, 0, mcc, 0, 0, 0);
+        learned += record(0, 0, 0, 0, 262, 0, 0, 0) + record(0, 0, 0, 0, 262, 1, 0, 0) +
+                   record(4194304, -4853438, 7, 1, 262, 1, 10, 20);
+        std::ofstream out(kCbrpFile, std::ios::binary);
+        out << learned;
+    }
+    ASSERT_TRUE(LocatordHarness::handToDaemon(kCbrpFile));
+    FirstOpenDenied denial(kCbrpFile);
+    ASSERT_TRUE(denial.ok());
+
+    ASSERT_NO_FATAL_FAILURE(AttachBrindle());
+    ASSERT_TRUE(LocatordHarness::writeTraceConfig({14}));
+    ASSERT_NO_FATAL_FAILURE(StartDaemon(kLongWaitMs, kLongWaitMs));
+    ASSERT_TRUE(LocatordHarness::waitForText(kLsimLog, "CBRP:Arvex CBRP version 1.2", kLongWaitMs))
+        << LocatordHarness::readFile(kLsimLog);
+    ASSERT_TRUE(m_harness.alive());
+    EXPECT_TRUE(denial.denied()) << "the start's open was not the one denied";
+    EXPECT_EQ(learned, LocatordHarness::readFile(kCbrpFile));
+    const std::string log = LocatordHarness::readFile(kLsimLog);
+    EXPECT_EQ(1u, Count(log, "CBRP:cbrp_Init: Creating new file.")) << log;
+    EXPECT_EQ(0u, Count(log, "CBRP:cbrp03_06WriteNodeInFile: Creating new file.")) << log;
+    EXPECT_EQ(0u, Count(log, "CBRP:cbrp03_06WriteNodeInFile: Create File failed.")) << log;
 }
 
 }  // namespace

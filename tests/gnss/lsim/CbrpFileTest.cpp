@@ -1,11 +1,15 @@
 // The file of the cell-ID database: the built-in countries of a first start, the records that
 // loading takes, skips or refuses, what a restart keeps, and where records are written.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -372,21 +376,78 @@ TEST_F(CbrpTest, BuiltInCountryGetsItsPositionBackAndANetworkRecordAnswers) {
     EXPECT_EQ(kBuiltIn + 2, g_CbrpDb.v_NumEntries);
 }
 
-TEST_F(CbrpTest, EveryWriteTriesAgainToCreateTheFile) {
-    // A directory in the file's place: neither "rb+" nor "wb+" opens it.
-    ASSERT_EQ(0, mkdir(file().c_str(), 0700));
-    EXPECT_EQ(3, Init());
-    const CbrpCellKey key = Gsm(262, 1, 10, 20);
-    ASSERT_EQ(0, Put(4, CBRP_CELL_GSM, key, Pos(kLat, kLon)));
-    EXPECT_TRUE(loggedAt(LBS_OSA_SEV_INFO, "cbrp03_06WriteNodeInFile: Create File failed."));
-    EXPECT_EQ(0, Get(CBRP_CELL_GSM, key).result) << "kept in memory";
+// Makes every further open of this process fail with EMFILE while it lives.
+class NoDescriptorLeft {
+public:
+    NoDescriptorLeft() {
+        getrlimit(RLIMIT_NOFILE, &m_saved);
+        const int lowest = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        close(lowest);
+        rlimit none = m_saved;
+        none.rlim_cur = rlim_t(lowest);
+        setrlimit(RLIMIT_NOFILE, &none);
+    }
+    ~NoDescriptorLeft() { setrlimit(RLIMIT_NOFILE, &m_saved); }
+    NoDescriptorLeft(const NoDescriptorLeft&) = delete;
+    NoDescriptorLeft& operator=(const NoDescriptorLeft&) = delete;
 
-    ASSERT_EQ(0, rmdir(file().c_str()));
-    ASSERT_EQ(0, Put(4, CBRP_CELL_GSM, key, Pos(kLat, kLon)));
-    EXPECT_TRUE(loggedAt(LBS_OSA_SEV_INFO, "cbrp03_06WriteNodeInFile: Creating new file."));
-    // Countries 1-11, MCC 262 12, MNC 1 13, the cell 14.
-    EXPECT_EQ(Record(kLat, kLon, 2, CBRP_CELL_GSM, 262, 1, 10, 20), recordOf(14));
-    EXPECT_EQ(14u * kRec, readFile().size());
+private:
+    rlimit m_saved{};
+};
+
+// A start that can neither open nor create the file works in memory, and each later write tries
+// again to create it. What the start found in the file's place (something that is not a regular
+// file) is said once, at the start; a failure with nothing there is said at each try.
+TEST_F(CbrpTest, EveryWriteTriesAgainToCreateTheFile) {
+    enum Kind { kDirectory, kFifo, kNoDescriptor };
+    const struct {
+        const char* what;
+        Kind kind;
+        bool saidAtEachTry;
+    } cases[] = {
+        {"a directory in the file's place", kDirectory, false},
+        {"a FIFO in the file's place", kFifo, false},
+        {"no descriptor left", kNoDescriptor, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cbrp_DeInit();
+        std::filesystem::remove_all(file());
+        if (c.kind == kDirectory) {
+            ASSERT_EQ(0, mkdir(file().c_str(), 0700));
+        } else if (c.kind == kFifo) {
+            ASSERT_EQ(0, mkfifo(file().c_str(), 0600));
+        }
+        traces.clear();
+        const CbrpCellKey key = Gsm(262, 1, 10, 20);
+        {
+            std::unique_ptr<NoDescriptorLeft> limit;
+            if (c.kind == kNoDescriptor) limit = std::make_unique<NoDescriptorLeft>();
+            EXPECT_EQ(3, Init());
+            ASSERT_EQ(0, Put(4, CBRP_CELL_GSM, key, Pos(kLat, kLon)));
+        }
+        EXPECT_EQ(0, Get(CBRP_CELL_GSM, key).result) << "kept in memory";
+        EXPECT_EQ(1u, count("cbrp_Init: Creating new file."));
+        if (c.saidAtEachTry) {
+            // The 11 countries at the start, then the country, network and cell of the update.
+            EXPECT_EQ(14u, count("cbrp03_06WriteNodeInFile: Creating new file."));
+            EXPECT_EQ(14u, count("cbrp03_06WriteNodeInFile: Create File failed."));
+        } else {
+            EXPECT_EQ(0u, count("cbrp03_06WriteNodeInFile: Creating new file."));
+            EXPECT_EQ(0u, count("cbrp03_06WriteNodeInFile: Create File failed."));
+        }
+
+        if (c.kind != kNoDescriptor) {
+            ASSERT_EQ(0, remove(file().c_str()));
+        }
+        traces.clear();
+        ASSERT_EQ(0, Put(4, CBRP_CELL_GSM, key, Pos(kLat, kLon)));
+        EXPECT_EQ(1u, count("cbrp03_06WriteNodeInFile: Creating new file."));
+        EXPECT_EQ(0u, count("cbrp03_06WriteNodeInFile: Create File failed."));
+        // Countries 1-11, MCC 262 12, MNC 1 13, the cell 14.
+        EXPECT_EQ(Record(kLat, kLon, 2, CBRP_CELL_GSM, 262, 1, 10, 20), recordOf(14));
+        EXPECT_EQ(14u * kRec, readFile().size());
+    }
 }
 
 // Appends records to the file that a first start wrote (the built-in countries, records 1 to 11).
@@ -540,10 +601,13 @@ TEST_F(CbrpTest, ALinkInTheFilesPlaceIsLeftAloneAndTheDatabaseWorksInMemory) {
         } else {
             EXPECT_NE(0, lstat(target.c_str(), &st)) << "nothing made at the link's target";
         }
-        size_t linkTraces = 0;
-        for (const auto& l : traces.lines())
-            if (l.text == "CBRP:cbrp_Init: Not opening a link: " + file()) ++linkTraces;
-        EXPECT_EQ(2u, linkTraces) << "one for each of the two starts";
+        EXPECT_EQ(2u, count("cbrp_Init: Not opening a link: " + file()))
+            << "one for each of the two starts";
+        // Neither the start's writes nor the update's try to make the file aloud.
+        for (const char* quiet :
+             {"cbrp_Init: Creating new file.", "cbrp03_06WriteNodeInFile: Creating new file.",
+              "cbrp03_06WriteNodeInFile: Create File failed."})
+            EXPECT_EQ(0u, count(quiet)) << quiet;
     }
 }
 

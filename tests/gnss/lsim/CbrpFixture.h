@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -141,6 +142,11 @@ protected:
         return cbrp_UpdateRefPos(source, type, &k, &p);
     }
     bool logged(const std::string& text) const { return traces.lsim("CBRP:" + text); }
+    // How many times LSIM traced the database's text.
+    size_t count(const std::string& text) const {
+        const auto t = traces.texts(LBS_OSA_TRACE_MOD_LSIM);
+        return size_t(std::count(t.begin(), t.end(), "CBRP:" + text));
+    }
     bool loggedAt(uint8_t severity, const std::string& text) const {
         for (const auto& l : traces.lines())
             if (l.module == LBS_OSA_TRACE_MOD_LSIM && l.severity == severity &&
