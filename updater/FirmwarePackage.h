@@ -61,8 +61,11 @@ public:
     const KeyBlock& GetBuiltInKeyBlock() const { return m_builtInKey; }
 
     // 0: both expected digests computed; 2: no signatures; -2: no usable key, or a signature or
-    // key that cannot be genuine. Outputs are written only on 0.
-    int CheckSignatures(uint8_t* expectedDataDigest, uint8_t* expectedCodeDigest);
+    // key that cannot be genuine. Outputs are written only on 0. keyBlockRewritten: the run
+    // places the built-in key block in region 9 before it writes the partition checked here, so
+    // what region 9 holds now (perhaps a key-block write cut short) does not matter.
+    int CheckSignatures(uint8_t* expectedDataDigest, uint8_t* expectedCodeDigest,
+                        bool keyBlockRewritten = false);
 
     uint8_t GetModuleType();
     static bool HasIsp(uint8_t moduleType) { return moduleType == 1 || moduleType == 4; }

@@ -421,6 +421,43 @@ TEST_F(CheckSignaturesTest, ForeignKeyInRegion9IsRefused) {
     EXPECT_EQ(-2, package.CheckSignatures(data, code));
 }
 
+// A run that writes the built-in key block before the partition does not care what region 9
+// holds now, such as a key-block write cut after the modulus page. The digests still come
+// from the built-in key, so a forged image stays refused.
+TEST_F(CheckSignaturesTest, KeyBlockThatTheRunRewritesIsNotRead) {
+    KeyBlock cut = authorityKey().keyBlock();
+    std::memset(cut.bytes + 256, 0xFF, 4);
+    struct Row {
+        const char* name;
+        KeyBlock region9;
+    };
+    const Row rows[] = {
+        {"modulus written, exponent still erased", cut},
+        {"the forger's key", foreignKey().keyBlock()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CFirmwarePackage package(&device, 1, authorityKey().keyBlock());
+        putKeyBlock(row.region9);
+        loadSigned(package, authorityKey());
+        EXPECT_EQ(-2, package.CheckSignatures(data, code)) << "region 9 consulted";
+        device.pageReads = 0;
+        ASSERT_EQ(0, package.CheckSignatures(data, code, true));
+        EXPECT_EQ(0, device.pageReads);
+        EXPECT_EQ(hex(DataDigest(image).data()), hex(data));
+        EXPECT_EQ(hex(CodeDigest(image).data()), hex(code));
+
+        loadSigned(package, foreignKey());
+        std::memset(data, 0, 32);
+        const int rc = package.CheckSignatures(data, code, true);
+        // As for any forged image: refused outright, or digests that cannot match.
+        if (rc == -2) continue;
+        ASSERT_EQ(0, rc);
+        EXPECT_NE(hex(DataDigest(image).data()), hex(data));
+        EXPECT_NE(hex(CodeDigest(image).data()), hex(code));
+    }
+}
+
 TEST_F(CheckSignaturesTest, FailedKeyReadAndNoCamera) {
     CFirmwarePackage package(&device, 1, authorityKey().keyBlock());
     loadSigned(package, authorityKey());
