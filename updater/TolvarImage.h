@@ -63,6 +63,8 @@ private:
     // tells which.
     bool GatherSavedData(CFlashFileSystem& fs, uint32_t serial, const std::string& backup,
                          TolvarSavedData& saved, bool* restored);
+    // Whether the update that left the backup completed; false when the flash cannot be read.
+    bool BackupUpdateCompleted(const TolvarSavedData& saved, bool* completed);
     bool ReadSavedData(CFlashFileSystem& fs, TolvarSavedData& saved);
     bool EraseRange();
     bool WriteImageRun(uint32_t address, uint32_t pages);
