@@ -57,6 +57,7 @@ CFirmwarePackage::CFirmwarePackage(FirmwarePackageDevice* device, uint32_t seria
     auto region = std::make_unique<uint8_t[]>(4096);
     if (m_flash->ReadFileSystemInfo(&version, &oldVersion, region.get())) {
         if (version == 0xFFFFFFFF) version = oldVersion;
+        m_tolvarVersionErased = version == 0xFFFFFFFF;
         formatFour(m_tolvarVersion, version >> 24, (version >> 16) & 0xFF, (version >> 8) & 0xFF,
                    version & 0xFF);
         if (qx::LoadLe32(&region[2896]) > 9) {

@@ -36,6 +36,9 @@ public:
 
     const char* GetFirmwareVersion() const { return m_firmwareVersion; }
     const char* GetTolvarVersion() const { return m_tolvarVersion; }
+    // Both version words of the superblock erased: the depth-chip image is missing, or its
+    // update was cut short. The version then reads 255.255.255.255.
+    bool TolvarVersionErased() const { return m_tolvarVersionErased; }
     uint32_t GetIspVersion() const { return m_ispVersion; }
     uint32_t GetModuleId() const { return m_moduleId; }
 
@@ -83,6 +86,7 @@ private:
     char m_firmwareVersion[kVersionTextSize] = {};
     uint32_t m_ispVersion = 0;
     char m_tolvarVersion[kVersionTextSize] = {};
+    bool m_tolvarVersionErased = false;
     char m_appVersion[kVersionTextSize] = {};
     char m_tolvarFileVersion[kVersionTextSize] = {};
     char m_ispFileVersion[kVersionTextSize] = {};

@@ -251,6 +251,20 @@ bool CTolvarImage::BackupUpdateCompleted(const TolvarSavedData& saved, bool* com
     return true;
 }
 
+bool CTolvarImage::InterruptedUpdatePending() {
+    if (!m_flash || m_backupDirectory.empty()) return false;
+    uint8_t region[kSectorSize];
+    if (!m_flash->ReadPages(kCalibrationAddress, region, kPagesPerSector)) return false;
+    const uint32_t serial = qx::LoadLe32(region + kSerialOffset);
+    std::unique_ptr<TolvarSavedData> saved(new TolvarSavedData);
+    if (LoadTolvarBackup(TolvarBackupPath(m_backupDirectory, serial), serial, *saved) !=
+        TolvarBackupState::Loaded) {
+        return false;
+    }
+    bool completed = false;
+    return BackupUpdateCompleted(*saved, &completed) && !completed;
+}
+
 bool CTolvarImage::ReadSavedData(CFlashFileSystem& fs, TolvarSavedData& saved) {
     // Without a mounted file system its files would look absent and be lost.
     if (!fs.OpenForWrite()) {

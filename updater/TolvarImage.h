@@ -51,6 +51,10 @@ public:
     // Erases and writes the whole range, keeping nothing of the camera's; false on any failure.
     bool WriteWholeRegion();
 
+    // A backup of this camera's data waits for the next update: an earlier update was cut
+    // short, and the flash does not hold it completed. False when the flash cannot be read.
+    bool InterruptedUpdatePending();
+
     // An empty directory: the update keeps no host copy of the camera's data.
     void SetBackupDirectory(const std::string& directory) { m_backupDirectory = directory; }
     const std::string& BackupDirectory() const { return m_backupDirectory; }

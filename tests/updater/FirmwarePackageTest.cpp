@@ -70,12 +70,14 @@ TEST(FirmwarePackageDevice, VersionsAndModuleIdAtConstruction) {
         uint32_t idCount, id;
         const char* tolvar;
         uint32_t moduleId;
+        bool erased;  // no depth-chip version at all
     };
     const Row rows[] = {
-        {0x02010304, 0x01000000, 10, 77, "2.1.3.4", 77},
-        {0xFFFFFFFF, 0x01020304, 10, 77, "1.2.3.4", 77},
-        {0xFFFFFFFF, 0xFFFFFFFF, 9, 77, "255.255.255.255", 0},
-        {0x80000001, 0, 11, 0xFFFFFFFF, "128.0.0.1", 0},
+        {0x02010304, 0x01000000, 10, 77, "2.1.3.4", 77, false},
+        {0xFFFFFFFF, 0x01020304, 10, 77, "1.2.3.4", 77, false},
+        {0xFFFFFFFF, 0xFFFFFFFF, 9, 77, "255.255.255.255", 0, true},
+        {0xFFFFFFFF, 0, 9, 77, "0.0.0.0", 0, false},
+        {0x80000001, 0, 11, 0xFFFFFFFF, "128.0.0.1", 0, false},
     };
     for (const Row& row : rows) {
         FakePackageDevice device;
@@ -87,6 +89,7 @@ TEST(FirmwarePackageDevice, VersionsAndModuleIdAtConstruction) {
         EXPECT_STREQ("1.0.70.21", package.GetFirmwareVersion());
         EXPECT_EQ(0x0506u, package.GetIspVersion());
         EXPECT_STREQ(row.tolvar, package.GetTolvarVersion());
+        EXPECT_EQ(row.erased, package.TolvarVersionErased()) << row.tolvar;
         EXPECT_EQ(row.moduleId, package.GetModuleId());
         const uint32_t allowed[] = {3, 77};
         EXPECT_EQ(row.moduleId == 77, package.IsModuleIdAllowed(allowed, 2));
