@@ -5,11 +5,15 @@
 // The cut points come from the writes of the uncut update: around the start and the end of each
 // step (lens-shading backup, key block, each partition's erases and pages, signatures, the
 // depth-chip step's erases and writes). FLASHKIT_SWEEP_EVERY_WRITE=1 cuts after every write.
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
