@@ -57,6 +57,7 @@ CFirmwarePackage::CFirmwarePackage(FirmwarePackageDevice* device, uint32_t seria
     auto region = std::make_unique<uint8_t[]>(4096);
     if (m_flash->ReadFileSystemInfo(&version, &oldVersion, region.get())) {
         if (version == 0xFFFFFFFF) version = oldVersion;
+        m_tolvarVersionErased = version == 0xFFFFFFFF;
         formatFour(m_tolvarVersion, version >> 24, (version >> 16) & 0xFF, (version >> 8) & 0xFF,
                    version & 0xFF);
         if (qx::LoadLe32(&region[2896]) > 9) {
@@ -239,15 +240,20 @@ bool CFirmwarePackage::LoadPackageData(const uint8_t* data, size_t size) {
     return m_packageLoaded;
 }
 
-int CFirmwarePackage::CheckSignatures(uint8_t* expectedDataDigest, uint8_t* expectedCodeDigest) {
+int CFirmwarePackage::CheckSignatures(uint8_t* expectedDataDigest, uint8_t* expectedCodeDigest,
+                                      bool keyBlockRewritten) {
     // Both signatures are verified whenever they are present, whatever their first bytes hold.
     if (!m_signaturesPresent) return 2;
-    if (m_flash == nullptr) return -2;
-    uint8_t region[512];
-    if (!m_flash->ReadPages(kKeyBlockAddress, region, 2)) return -2;
-    // Region 9 can be written without the latch, so its key is only accepted when it is ours.
-    if (!IsBlankKeyBlock(region) && std::memcmp(region, m_builtInKey.bytes, kKeyBlockSize) != 0) {
-        return -2;
+    if (!keyBlockRewritten) {
+        if (m_flash == nullptr) return -2;
+        uint8_t region[512];
+        if (!m_flash->ReadPages(kKeyBlockAddress, region, 2)) return -2;
+        // Region 9 can be written without the latch, so its key is only accepted when it is
+        // ours.
+        if (!IsBlankKeyBlock(region) &&
+            std::memcmp(region, m_builtInKey.bytes, kKeyBlockSize) != 0) {
+            return -2;
+        }
     }
     uint8_t data[kSha256Size];
     uint8_t code[kSha256Size];

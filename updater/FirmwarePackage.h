@@ -36,6 +36,9 @@ public:
 
     const char* GetFirmwareVersion() const { return m_firmwareVersion; }
     const char* GetTolvarVersion() const { return m_tolvarVersion; }
+    // Both version words of the superblock erased: the depth-chip image is missing, or its
+    // update was cut short. The version then reads 255.255.255.255.
+    bool TolvarVersionErased() const { return m_tolvarVersionErased; }
     uint32_t GetIspVersion() const { return m_ispVersion; }
     uint32_t GetModuleId() const { return m_moduleId; }
 
@@ -61,8 +64,11 @@ public:
     const KeyBlock& GetBuiltInKeyBlock() const { return m_builtInKey; }
 
     // 0: both expected digests computed; 2: no signatures; -2: no usable key, or a signature or
-    // key that cannot be genuine. Outputs are written only on 0.
-    int CheckSignatures(uint8_t* expectedDataDigest, uint8_t* expectedCodeDigest);
+    // key that cannot be genuine. Outputs are written only on 0. keyBlockRewritten: the run
+    // places the built-in key block in region 9 before it writes the partition checked here, so
+    // what region 9 holds now (perhaps a key-block write cut short) does not matter.
+    int CheckSignatures(uint8_t* expectedDataDigest, uint8_t* expectedCodeDigest,
+                        bool keyBlockRewritten = false);
 
     uint8_t GetModuleType();
     static bool HasIsp(uint8_t moduleType) { return moduleType == 1 || moduleType == 4; }
@@ -80,6 +86,7 @@ private:
     char m_firmwareVersion[kVersionTextSize] = {};
     uint32_t m_ispVersion = 0;
     char m_tolvarVersion[kVersionTextSize] = {};
+    bool m_tolvarVersionErased = false;
     char m_appVersion[kVersionTextSize] = {};
     char m_tolvarFileVersion[kVersionTextSize] = {};
     char m_ispFileVersion[kVersionTextSize] = {};

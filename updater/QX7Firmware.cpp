@@ -209,7 +209,7 @@ int CQX7Firmware::WriteImage(const uint8_t* expectedDataDigest, const uint8_t* e
         return result;
     };
 
-    if ((recoveryImage || (withSignatures && !m_safeFirmware)) && !PlaceKeyBlock()) {
+    if (PlacesKeyBlock(withSignatures, recoveryImage) && !PlaceKeyBlock()) {
         return finish(kWriteFailed);
     }
 

@@ -76,6 +76,11 @@ public:
     bool WriteLscBackup(const uint8_t* table);
 
     bool SafeFirmware() const { return m_safeFirmware; }
+    // Whether WriteImage with these arguments places the built-in key block in region 9 before
+    // it writes the partition.
+    bool PlacesKeyBlock(bool withSignatures, bool recoveryImage) const {
+        return recoveryImage || (withSignatures && !m_safeFirmware);
+    }
     uint32_t PartitionAddress() const { return m_partitionAddress; }
     const FirmwareImageHeader& Header() const { return m_header; }
 

@@ -16,13 +16,17 @@
 
 namespace {
 constexpr uint8_t kMagic[4] = {'Q', 'X', 'T', 'B'};
-constexpr uint32_t kFormat = 1;
+// Format 2 adds the image version word after the serial number; format 1 has none.
+constexpr uint32_t kFormatWithoutVersion = 1;
+constexpr uint32_t kFormatWithVersion = 2;
 constexpr size_t kHeadBytes = 12;
 constexpr size_t kFileEntryBytes = 4 + TolvarSavedData::kFileBytes;
 constexpr size_t kBodyBytes = kHeadBytes + TolvarSavedData::kRecordBytes +
                               TolvarSavedData::kFiles * kFileEntryBytes +
                               TolvarSavedData::kSectorBytes;
-constexpr size_t kTotalBytes = kBodyBytes + kSha256Size;
+constexpr size_t kVersionBytes = 4;
+// The size of a file of the longer format.
+constexpr size_t kMaxTotalBytes = kBodyBytes + kVersionBytes + kSha256Size;
 constexpr int32_t kMaxFileWords = int32_t(TolvarSavedData::kFileBytes / 4) - 1;
 
 void Put32(std::vector<uint8_t>& out, uint32_t v) {
@@ -69,10 +73,11 @@ bool SaveTolvarBackup(const std::string& path, const TolvarSavedData& data) {
         if (mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) return false;
     }
     std::vector<uint8_t> bytes;
-    bytes.reserve(kTotalBytes);
+    bytes.reserve(kMaxTotalBytes);
     Append(bytes, kMagic, sizeof kMagic);
-    Put32(bytes, kFormat);
+    Put32(bytes, data.imageVersionKnown ? kFormatWithVersion : kFormatWithoutVersion);
     Put32(bytes, data.serialNumber);
+    if (data.imageVersionKnown) Put32(bytes, data.imageVersion);
     Append(bytes, data.deviceRecord, sizeof data.deviceRecord);
     for (uint32_t i = 0; i < TolvarSavedData::kFiles; ++i) {
         Put32(bytes, uint32_t(data.fileWords[i]));
@@ -91,17 +96,26 @@ bool SaveTolvarBackup(const std::string& path, const TolvarSavedData& data) {
 
 bool ParseTolvarBackup(const uint8_t* bytes, size_t size, uint32_t serialNumber,
                        TolvarSavedData& data) {
-    if (!bytes || size != kTotalBytes) return false;
+    if (!bytes || size < kHeadBytes) return false;
+    const uint32_t format = qx::LoadLe32(bytes + 4);
+    if (format != kFormatWithoutVersion && format != kFormatWithVersion) return false;
+    const bool withVersion = format == kFormatWithVersion;
+    const size_t body = kBodyBytes + (withVersion ? kVersionBytes : 0);
+    if (size != body + kSha256Size) return false;
     uint8_t digest[kSha256Size] = {};
-    if (Sha256(bytes, uint32_t(kBodyBytes), digest) != 0) return false;
-    if (std::memcmp(digest, bytes + kBodyBytes, kSha256Size) != 0) return false;
-    if (std::memcmp(bytes, kMagic, sizeof kMagic) != 0 || qx::LoadLe32(bytes + 4) != kFormat ||
-        qx::LoadLe32(bytes + 8) != serialNumber) {
+    if (Sha256(bytes, uint32_t(body), digest) != 0) return false;
+    if (std::memcmp(digest, bytes + body, kSha256Size) != 0) return false;
+    if (std::memcmp(bytes, kMagic, sizeof kMagic) != 0 || qx::LoadLe32(bytes + 8) != serialNumber) {
         return false;
     }
     TolvarSavedData parsed;
     parsed.serialNumber = serialNumber;
     const uint8_t* p = bytes + kHeadBytes;
+    if (withVersion) {
+        parsed.imageVersionKnown = true;
+        parsed.imageVersion = qx::LoadLe32(p);
+        p += kVersionBytes;
+    }
     std::memcpy(parsed.deviceRecord, p, sizeof parsed.deviceRecord);
     p += sizeof parsed.deviceRecord;
     for (uint32_t i = 0; i < TolvarSavedData::kFiles; ++i) {
@@ -125,7 +139,7 @@ TolvarBackupState LoadTolvarBackup(const std::string& path, uint32_t serialNumbe
         return missing ? TolvarBackupState::Missing : TolvarBackupState::Invalid;
     }
     // One byte more than a record holds tells a longer file from a complete one.
-    std::vector<uint8_t> bytes(kTotalBytes + 1);
+    std::vector<uint8_t> bytes(kMaxTotalBytes + 1);
     const size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
     if (std::ferror(file.get())) return TolvarBackupState::Invalid;
     return ParseTolvarBackup(bytes.data(), got, serialNumber, data) ? TolvarBackupState::Loaded

@@ -7,6 +7,9 @@
 // system: the device record, the routine files 204 and 11 to 13, and the saved sector. Before
 // the first erase it is kept in a host-side file named by the camera's serial number, so that a
 // run that finds the camera's flash left half-written by an interrupted update can restore it.
+// The file also names the depth-chip version of the image that update writes: the saved sector
+// alone cannot tell a completed update from one cut short on a camera updated before, whose
+// saved sector already holds its final contents. Files of the first format lack that version.
 struct TolvarSavedData {
     static constexpr uint32_t kRecordBytes = 1024;
     static constexpr uint32_t kFileBytes = 4096;
@@ -21,6 +24,10 @@ struct TolvarSavedData {
     int32_t fileWords[kFiles];
     uint8_t files[kFiles][kFileBytes];
     uint8_t savedSector[kSectorBytes];
+    // The version word the superblock shows once the update's image is on the flash; unknown
+    // in a file of the first format.
+    bool imageVersionKnown = false;
+    uint32_t imageVersion = 0;
 
     TolvarSavedData();
 };
@@ -33,7 +40,8 @@ std::string TolvarBackupPath(const std::string& directory, uint32_t serialNumber
 // that a run knows before it writes anything whether a backup can be kept there. False, with
 // the reason, when not.
 bool CheckTolvarBackupDirectory(const std::string& directory, std::string* reason);
-// Replaces the file atomically, creating the directory (mode 0700) when it is missing.
+// Replaces the file atomically, creating the directory (mode 0700) when it is missing. Data
+// without an image version is written in the first format.
 bool SaveTolvarBackup(const std::string& path, const TolvarSavedData& data);
 // Invalid: the file exists but cannot be read, is damaged or belongs to another camera.
 TolvarBackupState LoadTolvarBackup(const std::string& path, uint32_t serialNumber,

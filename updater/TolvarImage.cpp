@@ -45,6 +45,14 @@ void CompletedSavedSector(const TolvarSavedData& saved, uint8_t* sector) {
     std::memcpy(sector, saved.savedSector, TolvarSavedData::kSectorBytes);
     sector[0] = 0;
 }
+
+// The depth-chip version a superblock shows: word 6, or word 5 while word 6 is unset.
+uint32_t ShownVersion(const uint8_t* superblock) {
+    constexpr uint32_t kOldVersionOffset = 4 * 5;
+    constexpr uint32_t kVersionOffset = 4 * 6;
+    const uint32_t version = qx::LoadLe32(superblock + kVersionOffset);
+    return version != kUnsetWord ? version : qx::LoadLe32(superblock + kOldVersionOffset);
+}
 }  // namespace
 
 CTolvarImage::CTolvarImage(CFlashAccess* flash, QXDeviceCallback* callback, uint32_t serialNumber,
@@ -141,7 +149,11 @@ bool CTolvarImage::RunUpdate(QXDevice& device, CFlashFileSystem& fs, bool rectif
         std::printf("\nCannot read the camera's calibration\n");
         return false;
     }
-    if (hostCopy && !restored && !SaveTolvarBackup(backup, *saved)) {
+    // A restored backup is saved again with this run's image, so that a cut of this run is
+    // judged against what this run writes.
+    saved->imageVersionKnown = true;
+    saved->imageVersion = ShownVersion(m_image.get());
+    if (hostCopy && !SaveTolvarBackup(backup, *saved)) {
         std::printf("\nCannot save the camera's data to %s\n", backup.c_str());
         return false;
     }
@@ -195,15 +207,9 @@ bool CTolvarImage::GatherSavedData(CFlashFileSystem& fs, uint32_t serial, const 
                         backup.c_str());
             return false;
         case TolvarBackupState::Loaded: {
-            // The saved sector is written last: when it holds its final contents, the update
-            // that left the backup completed and the flash is the truth.
-            uint8_t expected[kSectorSize], found[kSectorSize];
-            CompletedSavedSector(saved, expected);
-            if (!m_flash->ReadPages(kSavedSectorAddress, found, kPagesPerSector)) {
-                std::printf("\nCannot read the saved sector\n");
-                return false;
-            }
-            if (std::memcmp(expected, found, kSectorSize) != 0) {
+            bool completed = false;
+            if (!BackupUpdateCompleted(saved, &completed)) return false;
+            if (!completed) {
                 std::printf("\nRestoring the camera's data of an interrupted update from %s\n",
                             backup.c_str());
                 *restored = true;
@@ -221,6 +227,42 @@ bool CTolvarImage::GatherSavedData(CFlashFileSystem& fs, uint32_t serial, const 
     }
     saved.serialNumber = serial;
     return ReadSavedData(fs, saved);
+}
+
+bool CTolvarImage::BackupUpdateCompleted(const TolvarSavedData& saved, bool* completed) {
+    // The saved sector is written last, but a camera updated before holds its final contents
+    // already while the update erases the sectors in front of it: the update completed, and
+    // the flash is the truth, only when the superblock also shows the image it wrote. A backup
+    // of the first format names no image; the sector alone decides.
+    uint8_t expected[kSectorSize], found[kSectorSize];
+    CompletedSavedSector(saved, expected);
+    if (!m_flash->ReadPages(kSavedSectorAddress, found, kPagesPerSector)) {
+        std::printf("\nCannot read the saved sector\n");
+        return false;
+    }
+    uint8_t superblock[kPageSize];
+    if (saved.imageVersionKnown && !m_flash->ReadPages(kImageAddress, superblock, 1)) {
+        std::printf("\nCannot read the superblock\n");
+        return false;
+    }
+    const bool imageWritten =
+        !saved.imageVersionKnown || ShownVersion(superblock) == saved.imageVersion;
+    *completed = imageWritten && std::memcmp(expected, found, kSectorSize) == 0;
+    return true;
+}
+
+bool CTolvarImage::InterruptedUpdatePending() {
+    if (!m_flash || m_backupDirectory.empty()) return false;
+    uint8_t region[kSectorSize];
+    if (!m_flash->ReadPages(kCalibrationAddress, region, kPagesPerSector)) return false;
+    const uint32_t serial = qx::LoadLe32(region + kSerialOffset);
+    std::unique_ptr<TolvarSavedData> saved(new TolvarSavedData);
+    if (LoadTolvarBackup(TolvarBackupPath(m_backupDirectory, serial), serial, *saved) !=
+        TolvarBackupState::Loaded) {
+        return false;
+    }
+    bool completed = false;
+    return BackupUpdateCompleted(*saved, &completed) && !completed;
 }
 
 bool CTolvarImage::ReadSavedData(CFlashFileSystem& fs, TolvarSavedData& saved) {

@@ -51,6 +51,10 @@ public:
     // Erases and writes the whole range, keeping nothing of the camera's; false on any failure.
     bool WriteWholeRegion();
 
+    // A backup of this camera's data waits for the next update: an earlier update was cut
+    // short, and the flash does not hold it completed. False when the flash cannot be read.
+    bool InterruptedUpdatePending();
+
     // An empty directory: the update keeps no host copy of the camera's data.
     void SetBackupDirectory(const std::string& directory) { m_backupDirectory = directory; }
     const std::string& BackupDirectory() const { return m_backupDirectory; }
@@ -63,6 +67,8 @@ private:
     // tells which.
     bool GatherSavedData(CFlashFileSystem& fs, uint32_t serial, const std::string& backup,
                          TolvarSavedData& saved, bool* restored);
+    // Whether the update that left the backup completed; false when the flash cannot be read.
+    bool BackupUpdateCompleted(const TolvarSavedData& saved, bool* completed);
     bool ReadSavedData(CFlashFileSystem& fs, TolvarSavedData& saved);
     bool EraseRange();
     bool WriteImageRun(uint32_t address, uint32_t pages);

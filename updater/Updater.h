@@ -57,6 +57,7 @@ private:
     // The migration road's check of the application image's signatures.
     bool SignaturesMatch();
     bool WriteApplication();
+    bool TolvarUpdateInterrupted();
     void TolvarStep();
     void Restart();
     void Release() {
@@ -95,6 +96,9 @@ private:
     uint32_t m_fileIspVersion = 0;
     uint32_t m_deviceIspVersion = 0;
     int m_comparison = 0;
+    // The camera shows no depth-chip version, or its last depth-chip update was cut short:
+    // older than any file's.
+    bool m_tolvarMissing = false;
     Road m_road = Road::None;
     int m_restartHint = 1;
     uint8_t m_dataDigest[32] = {};

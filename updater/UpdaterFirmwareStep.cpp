@@ -61,10 +61,12 @@ bool Updater::SignedRoad() {
         return false;
     }
     // The write compares the image with these digests before it erases anything.
-    m_restartHint = m_package->CheckSignatures(m_dataDigest, m_codeDigest);
+    const bool signatures = m_package->SignaturesPresent();
+    m_restartHint = m_package->CheckSignatures(m_dataDigest, m_codeDigest,
+                                               m_writer->PlacesKeyBlock(signatures, false));
     m_run.written = true;
-    const int write = m_writer->WriteImage(m_dataDigest, m_codeDigest, m_restartHint,
-                                           m_package->SignaturesPresent(), false);
+    const int write =
+        m_writer->WriteImage(m_dataDigest, m_codeDigest, m_restartHint, signatures, false);
     if (write == CQX7Firmware::kWritten) {
         QX_INFO(m_run, Form::C, When::Always, "Firmware update succeeded.");
         m_run.SetResult(kResultSuccess);
@@ -119,7 +121,9 @@ bool Updater::MigrationRoad() {
 bool Updater::SignaturesMatch() {
     uint8_t data[32] = {};
     uint8_t code[32] = {};
-    const int check = m_package->CheckSignatures(data, code);
+    // The recovery write places the key block before either partition is written.
+    const int check =
+        m_package->CheckSignatures(data, code, m_recovery->PlacesKeyBlock(false, true));
     const FirmwareImageHeader& header = m_writer->Header();
     const bool mismatch =
         check < 0 || (check == 0 && (std::memcmp(data, header.dataDigest, 32) != 0 ||

@@ -21,6 +21,14 @@ void Updater::CheckBackupDirectory() {
     m_backupDirectory.clear();
 }
 
+// An update cut after the image's superblock was written leaves the camera showing the
+// file's version; only its backup tells that the depth chip still has to be written.
+bool Updater::TolvarUpdateInterrupted() {
+    CTolvarImage tolvar(m_flash.get(), nullptr, m_run.options.serialNumber, m_package.get());
+    tolvar.SetBackupDirectory(m_backupDirectory);
+    return tolvar.InterruptedUpdatePending();
+}
+
 void Updater::TolvarStep() {
     QX_INFO(m_run, Form::D, When::Always, "Starting TOLVAR update.");
     UpdaterOptions& o = m_run.options;

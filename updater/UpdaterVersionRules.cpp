@@ -52,6 +52,8 @@ namespace {
 
 constexpr int kMinimumFirmware[2] = {70, 21};
 constexpr int kMinimumTolvar[2] = {70, 10};
+constexpr char kTolvarMissing[] =
+    "The TOLVAR image on the device is missing or its update was interrupted.";
 
 Version ParseVersion(const char* text) {
     Version v;
@@ -167,10 +169,14 @@ bool Updater::Versions() {
         }
     }
 
-    if (m_f == m_d && m_t == m_e && m_fileIspVersion == m_deviceIspVersion) {
+    // An erased superblock reads as 255.255.255.255, which would pass for the newest version
+    // and leave the depth chip without an image until "-force".
+    m_tolvarMissing =
+        m_package->TolvarVersionErased() || (o.HasActions() && TolvarUpdateInterrupted());
+    const bool tolvarNewer = !m_tolvarMissing && ComparePairs(m_e, m_t) > 0;
+    if (m_f == m_d && m_t == m_e && !m_tolvarMissing && m_fileIspVersion == m_deviceIspVersion) {
         m_comparison = 0;
-    } else if (ComparePairs(m_d, m_f) > 0 || ComparePairs(m_e, m_t) > 0 ||
-               m_fileIspVersion < m_deviceIspVersion) {
+    } else if (ComparePairs(m_d, m_f) > 0 || tolvarNewer || m_fileIspVersion < m_deviceIspVersion) {
         m_comparison = -1;
     } else {
         m_comparison = 1;
@@ -252,6 +258,8 @@ bool Updater::Admission() {
         m_run.SetResult(kResultNotNewer);
         return false;
     }
+    if (o.HasActions() && m_tolvarMissing)
+        QX_INFO(m_run, Form::C, When::Always, "%s", kTolvarMissing);
     if (m_package->IsCameraBusy()) {
         m_package.reset();
         QX_INFO(m_run, Form::C, When::Always,

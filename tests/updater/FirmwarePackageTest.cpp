@@ -70,12 +70,14 @@ TEST(FirmwarePackageDevice, VersionsAndModuleIdAtConstruction) {
         uint32_t idCount, id;
         const char* tolvar;
         uint32_t moduleId;
+        bool erased;  // no depth-chip version at all
     };
     const Row rows[] = {
-        {0x02010304, 0x01000000, 10, 77, "2.1.3.4", 77},
-        {0xFFFFFFFF, 0x01020304, 10, 77, "1.2.3.4", 77},
-        {0xFFFFFFFF, 0xFFFFFFFF, 9, 77, "255.255.255.255", 0},
-        {0x80000001, 0, 11, 0xFFFFFFFF, "128.0.0.1", 0},
+        {0x02010304, 0x01000000, 10, 77, "2.1.3.4", 77, false},
+        {0xFFFFFFFF, 0x01020304, 10, 77, "1.2.3.4", 77, false},
+        {0xFFFFFFFF, 0xFFFFFFFF, 9, 77, "255.255.255.255", 0, true},
+        {0xFFFFFFFF, 0, 9, 77, "0.0.0.0", 0, false},
+        {0x80000001, 0, 11, 0xFFFFFFFF, "128.0.0.1", 0, false},
     };
     for (const Row& row : rows) {
         FakePackageDevice device;
@@ -87,6 +89,7 @@ TEST(FirmwarePackageDevice, VersionsAndModuleIdAtConstruction) {
         EXPECT_STREQ("1.0.70.21", package.GetFirmwareVersion());
         EXPECT_EQ(0x0506u, package.GetIspVersion());
         EXPECT_STREQ(row.tolvar, package.GetTolvarVersion());
+        EXPECT_EQ(row.erased, package.TolvarVersionErased()) << row.tolvar;
         EXPECT_EQ(row.moduleId, package.GetModuleId());
         const uint32_t allowed[] = {3, 77};
         EXPECT_EQ(row.moduleId == 77, package.IsModuleIdAllowed(allowed, 2));
@@ -432,6 +435,43 @@ TEST_F(CheckSignaturesTest, ForeignKeyInRegion9IsRefused) {
     std::memset(&device.flash[0xA8000], 0xFF, kKeyBlockSize);
     device.flash[0xA8000 + 259] = 0;
     EXPECT_EQ(-2, package.CheckSignatures(data, code));
+}
+
+// A run that writes the built-in key block before the partition does not care what region 9
+// holds now, such as a key-block write cut after the modulus page. The digests still come
+// from the built-in key, so a forged image stays refused.
+TEST_F(CheckSignaturesTest, KeyBlockThatTheRunRewritesIsNotRead) {
+    KeyBlock cut = authorityKey().keyBlock();
+    std::memset(cut.bytes + 256, 0xFF, 4);
+    struct Row {
+        const char* name;
+        KeyBlock region9;
+    };
+    const Row rows[] = {
+        {"modulus written, exponent still erased", cut},
+        {"the forger's key", foreignKey().keyBlock()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CFirmwarePackage package(&device, 1, authorityKey().keyBlock());
+        putKeyBlock(row.region9);
+        loadSigned(package, authorityKey());
+        EXPECT_EQ(-2, package.CheckSignatures(data, code)) << "region 9 consulted";
+        device.pageReads = 0;
+        ASSERT_EQ(0, package.CheckSignatures(data, code, true));
+        EXPECT_EQ(0, device.pageReads);
+        EXPECT_EQ(hex(DataDigest(image).data()), hex(data));
+        EXPECT_EQ(hex(CodeDigest(image).data()), hex(code));
+
+        loadSigned(package, foreignKey());
+        std::memset(data, 0, 32);
+        const int rc = package.CheckSignatures(data, code, true);
+        // As for any forged image: refused outright, or digests that cannot match.
+        if (rc == -2) continue;
+        ASSERT_EQ(0, rc);
+        EXPECT_NE(hex(DataDigest(image).data()), hex(data));
+        EXPECT_NE(hex(CodeDigest(image).data()), hex(code));
+    }
 }
 
 TEST_F(CheckSignaturesTest, FailedKeyReadAndNoCamera) {

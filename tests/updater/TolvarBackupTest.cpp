@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "FirmwareSimFixture.h"
+#include "Sha256.h"
 #include "TolvarBackup.h"
 
 namespace {
@@ -59,6 +60,71 @@ TEST(TolvarBackup, RoundTripInADirectoryItMakes) {
     EXPECT_TRUE(RemoveTolvarBackup(path));
     EXPECT_TRUE(RemoveTolvarBackup(path)) << "an absent file is no failure";
     EXPECT_EQ(LoadTolvarBackup(path, kSerial, loaded), TolvarBackupState::Missing);
+}
+
+void Put32(Bytes& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+
+// A backup as the first format lays it out: "QXTB", format 1, the serial, the device record,
+// each file as its length in words and 4096 bytes, the saved sector, and the SHA-256 of all
+// that; with format 2 the image version follows the serial.
+Bytes Layout(uint32_t format, const TolvarSavedData& d, const uint32_t* imageVersion) {
+    Bytes out = {'Q', 'X', 'T', 'B'};
+    Put32(out, format);
+    Put32(out, d.serialNumber);
+    if (imageVersion) Put32(out, *imageVersion);
+    out.insert(out.end(), d.deviceRecord, d.deviceRecord + sizeof d.deviceRecord);
+    for (uint32_t f = 0; f < TolvarSavedData::kFiles; ++f) {
+        Put32(out, uint32_t(d.fileWords[f]));
+        out.insert(out.end(), d.files[f], d.files[f] + TolvarSavedData::kFileBytes);
+    }
+    out.insert(out.end(), d.savedSector, d.savedSector + sizeof d.savedSector);
+    uint8_t digest[32] = {};
+    EXPECT_EQ(Sha256(out.data(), uint32_t(out.size()), digest), 0);
+    out.insert(out.end(), digest, digest + sizeof digest);
+    return out;
+}
+
+// A backup names the depth-chip version of the image its update writes; one left by an earlier
+// flashkit, which names none, still loads, and is told apart by that.
+TEST(TolvarBackup, BothFormatsLoadAndOnlyTheSecondNamesTheImage) {
+    fwtest::TempDir dir;
+    const std::string path = TolvarBackupPath(dir.Path(), kSerial);
+    const uint32_t version = 0x0000460A;
+    TolvarSavedData named = Sample();
+    named.imageVersionKnown = true;
+    named.imageVersion = version;
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool valid;
+        bool known;
+    } cases[] = {
+        {"first format", Layout(1, Sample(), nullptr), true, false},
+        {"second format", Layout(2, Sample(), &version), true, true},
+        {"first format with a version", Layout(1, Sample(), &version), false, false},
+        {"second format without one", Layout(2, Sample(), nullptr), false, false},
+        {"unknown format", Layout(3, Sample(), &version), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixtures::WriteFile(path, c.bytes);
+        TolvarSavedData loaded;
+        ASSERT_EQ(LoadTolvarBackup(path, kSerial, loaded),
+                  c.valid ? TolvarBackupState::Loaded : TolvarBackupState::Invalid);
+        if (!c.valid) continue;
+        EXPECT_TRUE(Same(loaded, Sample()));
+        EXPECT_EQ(loaded.imageVersionKnown, c.known);
+        if (c.known) {
+            EXPECT_EQ(loaded.imageVersion, version);
+        }
+    }
+    // Saved as laid out above, by what the data knows.
+    ASSERT_TRUE(SaveTolvarBackup(path, Sample()));
+    EXPECT_EQ(ReadAll(path), Layout(1, Sample(), nullptr));
+    ASSERT_TRUE(SaveTolvarBackup(path, named));
+    EXPECT_EQ(ReadAll(path), Layout(2, Sample(), &version));
 }
 
 TEST(TolvarBackup, DirectoryCheckMakesTheDirectoryAndLeavesNothingInIt) {

@@ -315,8 +315,48 @@ TEST_F(TolvarUpdateTest, ABackupOfACompletedUpdateIsDropped) {
     EXPECT_FALSE(Exists(BackupFile()));
 }
 
-// The power goes at every point of the update; a second run always ends with a whole camera.
-TEST_F(TolvarUpdateTest, PowerCutsAnywhereAreRepairedByTheNextRun) {
+// A backup names the image its update writes: the update completed only when the superblock
+// shows that image and the saved sector its final contents. A backup without that name, as
+// earlier versions left it, goes by the saved sector alone.
+TEST_F(TolvarUpdateTest, ABackupIsDroppedOnlyWhenTheFlashHoldsItsImage) {
+    struct Case {
+        const char* name;
+        bool named;
+        uint32_t image;
+        bool restored;
+    } cases[] = {
+        {"no image named", false, 0, false},
+        {"the image the flash shows", true, kOldVersion, false},
+        {"an image the flash does not show", true, kNewVersion, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUpCamera();
+        TolvarSavedData stale;
+        stale.serialNumber = kSerial;
+        std::memcpy(stale.savedSector, before.data() + kSavedSector, 4096);
+        std::memset(stale.deviceRecord, 0x77, sizeof stale.deviceRecord);
+        stale.imageVersionKnown = c.named;
+        stale.imageVersion = c.image;
+        ASSERT_TRUE(SaveTolvarBackup(BackupFile(), stale));
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(RunUpdate(false, false));
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(printed.find("Restoring") != std::string::npos, c.restored) << printed;
+        EXPECT_EQ(Le32(DeviceRecord().data() + 4), c.restored ? 0x77777777u : 0xBB000001u);
+        EXPECT_FALSE(Exists(BackupFile()));
+    }
+}
+
+// The power goes at every point of the update; a second run always ends with a whole camera,
+// whether its depth chip was updated before (first byte of the saved sector 0x00, as a completed
+// update leaves it) or never (0xFF).
+class TolvarPowerCutTest : public TolvarSimTest, public testing::WithParamInterface<uint8_t> {};
+
+TEST_P(TolvarPowerCutTest, PowerCutsAnywhereAreRepairedByTheNextRun) {
+    savedSectorFirstByte = GetParam();
+    SetUpCamera();
+    Open();
     // The writes of an update that is not cut.
     testing::internal::CaptureStdout();
     ASSERT_TRUE(RunUpdate(true, false));
@@ -367,6 +407,11 @@ TEST_F(TolvarUpdateTest, PowerCutsAnywhereAreRepairedByTheNextRun) {
     // Every cut came after the backup was made, so every second run restored from it.
     EXPECT_EQ(restores, writes);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cameras, TolvarPowerCutTest, testing::Values(uint8_t{0x00}, uint8_t{0xFF}),
+                         [](const testing::TestParamInfo<uint8_t>& info) {
+                             return std::string(info.param == 0 ? "UpdatedBefore" : "NeverUpdated");
+                         });
 
 // The factory form keeps nothing of the camera's, but still reports what failed.
 TEST_F(TolvarUpdateTest, WholeRegionWriteKeepsNothing) {

@@ -31,7 +31,9 @@ inline uint32_t Le32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-inline QXCalibRectParameters Calibration() { return fixtures::SampleCalibration(); }
+inline QXCalibRectParameters Calibration() {
+    return fixtures::SampleCalibration();
+}
 
 inline Words WordsOf(uint32_t first, size_t count) {
     Words w(count);
@@ -124,8 +126,10 @@ protected:
             const Bytes bytes = fixtures::SampleBytes(0x1000, seed++);
             flash->Poke(s, bytes.data(), bytes.size());
         }
+        // A camera whose depth chip was updated before: the saved sector is as a completed
+        // update leaves it.
         Bytes saved = fixtures::SampleBytes(0x1000, 50);
-        saved[0] = 0xFF;
+        saved[0] = savedSectorFirstByte;
         flash->Poke(kSavedSector, saved.data(), saved.size());
         before = flash->Image();
     }
@@ -190,6 +194,8 @@ protected:
         EXPECT_EQ(Sector(kSavedSector), expected);
     }
 
+    // 0xFF: a camera whose depth chip was never updated.
+    uint8_t savedSectorFirstByte = 0x00;
     fwtest::TempDir dir;
     Bytes image;
     Bytes before;

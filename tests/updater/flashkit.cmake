@@ -30,3 +30,14 @@ target_include_directories(updater_log_file_test PRIVATE ${CMAKE_CURRENT_LIST_DI
 # A camera state and firmware files for watching a full update from the shell.
 add_executable(flashkit-demo-setup ${CMAKE_CURRENT_LIST_DIR}/flashkit/FlashkitDemoSetup.cpp)
 target_link_libraries(flashkit-demo-setup PRIVATE updater_fixtures qxsim_camera)
+
+# Power cuts after the writes of a full update on both firmware roads, each followed by a plain
+# run. FLASHKIT_SWEEP_EVERY_WRITE=1 in the environment cuts after every write.
+qx_add_gtest(updater_flashkit_powercut_test LABELS e2e
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/flashkit/FlashkitPowerCutTest.cpp
+  LIBS updater_fixtures qxsim_camera)
+target_include_directories(updater_flashkit_powercut_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/flashkit)
+target_compile_definitions(updater_flashkit_powercut_test PRIVATE
+  FLASHKIT_SIM="$<TARGET_FILE:flashkit-sim>"
+  FLASHKIT_DEMO_SETUP="$<TARGET_FILE:flashkit-demo-setup>")
+add_dependencies(updater_flashkit_powercut_test flashkit-sim flashkit-demo-setup)

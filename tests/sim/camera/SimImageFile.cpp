@@ -5,16 +5,20 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 
 namespace qxsim {
 
 bool LoadImageFile(const std::string& path, size_t size, std::vector<uint8_t>* image) {
-    std::ifstream in(path, std::ios::binary);
+    // One read of the whole file: byte by byte, a 1 MB image takes most of a sanitized run.
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return false;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-    if (bytes.size() != size) return false;
+    const std::streamoff length = in.tellg();
+    if (length < 0 || static_cast<size_t>(length) != size) return false;
+    std::vector<uint8_t> bytes(size);
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
+        return false;
+    }
     *image = std::move(bytes);
     return true;
 }

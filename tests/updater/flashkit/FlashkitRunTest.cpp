@@ -300,8 +300,9 @@ TEST_F(FlashkitSimTest, AnUnusableBackupDirectoryIsReportedOnceBeforeAnyStep) {
     EXPECT_TRUE(Contains(r.output, "\nFirmware upload succeeded.\n\n"));
     EXPECT_TRUE(Contains(r.output, "\nTOLVAR update succeeded.\n"));
     EXPECT_EQ(RunInfo()["boots"], "1");
-    EXPECT_EQ(Entries(state), (std::vector<std::string>{"device.txt", "isp.bin", "key.block",
-                                                        "run.txt", "spi.bin", "tolvar-backup"}));
+    EXPECT_EQ(Entries(state),
+              (std::vector<std::string>{"device.txt", "isp.bin", "key.block", "run.txt", "spi.bin",
+                                        "tolvar-backup", "writes.txt"}));
 }
 
 TEST_F(FlashkitSimTest, AFailedIspUploadIsNotTurnedIntoSuccessByTheFirmwareStep) {
@@ -744,6 +745,116 @@ TEST_F(FlashkitSimTest, AnExceptionAfterAWriteEndsTheRunWithAFailure) {
     EXPECT_EQ(info["boots"], "0");
     EXPECT_EQ(info["restarts"], "0");
     EXPECT_FALSE(Contains(r.output, "Firmware upload succeeded."));
+}
+
+}  // namespace
+}  // namespace flashkit_test
+
+namespace flashkit_test {
+namespace {
+
+// A power cut in an update and then a plain run, on a camera without an ISP (pre-safe firmware,
+// signed image: the migration road).
+class FlashkitCutTest : public FlashkitSimTest {
+protected:
+    void SetUp() override {
+        FlashkitSimTest::SetUp();
+        settings["module-type"] = "0";
+        Save();
+        pristine = root + "/pristine.bin";
+        ASSERT_TRUE(spi.Save(pristine));
+        const ProcessResult r = Sim({"-p", "fw", "-confirmed"});
+        ASSERT_EQ(r.exitStatus, 0) << r.output;
+        uncut = SavedSpi();
+        writes = Writes();
+        ASSERT_FALSE(writes.empty());
+    }
+
+    // The number of writes up to and including the first one of this kind and address.
+    size_t Through(const std::string& kind, uint32_t address) const {
+        for (size_t i = 0; i < writes.size(); ++i) {
+            if (writes[i].first == kind && writes[i].second == address) return i + 1;
+        }
+        ADD_FAILURE() << "no " << kind << " at " << std::hex << address;
+        return 0;
+    }
+
+    // The camera as before the update, with the power cut after that many writes.
+    ProcessResult CutRun(size_t cut, const std::vector<std::string>& args) {
+        std::filesystem::copy_file(pristine, state + "/spi.bin",
+                                   std::filesystem::copy_options::overwrite_existing);
+        settings["power-cut-after-writes"] = std::to_string(cut);
+        SaveSettings();
+        const ProcessResult r = Sim(args);
+        EXPECT_EQ(RunInfo()["powered-off"], "1");
+        EXPECT_NE(r.exitStatus, 0) << r.output;
+        EXPECT_NE(r.exitStatus, 101) << r.output;
+        settings.erase("power-cut-after-writes");
+        SaveSettings();
+        return r;
+    }
+
+    std::string pristine;
+    fixtures::Bytes uncut;
+    std::vector<std::pair<std::string, uint32_t>> writes;
+};
+
+// The key block goes to region 9 as an erase and then its pages: a cut after the first page
+// leaves the right modulus with an erased exponent. The next run writes the key block again
+// before the partitions, so it does not refuse the image for what region 9 holds.
+TEST_F(FlashkitCutTest, ACutInsideTheKeyBlockWriteIsRepairedByThePlainRerun) {
+    CutRun(Through("program", 0xA8000), {"-p", "fw", "-confirmed"});
+    const fixtures::Bytes cut = SavedSpi();
+    const KeyBlock key = Key().keyBlock();
+    EXPECT_TRUE(std::equal(key.bytes, key.bytes + 256, cut.begin() + 0xA8000));
+    EXPECT_EQ(fixtures::Bytes(cut.begin() + 0xA8000 + 256, cut.begin() + 0xA8000 + 260),
+              fixtures::Bytes(4, 0xFF));
+
+    const ProcessResult r = Sim({"-p", "fw", "-confirmed"});
+    EXPECT_EQ(r.exitStatus, 0) << r.output;
+    EXPECT_FALSE(Contains(r.output, "error 9")) << r.output;
+    EXPECT_TRUE(Contains(r.output, "\nFirmware upload succeeded.\n\n")) << r.output;
+    EXPECT_TRUE(SavedSpi() == uncut);
+}
+
+// A cut in the depth-chip step leaves the camera without its depth-chip version (superblock
+// erased) or showing the file's version while the step is unfinished. A plain run takes the
+// depth chip for older than the file, says so, and runs the update as for any older camera,
+// with the same confirmation.
+TEST_F(FlashkitCutTest, ACutInTheDepthChipStepIsRepairedByThePlainRerun) {
+    struct Case {
+        const char* name;
+        bool beforeLastWrite;  // else right after the step's first erase
+        std::vector<std::string> args;
+        std::string input;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"superblock erased", false, {"-p", "fw", "-confirmed"}, "", "255.255.255.255"},
+        {"superblock erased, interactive", false, {"-p", "fw"}, "y\n", "255.255.255.255"},
+        {"saved sector not yet written", true, {"-p", "fw", "-confirmed"}, "", "0.0.70.10"},
+    };
+    const std::string missing =
+        "\nThe TOLVAR image on the device is missing or its update was interrupted.\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CutRun(c.beforeLastWrite ? writes.size() - 1 : Through("erase", 0xA0000),
+               {"-p", "fw", "-confirmed"});
+        const ProcessResult r = Sim(c.args, c.input);
+        EXPECT_EQ(r.exitStatus, 0) << r.output;
+        EXPECT_TRUE(Contains(r.output, "Current TOLVAR Revision is: " + c.shown + "\n"))
+            << r.output;
+        EXPECT_TRUE(Contains(r.output, missing)) << r.output;
+        EXPECT_FALSE(Contains(r.output, "No upgrade is required.")) << r.output;
+        if (!c.input.empty()) {
+            const size_t prompt =
+                r.output.find("\n\nDo you like proceed to update firmware and TOLVAR (Y or N)?");
+            EXPECT_NE(prompt, std::string::npos) << r.output;
+            EXPECT_LT(r.output.find(missing), prompt) << r.output;
+        }
+        EXPECT_TRUE(Contains(r.output, "\nTOLVAR update succeeded.\n")) << r.output;
+        EXPECT_TRUE(SavedSpi() == uncut);
+    }
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 //               stall-manifest-read <hex address> (one-sector reads there fail)
 //   key.block   260-byte key block trusted instead of the built-in one (optional)
 // After the run it writes run.txt: boots, restarts, the partition started last and the
-// firmware version reported, and what the flashes were asked to do.
+// firmware version reported, and what the flashes were asked to do; and writes.txt: every SPI
+// flash write of the run in order, one "program|erase|device-erase|chip-erase <hex address>"
+// a line, so that tests can find where each step's writes begin and end.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -193,6 +195,11 @@ int main(int argc, char** argv) {
             << "isp-programs " << i.pagePrograms << "\n"
             << "isp-erases " << i.erases << "\n"
             << "powered-off " << flash->PoweredOff() << "\n";
+        std::ofstream writes(dir + "writes.txt", std::ios::trunc);
+        static const char* const kKinds[] = {"program", "erase", "chip-erase", "device-erase"};
+        for (const auto& op : flash->Operations()) {
+            writes << kKinds[op.kind] << " " << std::hex << op.address << std::dec << "\n";
+        }
     }
     return result;
 }

@@ -131,15 +131,20 @@ public:
         digit = digit == '0' ? '1' : '0';
     }
 
+    // Writes the settings and the known firmware into device.txt.
+    void SaveSettings() {
+        std::ostringstream text;
+        for (const auto& s : settings) text << s.first << " " << s.second << "\n";
+        for (const auto& k : known) text << "firmware " << Hex(k.first) << " " << k.second << "\n";
+        fixtures::WriteFile(state + "/device.txt", fixtures::ToBytes(text.str()));
+    }
+
     // Writes the device state and the firmware files.
     void Save(const fixtures::TestKey* signer = nullptr) {
         const fixtures::TestKey& key = signer ? *signer : Key();
         ASSERT_TRUE(spi.Save(state + "/spi.bin"));
         fixtures::WriteFile(state + "/isp.bin", ispImage);
-        std::ostringstream text;
-        for (const auto& s : settings) text << s.first << " " << s.second << "\n";
-        for (const auto& k : known) text << "firmware " << Hex(k.first) << " " << k.second << "\n";
-        fixtures::WriteFile(state + "/device.txt", fixtures::ToBytes(text.str()));
+        SaveSettings();
         const KeyBlock block = Key().keyBlock();
         fixtures::WriteFile(state + "/key.block",
                             fixtures::Bytes(block.bytes, block.bytes + sizeof(block.bytes)));
@@ -182,6 +187,15 @@ public:
         auto info = RunInfo();
         return info["spi-programs"] == "0" && info["spi-erases"] == "0" &&
                info["isp-programs"] == "0" && info["isp-erases"] == "0" && info["boots"] == "0";
+    }
+    // The SPI flash writes of the last run, in order ("program", "erase", ...).
+    std::vector<std::pair<std::string, uint32_t>> Writes() const {
+        std::vector<std::pair<std::string, uint32_t>> writes;
+        std::ifstream in(state + "/writes.txt");
+        std::string kind;
+        uint32_t address = 0;
+        while (in >> kind >> std::hex >> address) writes.emplace_back(kind, address);
+        return writes;
     }
     fixtures::Bytes SavedSpi() const {
         std::ifstream in(state + "/spi.bin", std::ios::binary);
