@@ -1,6 +1,7 @@
 // locatord: turns itself into a daemon, then starts the modules and hands the main thread to the
 // client socket server until a stop signal.
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -26,6 +27,11 @@ void DetachStdio() {
 }  // namespace
 
 int main() {
+    // Before anything else: a stop signal from here on waits for the socket server, which then
+    // stops the chip and the modules in order (every thread inherits the mask, the forked child
+    // too). A FIFO's reader that goes away, or a client that hangs up, must not end the daemon.
+    gnssServer_BlockStopSignals();
+    signal(SIGPIPE, SIG_IGN);
     printf("Lbs_LinuxDaemon Setting restrictive umask\n");
     umask(0117);
     printf("Lbs_LinuxDaemon Parent pid is %d\n", int(getppid()));
@@ -54,8 +60,6 @@ int main() {
     }
     DetachStdio();
     usleep(100 * 1000);
-    // Taken by the socket server, which then stops the daemon in order.
-    gnssServer_BlockStopSignals();
     GNSS_HswInit();
     return 0;
 }

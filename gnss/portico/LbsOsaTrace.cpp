@@ -73,13 +73,16 @@ struct TraceState {
     // The last directory a trace file was opened in ("" before the first); where losses are
     // reported.
     char lastGoodDir[LBS_OSA_TRACE_DIR_MAX];
-    // Files whose lines are being dropped because they cannot be opened (bit per module,
-    // kSingleFileBit): the loss was reported when the first of them failed, and is reported
-    // over once none is left.
+    // Files (bit per module, kSingleFileBit) that could not be opened and have not been opened
+    // since: that one of them still cannot be opened is no news.
     uint32_t lostFiles;
-    // Files were lost in the directory left before the current one: the first file opened in
-    // the current one reports that lines are written again.
-    uint8_t lossBeforeDirChange;
+    // Files whose next open says that lines are written again, when that is due: those that
+    // could not be opened, and those closed because they were removed or their directory left.
+    uint32_t owingReturn;
+    // A loss was said and no line has reached a file since: files failing now are part of it.
+    uint8_t lossOpen;
+    // A loss was said and its return not yet.
+    uint8_t returnDue;
 };
 
 // A trace file's path: the directory and "/GNSS_<module name>.log".
@@ -215,25 +218,36 @@ __attribute__((format(printf, 2, 3))) void QueueReport(char severity, const char
     va_end(args);
 }
 
-// A trace file could not be opened: its lines are dropped. Caller holds the lock.
+// A trace file could not be opened: its lines are dropped. Said by the first file that fails
+// once a line has reached a file again (a directory that is gone makes every file fail in turn:
+// one loss); a file that has kept failing since (a FIFO in its place) says nothing more. Caller
+// holds the lock.
 void NoteLost(uint32_t fileBit, const char* path, int why) {
-    if (v_Trace.lostFiles == 0) {
+    if ((v_Trace.lostFiles & fileBit) == 0 && !v_Trace.lossOpen) {
         QueueReport('E',
                     "Trace file %s cannot be opened (%s): its lines are dropped until it can be",
                     path, strerror(why));
+        v_Trace.lossOpen = 1;
+        v_Trace.returnDue = 1;
     }
     v_Trace.lostFiles |= fileBit;
+    v_Trace.owingReturn |= fileBit;
 }
 
-// A trace file was opened. Caller holds the lock.
+// A trace file was opened. The first file of the loss to open again says that lines are written
+// again, whichever it is; the loss is then over for all of them, so that a file that lost lines
+// and stays quiet afterwards holds back neither this return nor the report of the next loss.
+// Caller holds the lock.
 void NoteOpened(uint32_t fileBit) {
     snprintf(v_Trace.lastGoodDir, sizeof(v_Trace.lastGoodDir), "%s", v_Trace.dir);
-    const bool wasLost = (v_Trace.lostFiles & fileBit) != 0;
-    v_Trace.lostFiles &= ~fileBit;
-    if ((wasLost || v_Trace.lossBeforeDirChange) && v_Trace.lostFiles == 0) {
+    if ((v_Trace.owingReturn & fileBit) != 0 && v_Trace.returnDue) {
         QueueReport('I', "Trace files are written again in %s", v_Trace.dir);
+        v_Trace.returnDue = 0;
+        v_Trace.lostFiles = 0;
+        v_Trace.owingReturn = 0;
     }
-    v_Trace.lossBeforeDirChange = 0;
+    v_Trace.lostFiles &= ~fileBit;
+    v_Trace.owingReturn &= ~fileBit;
 }
 
 // Opens the file; a trace directory that is missing is made first, when the directory above it
@@ -263,11 +277,15 @@ bool Removed(const TraceFile* f) {
 // Closes every open file that is no longer in its directory; the next line of each opens it
 // again. Said once, for all of them. Caller holds the lock.
 void CloseRemovedFiles() {
-    for (TraceFile& f : v_Trace.files) {
-        if (f.fp != nullptr && Removed(&f)) CloseFile(&f);
+    for (uint32_t i = 0; i < LBS_OSA_TRACE_NUM_MODULES; ++i) {
+        TraceFile& f = v_Trace.files[i];
+        if (f.fp == nullptr || !Removed(&f)) continue;
+        CloseFile(&f);
+        v_Trace.owingReturn |= 1u << i;
     }
     if (v_Trace.singleFile.fp != nullptr && Removed(&v_Trace.singleFile)) {
         CloseFile(&v_Trace.singleFile);
+        v_Trace.owingReturn |= kSingleFileBit;
     }
     QueueReport('E', "Trace files in %s were removed: lines traced to them meanwhile are lost",
                 v_Trace.dir);
@@ -351,6 +369,7 @@ void WriteFile(TraceFile* f, uint32_t fileBit, const char* name, uint16_t sizeKb
     fwrite(text, 1, textLen, f->fp);
     if (addNewline) fputc('\n', f->fp);
     f->written += lineLen;
+    v_Trace.lossOpen = 0;
     if (t_Batch.depth == 0) {
         fflush(f->fp);
         return;
@@ -632,9 +651,11 @@ int LbsOsaTrace_UpdateTraceDir(const char* dir) {
     if (strcmp(v_Trace.dir, dir) != 0) {
         CloseAllFiles();
         memcpy(v_Trace.dir, dir, len + 1);
-        // Files lost in the old directory are not looked for there again.
-        if (v_Trace.lostFiles != 0) v_Trace.lossBeforeDirChange = 1;
+        // Files lost in the old directory are not looked for there again: a file that fails in
+        // the new one is a new loss, and the first one opened there says the return of the old.
         v_Trace.lostFiles = 0;
+        v_Trace.lossOpen = 0;
+        v_Trace.owingReturn = v_Trace.returnDue ? ~0u : 0u;
     }
     pthread_mutex_unlock(&v_TraceLock);
     return 0;
@@ -650,7 +671,9 @@ void LbsOsaTrace_ResetConfig(void) {
     SetDefaults();
     v_Trace.lastGoodDir[0] = '\0';
     v_Trace.lostFiles = 0;
-    v_Trace.lossBeforeDirChange = 0;
+    v_Trace.owingReturn = 0;
+    v_Trace.lossOpen = 0;
+    v_Trace.returnDue = 0;
     pthread_mutex_unlock(&v_TraceLock);
 }
 

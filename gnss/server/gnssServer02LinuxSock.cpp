@@ -36,7 +36,7 @@ struct epoll_event Events[GNSS_SERVER_MAX_CLIENTS];
 struct epoll_event EpollEvent;
 std::atomic<int32_t> g_ExitSocketServer{0};
 pthread_t g_SocketServerThread;
-// SIGTERM and SIGINT, blocked in every thread, arrive here and end the loop.
+// The stop signals, blocked in every thread, arrive here and end the loop.
 int32_t v_SignalFd = -1;
 
 // Set-up result handed from the server thread to the main thread.
@@ -47,6 +47,9 @@ void StopSignals(sigset_t* set) {
     sigemptyset(set);
     sigaddset(set, SIGTERM);
     sigaddset(set, SIGINT);
+    // Also the hang-up and quit signals: ended by them, the daemon would leave the chip running.
+    sigaddset(set, SIGHUP);
+    sigaddset(set, SIGQUIT);
 }
 
 void ReportSetup(int32_t result) {

@@ -17,10 +17,10 @@
 // read in later passes, so that no client holds the others.
 #define GNSS_SERVER_FRAMES_PER_PASS 1u
 
-// SIGTERM and SIGINT stop the daemon in order: blocked in the main thread before any other
-// starts (every thread inherits the mask), they are taken by the connection loop, which then
-// ends. Unblocked again in the main thread once the stop has begun, so that a second one ends
-// the process at once.
+// SIGTERM, SIGINT, SIGHUP and SIGQUIT stop the daemon in order: blocked in the main thread before
+// any other starts (every thread inherits the mask), they are taken by the connection loop, which
+// then ends. Unblocked again in the main thread once the stop has begun, so that a second one
+// ends the process at once.
 void gnssServer_BlockStopSignals(void);
 void gnssServer_UnblockStopSignals(void);
 // Starts the socket server thread and waits for it. Returns 1 when the thread cannot start or

@@ -1,6 +1,7 @@
 // The real locatord stopped by the init system, after its switch to its own user: SIGTERM ends
 // every session the chip still runs, stops the modules and exits 0; a restart brings the chip
-// up as before; a second SIGTERM during the stop ends the daemon at once.
+// up as before; a second SIGTERM during the stop ends the daemon at once. SIGINT, SIGHUP and
+// SIGQUIT stop it the same way, and so does a stop signal that comes while it is still starting.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -162,6 +163,52 @@ TEST_F(LocatordStopTest, ASecondSigtermDuringTheStopEndsTheDaemonAtOnce) {
     const int st = m_harness.stop(SIGTERM, 5000);
     ASSERT_NE(st, -1) << "locatord did not end on the second SIGTERM";
     EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGTERM) << st;
+}
+
+// Each signal that may reach a daemon (from init, a terminal, a log-rotation hook) stops it in
+// order: one stop on the chip for each session of its two clients, exit 0.
+class LocatordStopSignalTest : public LocatordStopTest,
+                               public ::testing::WithParamInterface<int> {};
+
+TEST_P(LocatordStopSignalTest, StopsEverySessionOnTheChipAndExitsZero) {
+    ASSERT_NO_FATAL_FAILURE(StartDaemon());
+    TestClient fixes(LocatordHarness::connectClient());
+    TestClient fences(LocatordHarness::connectClient());
+    ASSERT_TRUE(fixes.ok() && fences.ok());
+    ASSERT_EQ(Ask(fixes, kRegisterClient, 1, Le({{0x4000, 4}, {0x1, 4}}, 112)), 0u);
+    ASSERT_EQ(Ask(fences, kRegisterClient, 1, Le({{0x4000, 4}, {0x2, 4}}, 112)), 0u);
+    ASSERT_EQ(Ask(fixes, kServiceStart, 5), 0u);
+    ASSERT_EQ(Ask(fences, kServiceStart, 6), 0u);
+    ASSERT_EQ(AskOnceStarted(fixes, kPeriodicFix, 5, Le({{1, 1}, {0, 1}, {0, 2}, {1000, 4}}, 8)),
+              0u);
+    ASSERT_EQ(AskOnceStarted(fences, kAddFence, 6, Triangle()), 0u);
+    ASSERT_TRUE(ChipGot('N', 's', 5000));
+    ASSERT_TRUE(ChipGot('F', 'a', 5000));
+    ASSERT_EQ(ChipCount('N', 't'), 0u);
+    ASSERT_EQ(ChipCount('F', 'r'), 0u);
+
+    const int st = m_harness.stop(GetParam(), 10000);
+    ASSERT_NE(st, -1) << "locatord did not end";
+    ASSERT_TRUE(WIFEXITED(st)) << "ended by signal " << WTERMSIG(st);
+    EXPECT_EQ(WEXITSTATUS(st), 0);
+    EXPECT_EQ(ChipCountReaches('N', 't', 1, 2000), 1u) << "the periodic fix's stop";
+    EXPECT_EQ(ChipCountReaches('F', 'r', 1, 2000), 1u) << "the geofence's removal";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, LocatordStopSignalTest,
+                         ::testing::Values(SIGHUP, SIGQUIT, SIGINT, SIGTERM),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(sigabbrev_np(info.param));
+                         });
+
+// The daemon is taken as soon as it runs: a stop signal sent right after it has detached, while
+// it is still setting itself up, waits for the stop in order.
+TEST_F(LocatordStopTest, AStopSignalWhileStartingStopsInOrder) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const int st = m_harness.stop(SIGTERM, 10000);
+    ASSERT_NE(st, -1) << "locatord did not end";
+    ASSERT_TRUE(WIFEXITED(st)) << "ended by signal " << WTERMSIG(st);
+    EXPECT_EQ(WEXITSTATUS(st), 0);
 }
 
 }  // namespace

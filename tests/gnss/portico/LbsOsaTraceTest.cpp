@@ -1,7 +1,9 @@
 // Trace service: filtering by module, severity, flow and the private flag; destinations and
-// per-module files; module 23; concurrent use.
+// per-module files; module 23; concurrent use; the reports of lines lost and written again.
 #include <gtest/gtest.h>
 #include <semaphore.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include <thread>
 
 #include "LbsOsaTrace.h"
+#include "PorticoClock.h"
 #include "PorticoSync.h"
 #include "TraceCapture.h"
 
@@ -265,6 +268,192 @@ TEST_F(LbsOsaTraceTest, ThreadsTracingAtOnceLoseNoLine) {
     std::string text = ReadFile(File("GNSS_SERVER.log"));
     EXPECT_EQ(kThreads * kLines, static_cast<int>(std::count(text.begin(), text.end(), '\n')));
     EXPECT_EQ(static_cast<size_t>(kThreads * kLines), m_trace.lines().size());
+}
+
+// The reports of lines that cannot reach their files and of their return, over a trace directory
+// that is lost (a plain file takes its place, so that it cannot be made again) and comes back.
+// Each row is a script; the report lines are counted in the report file of the directory at its
+// checks (a directory that is gone takes its report to syslog).
+class TraceLossReportTest : public ::testing::Test {
+protected:
+    enum Kind {
+        Trace,        // a line of module arg
+        Lose,         // the directory goes, a plain file in its place
+        Restore,      // the plain file goes: the trace service makes the directory again
+        Settle,       // long enough for open files to be looked for in their directory
+        Unreachable,  // the trace directory is set two levels below the directory
+        Reachable,    // and set back
+        Fifo,         // a FIFO in the place of module arg's file
+        Returns,      // the return lines said so far: arg
+        Losses,       // the loss lines said so far in report files: arg
+    };
+    struct Op {
+        Kind kind;
+        int arg;
+    };
+    struct Row {
+        const char* name;
+        std::vector<Op> ops;
+    };
+
+    void SetUp() override {
+        m_dir = m_trace.dir() + "/logs";
+        ASSERT_EQ(0, LbsOsaTrace_UpdateTraceDir(m_dir.c_str()));
+    }
+    size_t Said(const std::string& what) const {
+        const std::string text = m_reports + ReadFile(m_dir + "/GNSS_OSAL.log");
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    }
+    void Run(const Row& row) {
+        SCOPED_TRACE(row.name);
+        const std::string returned = "Trace files are written again in " + m_dir + "\n";
+        int step = 0;
+        for (const Op& op : row.ops) {
+            SCOPED_TRACE(step++);
+            switch (op.kind) {
+                case Trace:
+                    LbsOsaTrace_Print(uint8_t(op.arg), LBS_OSA_SEV_ERROR, 0, "line");
+                    break;
+                case Lose:
+                    m_reports += ReadFile(m_dir + "/GNSS_OSAL.log");
+                    std::filesystem::remove_all(m_dir);
+                    std::ofstream(m_dir) << "not a directory";
+                    break;
+                case Restore:
+                    ASSERT_EQ(0, unlink(m_dir.c_str()));
+                    break;
+                case Settle: {
+                    const uint32_t t0 = AgpsLinuxGetClockTicks();
+                    while (AgpsLinuxGetClockTicks() - t0 <= 1000)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    break;
+                }
+                case Unreachable:
+                    ASSERT_EQ(0, LbsOsaTrace_UpdateTraceDir((m_dir + "/x/y").c_str()));
+                    break;
+                case Reachable:
+                    ASSERT_EQ(0, LbsOsaTrace_UpdateTraceDir(m_dir.c_str()));
+                    break;
+                case Fifo: {
+                    const std::string path =
+                        m_dir + "/GNSS_" + LbsOsaTrace_GetModuleName(uint8_t(op.arg)) + ".log";
+                    ASSERT_EQ(0, mkfifo(path.c_str(), 0666));
+                    break;
+                }
+                case Returns:
+                    EXPECT_EQ(size_t(op.arg), Said(returned)) << m_reports;
+                    break;
+                case Losses:
+                    EXPECT_EQ(size_t(op.arg), Said("cannot be opened")) << m_reports;
+                    break;
+            }
+        }
+    }
+
+    qxtest::TraceCapture m_trace;
+    std::string m_dir;
+    std::string m_reports;  // of the directories that were lost
+};
+
+constexpr int kGnm = LBS_OSA_TRACE_MOD_GNM, kHal = LBS_OSA_TRACE_MOD_HAL,
+              kLsim = LBS_OSA_TRACE_MOD_LSIM, kNmea = 1, kSupl = 20;
+
+TEST_F(TraceLossReportTest, EveryLossIsSaidOnceAndEveryReturnByTheFirstFileWrittenAgain) {
+    const Row rows[] = {
+        {"a module traced once during the first loss and quiet afterwards",
+         {{Trace, kGnm},
+          {Lose, 0},
+          {Settle, 0},
+          {Trace, kSupl},
+          {Trace, kGnm},
+          {Restore, 0},
+          {Trace, kGnm},
+          {Returns, 1},
+          {Lose, 0},
+          {Settle, 0},
+          {Trace, kGnm},
+          {Restore, 0},
+          {Trace, kGnm},
+          {Returns, 2}}},
+        {"the module quiet since the loss writes first after the return",
+         {{Trace, kGnm},
+          {Lose, 0},
+          {Settle, 0},
+          {Trace, kGnm},
+          {Trace, kSupl},
+          {Restore, 0},
+          {Trace, kSupl},
+          {Returns, 1},
+          {Trace, kGnm},
+          {Returns, 1}}},
+        {"a file closed as removed writes first after the return",
+         {{Trace, kGnm},
+          {Trace, kHal},
+          {Lose, 0},
+          {Settle, 0},
+          {Trace, kHal},
+          {Restore, 0},
+          {Trace, kGnm},
+          {Returns, 1},
+          {Trace, kHal},
+          {Returns, 1}}},
+        {"a FIFO in a file's place: one loss, and other files opened meanwhile are no return",
+         {{Trace, kGnm},
+          {Fifo, kNmea},
+          {Trace, kNmea},
+          {Trace, kLsim},
+          {Trace, kNmea},
+          {Trace, kGnm},
+          {Trace, kNmea},
+          {Losses, 1},
+          {Returns, 0}}},
+        {"a FIFO's loss holds back neither the directory's loss nor its return",
+         {{Trace, kGnm},
+          {Fifo, kNmea},
+          {Trace, kNmea},
+          {Losses, 1},
+          {Trace, kGnm},
+          {Lose, 0},
+          {Settle, 0},
+          {Trace, kGnm},
+          {Restore, 0},
+          {Trace, kGnm},
+          {Returns, 1},
+          {Lose, 0},
+          {Settle, 0},
+          {Trace, kGnm},
+          {Restore, 0},
+          {Trace, kGnm},
+          {Returns, 2}}},
+        {"a directory that cannot be made, set twice, a module quiet after the first",
+         {{Trace, kGnm},
+          {Unreachable, 0},
+          {Trace, kSupl},
+          {Trace, kGnm},
+          {Reachable, 0},
+          {Trace, kGnm},
+          {Losses, 1},
+          {Returns, 1},
+          {Unreachable, 0},
+          {Trace, kGnm},
+          {Reachable, 0},
+          {Trace, kHal},
+          {Losses, 2},
+          {Returns, 2}}},
+    };
+    for (const Row& row : rows) {
+        m_reports.clear();
+        std::filesystem::remove_all(m_dir);
+        // Each row starts as the daemon does: nothing lost, no file open.
+        LbsOsaTrace_DeInit();
+        LbsOsaTrace_ResetConfig();
+        ASSERT_EQ(0, LbsOsaTrace_UpdateTraceDir(m_dir.c_str()));
+        LbsOsaTrace_Init();
+        Run(row);
+    }
 }
 
 }  // namespace

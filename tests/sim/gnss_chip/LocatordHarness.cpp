@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -83,6 +84,27 @@ std::string TakeSanitizerReports() {
     }
     closedir(d);
     return reports;
+}
+
+// The daemon's directories and the GPIO value as a fresh sandbox has them, so that a test never
+// finds what an earlier test of the same process, or its daemon, left there (trace lines, NV
+// data, configuration, firmware, modes, links).
+bool ResetBoardFiles(std::string* why) {
+    for (const char* dir : {"/var/log/gnss", "/etc/gnss"}) {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+        if (ec || mkdir(dir, 0755) != 0 || chown(dir, kLocatordUid, kLocatordUid) != 0) {
+            if (why != nullptr) *why = std::string("fresh ") + dir + ": " + strerror(errno);
+            return false;
+        }
+    }
+    unlink(GNSS_SANDBOX_GPIO);
+    const int fd = open(GNSS_SANDBOX_GPIO, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || close(fd) != 0 || chown(GNSS_SANDBOX_GPIO, kLocatordUid, kLocatordUid) != 0) {
+        if (why != nullptr) *why = std::string("fresh " GNSS_SANDBOX_GPIO ": ") + strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 long MsSince(Clock::time_point t0) {
@@ -212,6 +234,7 @@ bool LocatordHarness::ready(std::string* why) {
         }
         boardLike = true;
     }
+    if (!ResetBoardFiles(why)) return false;
     if ((mkdir(kReportDir, 0700) != 0 && errno != EEXIST) || !handToDaemon(kReportDir)) {
         if (why != nullptr) *why = std::string("report directory: ") + strerror(errno);
         return false;

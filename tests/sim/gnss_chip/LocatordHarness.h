@@ -27,7 +27,9 @@ public:
     LocatordHarness(const LocatordHarness&) = delete;
     LocatordHarness& operator=(const LocatordHarness&) = delete;
 
-    // Enters the sandbox and becomes a subreaper; false with the reason when that fails.
+    // Enters the sandbox and becomes a subreaper; false with the reason when that fails. Each
+    // call starts from fresh board files: "/etc/gnss" and "/var/log/gnss" empty and the daemon
+    // user's (mode 0755), the GPIO value an empty file of that user.
     bool ready(std::string* why);
 
     // Starts locatord from this process. Returns once the first process has exited and the
