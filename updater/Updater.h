@@ -57,6 +57,7 @@ private:
     // The migration road's check of the application image's signatures.
     bool SignaturesMatch();
     bool WriteApplication();
+    bool FirmwareUpdateInterrupted();
     bool TolvarUpdateInterrupted();
     void TolvarStep();
     void Restart();
@@ -96,6 +97,8 @@ private:
     uint32_t m_fileIspVersion = 0;
     uint32_t m_deviceIspVersion = 0;
     int m_comparison = 0;
+    // A signed write of the file's own image was cut short: older than the file.
+    bool m_firmwareInterrupted = false;
     // The camera shows no depth-chip version, or its last depth-chip update was cut short:
     // older than any file's.
     bool m_tolvarMissing = false;

@@ -40,6 +40,22 @@ bool Updater::ChooseRoad() {
     return false;
 }
 
+// A safe camera goes on running the file's image, and showing its version, when the signed write
+// of that same image is cut in the signature sector; only the signatures the sector holds then
+// tell that the update has to be finished.
+bool Updater::FirmwareUpdateInterrupted() {
+    if (!m_package->SignaturesPresent()) return false;
+    uint32_t status = 0;
+    if (!m_device->ReadDeviceStatus(m_run.options.serialNumber, &status) ||
+        !(status & CQX7Firmware::kSafeFirmwareBit)) {
+        return false;
+    }
+    uint8_t held[512];
+    if (!m_flash->ReadPages(CQX7Firmware::kSignatureAddress, held, 2)) return false;
+    return std::memcmp(held, m_package->GetSignature1(), 256) != 0 ||
+           std::memcmp(held + 256, m_package->GetSignature2(), 256) != 0;
+}
+
 void Updater::FirmwareStep() {
     QX_INFO(m_run, Form::A, When::LogOnly, "Update Firmware...");
     std::printf(

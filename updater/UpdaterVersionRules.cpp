@@ -54,6 +54,8 @@ constexpr int kMinimumFirmware[2] = {70, 21};
 constexpr int kMinimumTolvar[2] = {70, 10};
 constexpr char kTolvarMissing[] =
     "The TOLVAR image on the device is missing or its update was interrupted.";
+constexpr char kFirmwareInterrupted[] =
+    "The firmware update on the device was interrupted: its signatures are missing.";
 
 Version ParseVersion(const char* text) {
     Version v;
@@ -173,8 +175,12 @@ bool Updater::Versions() {
     // and leave the depth chip without an image until "-force".
     m_tolvarMissing =
         m_package->TolvarVersionErased() || (o.HasActions() && TolvarUpdateInterrupted());
+
+    m_firmwareInterrupted =
+        (o.flags & kFlagUpdateFirmware) && m_f == m_d && FirmwareUpdateInterrupted();
     const bool tolvarNewer = !m_tolvarMissing && ComparePairs(m_e, m_t) > 0;
-    if (m_f == m_d && m_t == m_e && !m_tolvarMissing && m_fileIspVersion == m_deviceIspVersion) {
+    if (m_f == m_d && !m_firmwareInterrupted && m_t == m_e && !m_tolvarMissing &&
+        m_fileIspVersion == m_deviceIspVersion) {
         m_comparison = 0;
     } else if (ComparePairs(m_d, m_f) > 0 || tolvarNewer || m_fileIspVersion < m_deviceIspVersion) {
         m_comparison = -1;
@@ -258,8 +264,11 @@ bool Updater::Admission() {
         m_run.SetResult(kResultNotNewer);
         return false;
     }
-    if (o.HasActions() && m_tolvarMissing)
-        QX_INFO(m_run, Form::C, When::Always, "%s", kTolvarMissing);
+    if (o.HasActions()) {
+        if (m_firmwareInterrupted)
+            QX_INFO(m_run, Form::C, When::Always, "%s", kFirmwareInterrupted);
+        if (m_tolvarMissing) QX_INFO(m_run, Form::C, When::Always, "%s", kTolvarMissing);
+    }
     if (m_package->IsCameraBusy()) {
         m_package.reset();
         QX_INFO(m_run, Form::C, When::Always,

@@ -1,6 +1,8 @@
 // A power cut after a write of a full update, then a plain run: on both firmware roads the
 // plain run brings the camera to what the update leaves when it is not cut (both flashes, byte
-// for byte), no cut run reports success, and no run that reports success leaves other data.
+// for byte), no cut run reports success, and no run that reports success leaves other data. A
+// forced update that rewrites the camera's own images can be cut where it has changed nothing;
+// the plain run then has nothing to do.
 //
 // The cut points come from the writes of the uncut update: around the start and the end of each
 // step (lens-shading backup, key block, each partition's erases and pages, signatures, the
@@ -94,9 +96,10 @@ std::pair<bool, int> Phase(const std::pair<std::string, uint32_t>& write) {
 }
 
 // After how many writes to cut: the first two and the last write of each phase, and the first
-// four of each run of erases (the depth-chip step erases the file system's sectors first). A cut
-// after the last write of one phase is a cut before the first of the next: the boundary.
-std::vector<size_t> CutPoints(const Writes& writes) {
+// four of each run of erases (the depth-chip step erases the file system's sectors first); or
+// only the last. A cut after the last write of one phase is a cut before the first of the next:
+// the boundary.
+std::vector<size_t> CutPoints(const Writes& writes, bool boundariesOnly) {
     std::set<size_t> cuts;
     if (const char* every = std::getenv("FLASHKIT_SWEEP_EVERY_WRITE"); every && every[0] == '1') {
         for (size_t n = 1; n < writes.size(); ++n) cuts.insert(n);
@@ -106,7 +109,7 @@ std::vector<size_t> CutPoints(const Writes& writes) {
     for (size_t i = 1; i <= writes.size(); ++i) {
         if (i < writes.size() && Phase(writes[i]) == Phase(writes[start])) continue;
         // The phase holds writes start..i-1; cutting after write k leaves k writes done.
-        const size_t first = kBoundariesOnly ? 0 : Phase(writes[start]).first ? 2 : 4;
+        const size_t first = boundariesOnly ? 0 : Phase(writes[start]).first ? 2 : 4;
         for (size_t k = start + 1; k <= start + first && k <= i; ++k) cuts.insert(k);
         cuts.insert(i);
         start = i;
@@ -120,13 +123,20 @@ struct Road {
     // The run that is cut; the plain run after it is always "-p <dir>/ -confirmed".
     std::vector<std::string> extraArgs;
     bool safeCamera;
+    // The safe camera already runs exactly the file's images. Only the boundaries are cut, to
+    // keep the suite quick: a cut inside a partition phase breaks a sector as on the road before,
+    // and the cuts inside the signature sector have their own test.
+    bool sameImages;
 };
 
 const Road kRoads[] = {
     // The demo camera: pre-safe firmware, a signed image, package mode.
-    {"MigrationRoad", {}, false},
+    {"MigrationRoad", {}, false, false},
     // A safe camera with a recovery partition whose application is newer than the file's.
-    {"SignedRoad", {"-force"}, true},
+    {"SignedRoad", {"-force"}, true, false},
+    // A safe camera that runs the file's images (the demo camera after its update): "-force"
+    // writes them again, byte for byte.
+    {"SignedRoadSameImages", {"-force"}, true, true},
 };
 
 class PowerCutSweepTest : public ::testing::TestWithParam<std::tuple<int, int>> {
@@ -142,12 +152,18 @@ protected:
     const Road& road() const { return kRoads[std::get<0>(GetParam())]; }
 
     // The demo camera after a completed update (recovery partition, key block, signatures),
-    // then running safe firmware: an older image in the application partition, reported as a
-    // newer version, so that the update needs "-force"; and an older depth chip.
+    // then running safe firmware; unless it keeps the file's images, an older image in the
+    // application partition, reported as a newer version, so that the update needs "-force";
+    // and an older depth chip.
     void MakeSafeCamera() {
         const std::string state = base + "/state";
         const ProcessResult prepared = Sim(state, {"-p", fw, "-confirmed"});
         ASSERT_EQ(prepared.exitStatus, 0) << prepared.output;
+        for (const char* leftover : {"run.txt", "writes.txt"}) fs::remove(state + "/" + leftover);
+        if (road().sameImages) {
+            WriteText(state + "/device.txt", ReadText(state + "/device.txt") + "safe 1\n");
+            return;
+        }
         qxsim::SimSpiFlash spi;
         ASSERT_TRUE(spi.Load(state + "/spi.bin"));
         // The demo's old application image, as the demo set-up makes it.
@@ -161,7 +177,6 @@ protected:
         ASSERT_NE(at, std::string::npos) << settings;
         settings.replace(at, 11, " 1.0.70.40\n");
         WriteText(state + "/device.txt", settings + "safe 1\n");
-        for (const char* leftover : {"run.txt", "writes.txt"}) fs::remove(state + "/" + leftover);
     }
 
     ProcessResult Sim(const std::string& state, const std::vector<std::string>& args) {
@@ -187,6 +202,8 @@ protected:
 };
 
 TEST_P(PowerCutSweepTest, ThePlainRerunBringsTheCameraToTheUncutUpdate) {
+    const Bytes spiBefore = ReadBytes(base + "/state/spi.bin");
+    const Bytes ispBefore = ReadBytes(base + "/state/isp.bin");
     const std::string uncut = FreshState("uncut");
     const ProcessResult whole = Sim(uncut, CutRunArgs());
     ASSERT_EQ(whole.exitStatus, 0) << whole.output;
@@ -195,7 +212,7 @@ TEST_P(PowerCutSweepTest, ThePlainRerunBringsTheCameraToTheUncutUpdate) {
     const Writes writes = ReadWrites(uncut);
     ASSERT_GT(writes.size(), 100u);
 
-    const std::vector<size_t> cuts = CutPoints(writes);
+    const std::vector<size_t> cuts = CutPoints(writes, kBoundariesOnly || road().sameImages);
     const int part = std::get<1>(GetParam());
     for (size_t i = size_t(part); i < cuts.size(); i += kParts) {
         const size_t cut = cuts[i];
@@ -217,17 +234,23 @@ TEST_P(PowerCutSweepTest, ThePlainRerunBringsTheCameraToTheUncutUpdate) {
             EXPECT_TRUE(boot.Bootable(0x00000) || boot.Bootable(0x50000));
         }
 
+        // Writing the same bytes again up to a boundary leaves the camera as it was: nothing
+        // for a plain run to do, and nothing for it to change.
+        const bool asBefore = road().sameImages && ReadBytes(state + "/spi.bin") == spiBefore &&
+                              ReadBytes(state + "/isp.bin") == ispBefore;
         WriteText(state + "/device.txt", settings);
         const ProcessResult rerun = Sim(state, {"-p", fw, "-confirmed"});
-        EXPECT_EQ(rerun.exitStatus, 0) << rerun.output;
-        EXPECT_TRUE(ReadBytes(state + "/spi.bin") == spiAfter) << rerun.output;
-        EXPECT_TRUE(ReadBytes(state + "/isp.bin") == ispAfter) << rerun.output;
+        EXPECT_EQ(rerun.exitStatus, asBefore ? 251 : 0) << rerun.output;
+        EXPECT_TRUE(ReadBytes(state + "/spi.bin") == (asBefore ? spiBefore : spiAfter))
+            << rerun.output;
+        EXPECT_TRUE(ReadBytes(state + "/isp.bin") == (asBefore ? ispBefore : ispAfter))
+            << rerun.output;
         if (HasFailure()) break;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, PowerCutSweepTest,
-                         ::testing::Combine(::testing::Range(0, 2), ::testing::Range(0, kParts)),
+                         ::testing::Combine(::testing::Range(0, 3), ::testing::Range(0, kParts)),
                          [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
                              return std::string(kRoads[std::get<0>(info.param)].name) + "Part" +
                                     std::to_string(std::get<1>(info.param));

@@ -857,5 +857,76 @@ TEST_F(FlashkitCutTest, ACutInTheDepthChipStepIsRepairedByThePlainRerun) {
     }
 }
 
+// A safe camera that already runs the file's images, updated again with "-force" (the signed
+// road): the camera rewrites the application partition sector by sector with the same bytes, then
+// the signature sector is erased and written.
+class SameImageCutTest : public FlashkitCutTest {
+protected:
+    void SetUp() override {
+        FlashkitCutTest::SetUp();
+        settings["safe"] = "1";
+        SaveSettings();
+        before = SavedSpi();
+        std::filesystem::copy_file(state + "/spi.bin", pristine,
+                                   std::filesystem::copy_options::overwrite_existing);
+        const ProcessResult r = Sim(forced);
+        ASSERT_EQ(r.exitStatus, 0) << r.output;
+        uncut = SavedSpi();
+        writes = Writes();
+    }
+
+    const std::vector<std::string> forced = {"-p", "fw", "-confirmed", "-force"};
+    // The camera before the forced update.
+    fixtures::Bytes before;
+};
+
+// A cut in the signature sector leaves the camera running the file's image and showing the
+// file's version, without the image's signatures. A plain run takes its firmware for older than
+// the file, says why, and finishes the update as for any older camera, with the same
+// confirmation.
+TEST_F(SameImageCutTest, ACutInTheSignatureSectorIsRepairedByThePlainRerun) {
+    struct Case {
+        const char* name;
+        bool firstPage;  // the cut follows the first page (signature 1), else the erase
+        std::vector<std::string> args;
+        std::string input;
+    };
+    const Case cases[] = {
+        {"both signatures erased", false, {"-p", "fw", "-confirmed"}, ""},
+        {"both signatures erased, interactive", false, {"-p", "fw"}, "y\n"},
+        {"second signature erased", true, {"-p", "fw", "-confirmed"}, ""},
+    };
+    const std::string interrupted =
+        "\nThe firmware update on the device was interrupted: its signatures are missing.\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CutRun(Through(c.firstPage ? "program" : "erase", 0xA7000), forced);
+        const ProcessResult r = Sim(c.args, c.input);
+        EXPECT_EQ(r.exitStatus, 0) << r.output;
+        EXPECT_TRUE(Contains(r.output, "Current Firmware Revision is: 1.0.70.30\n")) << r.output;
+        EXPECT_TRUE(Contains(r.output, interrupted)) << r.output;
+        EXPECT_FALSE(Contains(r.output, "No upgrade is required.")) << r.output;
+        if (!c.input.empty()) {
+            const size_t prompt =
+                r.output.find("\n\nDo you like proceed to update firmware and TOLVAR (Y or N)?");
+            EXPECT_NE(prompt, std::string::npos) << r.output;
+            EXPECT_LT(r.output.find(interrupted), prompt) << r.output;
+        }
+        EXPECT_TRUE(Contains(r.output, "\nFirmware update succeeded.\n")) << r.output;
+        EXPECT_TRUE(SavedSpi() == uncut);
+    }
+}
+
+// Rewriting a whole sector with the same bytes changes nothing: a cut there leaves the camera
+// exactly as it was, and a plain run still finds nothing to update.
+TEST_F(SameImageCutTest, ACutBetweenWholeSectorsLeavesTheCameraAsItWas) {
+    CutRun(Through("device-erase", 0x1000) - 1, forced);
+    EXPECT_TRUE(SavedSpi() == before);
+    const ProcessResult r = Sim({"-p", "fw", "-confirmed"});
+    EXPECT_EQ(r.exitStatus, 251) << r.output;
+    EXPECT_TRUE(Contains(r.output, kNotNewer)) << r.output;
+    EXPECT_TRUE(NothingWritten());
+}
+
 }  // namespace
 }  // namespace flashkit_test
