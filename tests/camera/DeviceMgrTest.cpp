@@ -171,6 +171,8 @@ TEST_F(DeviceManager, ACameraWithoutSerialNumberHidesNoOtherAndIsRetriedThirtyTi
         NodeSerialReader reader(sim, c.serials);
         fresh.setSerialNumberReader(&reader);
         sim.Log().Clear();
+        // Only the pauses move the camera's clock, however slowly the scan itself runs.
+        sim.Clock().SetEventDriven();
         const int64_t start = sim.Clock().NowNs(CLOCK_MONOTONIC);
         int32_t depth, lr, third;
         EXPECT_TRUE(fresh.findCamera(int32_t(c.good), &depth, &lr, &third));
