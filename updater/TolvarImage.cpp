@@ -129,14 +129,11 @@ bool CTolvarImage::RunUpdate(QXDevice& device, CFlashFileSystem& fs, bool rectif
                              bool skipFile204) {
     m_flash->SetProgress(true);
 
-    // The calibration region is never erased, so it names the camera also after an
-    // interrupted update.
-    uint8_t region[kSectorSize];
-    if (!m_flash->ReadPages(kCalibrationAddress, region, kPagesPerSector)) {
+    uint32_t serial = 0;
+    if (!ReadCameraSerial(&serial)) {
         std::printf("\nCannot read the camera's calibration region\n");
         return false;
     }
-    const uint32_t serial = qx::LoadLe32(region + kSerialOffset);
     const bool hostCopy = !m_backupDirectory.empty();
     const std::string backup = hostCopy ? TolvarBackupPath(m_backupDirectory, serial) : "";
 
@@ -251,11 +248,18 @@ bool CTolvarImage::BackupUpdateCompleted(const TolvarSavedData& saved, bool* com
     return true;
 }
 
-bool CTolvarImage::InterruptedUpdatePending() {
-    if (!m_flash || m_backupDirectory.empty()) return false;
+bool CTolvarImage::ReadCameraSerial(uint32_t* serial) {
+    // The calibration region is never erased, so it names the camera also after an
+    // interrupted update.
     uint8_t region[kSectorSize];
     if (!m_flash->ReadPages(kCalibrationAddress, region, kPagesPerSector)) return false;
-    const uint32_t serial = qx::LoadLe32(region + kSerialOffset);
+    *serial = qx::LoadLe32(region + kSerialOffset);
+    return true;
+}
+
+bool CTolvarImage::InterruptedUpdatePending() {
+    uint32_t serial = 0;
+    if (!m_flash || m_backupDirectory.empty() || !ReadCameraSerial(&serial)) return false;
     std::unique_ptr<TolvarSavedData> saved(new TolvarSavedData);
     if (LoadTolvarBackup(TolvarBackupPath(m_backupDirectory, serial), serial, *saved) !=
         TolvarBackupState::Loaded) {

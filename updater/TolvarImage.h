@@ -63,6 +63,8 @@ public:
 
 private:
     bool RunUpdate(QXDevice& device, CFlashFileSystem& fs, bool rectify, bool skipFile204);
+    // The serial number the calibration region holds; false when it cannot be read.
+    bool ReadCameraSerial(uint32_t* serial);
     // The camera's data: from the backup of an interrupted update, else from the flash. restored
     // tells which.
     bool GatherSavedData(CFlashFileSystem& fs, uint32_t serial, const std::string& backup,

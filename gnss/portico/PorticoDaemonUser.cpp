@@ -2,8 +2,6 @@
 // server and GNM's directory setup.
 #include "PorticoDaemonUser.h"
 
-#include "PorticoFile.h"
-
 #include <errno.h>
 #include <fcntl.h>
 #include <pthread.h>
@@ -12,6 +10,8 @@
 #include <unistd.h>
 
 #include <string>
+
+#include "PorticoFile.h"
 
 gid_t portico_GetDaemonGid(void) {
     gid_t gid = PORTICO_DAEMON_UID;

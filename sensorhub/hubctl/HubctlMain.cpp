@@ -358,7 +358,8 @@ int HubctlMain(int argc, char** argv) {
 
     // Before any hub is brought up: a hub's camera starts a thread.
     std::optional<StopSignals> stopSignals;
-    if (mode == Mode::Log || mode == Mode::Measure) stopSignals.emplace({SIGINT, SIGTERM, SIGHUP}, true);
+    if (mode == Mode::Log || mode == Mode::Measure)
+        stopSignals.emplace({SIGINT, SIGTERM, SIGHUP}, true);
 
     std::unique_ptr<conf> configuration;
     try {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "ExecChild.h"
+
 // Runs a program whose standard input is a pipe that stays open and empty for the whole run (as
 // in "sleep 3 | program"), with standard output and error captured together.
 struct PipeRun {
@@ -34,12 +36,7 @@ struct PipeRun {
             close(in[1]);
             close(out[0]);
             close(out[1]);
-            for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
-            std::vector<char*> argv{const_cast<char*>(program.c_str())};
-            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(program.c_str(), argv.data());
-            _exit(127);
+            ExecChild(program, args, env);
         }
         close(in[0]);
         close(out[1]);

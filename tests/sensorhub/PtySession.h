@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "ExecChild.h"
+
 // Runs a program on a pseudo-terminal (echo off) and lets a test type lines and wait for text.
 class PtySession {
 public:
@@ -27,12 +29,7 @@ public:
         tio.c_cc[VMIN] = 1;
         pid_ = forkpty(&master_, nullptr, &tio, nullptr);
         if (pid_ == 0) {
-            for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
-            std::vector<char*> argv{const_cast<char*>(program.c_str())};
-            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(program.c_str(), argv.data());
-            _exit(127);
+            ExecChild(program, args, env);
         }
     }
     ~PtySession() {

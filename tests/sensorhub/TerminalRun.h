@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "ExecChild.h"
+
 // Runs a program as a login shell would on its terminal: standard input and error on a
 // pseudo-terminal with the kernel's default settings (line editing, signal keys, output
 // processing), which is the program's controlling terminal; standard output on the same terminal,
@@ -43,12 +45,7 @@ public:
             sigprocmask(SIG_SETMASK, &none, nullptr);
             ::signal(SIGPIPE, sigpipe);
             if (ignored != 0) ::signal(ignored, SIG_IGN);
-            for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
-            std::vector<char*> argv{const_cast<char*>(program.c_str())};
-            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(program.c_str(), argv.data());
-            _exit(127);
+            ExecChild(program, args, env);
         }
         if (outputToPipe) {
             close(out[1]);
