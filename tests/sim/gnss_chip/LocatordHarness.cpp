@@ -264,11 +264,16 @@ LocatordHarness::LocatordHarness(std::string program) : m_program(RealPath(progr
 
 LocatordHarness::~LocatordHarness() {
     if (m_daemon > 0 && alive()) stop(SIGKILL, 2000);
-    // A started process still held in its write (a test that failed before drain()) has not
-    // forked: ending it leaves no daemon.
+    // A started process not drained (a test that failed before drain() or in it), and the
+    // daemon it may have forked, which is then this subreaper's child.
     if (m_first > 0) {
         kill(m_first, SIGKILL);
         waitpid(m_first, nullptr, 0);
+        const pid_t daemon = FindChildRunning(getpid(), m_program);
+        if (daemon > 0) {
+            kill(daemon, SIGKILL);
+            waitpid(daemon, nullptr, 0);
+        }
     }
     if (m_held >= 0) close(m_held);
     const std::string reports = TakeSanitizerReports();
