@@ -534,6 +534,10 @@ void gnssServer_UnblockStopSignals(void) {
     pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
 }
 
+void gnssServer_StopSignalSet(sigset_t* set) {
+    StopSignals(set);
+}
+
 int32_t gnssServer_Start(void) {
     static const char* const fn = "gnssServer_Start";
     SERVER_TRACE(LBS_OSA_SEV_FLOW, "+%s", fn);

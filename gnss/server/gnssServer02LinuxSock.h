@@ -1,6 +1,8 @@
 #pragma once
 // The client socket "/tmp/gnss": its thread sets the socket up, gives up root and then serves up
 // to 11 clients, reading their frames and handing them to the dispatcher, until a stop signal.
+#include <signal.h>
+
 #include <cstdint>
 
 #include "PorticoDaemonUser.h"
@@ -23,6 +25,8 @@
 // ends the process at once.
 void gnssServer_BlockStopSignals(void);
 void gnssServer_UnblockStopSignals(void);
+// The set of those stop signals.
+void gnssServer_StopSignalSet(sigset_t* set);
 // Starts the socket server thread and waits for it. Returns 1 when the thread cannot start or
 // the set-up or the switch to the daemon's user fails, 0 once the loop has ended on a stop
 // signal; the caller stops the modules and ends the process with that code.

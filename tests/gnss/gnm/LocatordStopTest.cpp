@@ -1,7 +1,8 @@
 // The real locatord stopped by the init system, after its switch to its own user: SIGTERM ends
 // every session the chip still runs, stops the modules and exits 0; a restart brings the chip
 // up as before; a second SIGTERM during the stop ends the daemon at once. SIGINT, SIGHUP and
-// SIGQUIT stop it the same way, and so does a stop signal that comes while it is still starting.
+// SIGQUIT stop it the same way, and so does a stop signal that comes while it is still starting,
+// or even before it has forked.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -30,6 +31,7 @@ using Clock = std::chrono::steady_clock;
 constexpr uint32_t kRegisterClient = 61, kServiceStart = 0, kPeriodicFix = 3, kAddFence = 12,
                    kRegPosCache = 17;
 const char* const kHalLog = "/var/log/gnss/GNSS_HAL.log";
+const char* const kServerLog = "/var/log/gnss/GNSS_SERVER.log";
 
 // A triangle around the simulated fix, event type 1 (entering), latency 100 ms.
 Bytes Triangle() {
@@ -210,5 +212,45 @@ TEST_F(LocatordStopTest, AStopSignalWhileStartingStopsInOrder) {
     ASSERT_TRUE(WIFEXITED(st)) << "ended by signal " << WTERMSIG(st);
     EXPECT_EQ(WEXITSTATUS(st), 0);
 }
+
+// A stop signal that reaches locatord before its fork, while it is held writing its opening
+// lines into a full pipe (a log reader that has stalled), still stops the daemon it forks, in
+// order, and the started process's exit status says the start was stopped: 128 + the signal.
+// The daemon then runs as its own user, as on a board.
+class LocatordSignalledBeforeForkTest : public LocatordStopTest,
+                                        public ::testing::WithParamInterface<int> {};
+
+TEST_P(LocatordSignalledBeforeForkTest, TheDaemonItForksStopsInOrder) {
+    const int sig = GetParam();
+    ASSERT_TRUE(m_harness.startHeld());
+    ASSERT_TRUE(m_harness.heldBeforeFork(10000)) << "not held in a write before its fork";
+    ASSERT_EQ(kill(m_harness.firstPid(), sig), 0);
+    ASSERT_TRUE(m_harness.drain(10000)) << "no daemon forked: " << m_harness.output();
+
+    const int first = m_harness.firstExitStatus();
+    EXPECT_TRUE(WIFEXITED(first) && WEXITSTATUS(first) == 128 + sig)
+        << "started process: "
+        << (WIFEXITED(first) ? "exit " + std::to_string(WEXITSTATUS(first))
+                             : std::string("signal ") + sigabbrev_np(WTERMSIG(first)));
+    EXPECT_NE(m_harness.output().find("Lbs_LinuxDaemon: Child created, exiting\n"),
+              std::string::npos)
+        << m_harness.output();
+
+    const int st = m_harness.waitForEnd(10000);
+    ASSERT_NE(st, -1) << "daemon left running";
+    ASSERT_TRUE(WIFEXITED(st)) << "daemon ended by signal " << sigabbrev_np(WTERMSIG(st));
+    EXPECT_EQ(WEXITSTATUS(st), 0);
+    // Taken by its socket server, the way every stop in order begins.
+    const std::string taken = "FdHandler: signal " + std::to_string(sig) + " received, stopping";
+    EXPECT_NE(LocatordHarness::readFile(kServerLog).find(taken), std::string::npos)
+        << LocatordHarness::readFile(kServerLog);
+    EXPECT_EQ(LocatordHarness::connectClient(0), -1) << "something still serves /tmp/gnss";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, LocatordSignalledBeforeForkTest,
+                         ::testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(sigabbrev_np(info.param));
+                         });
 
 }  // namespace

@@ -20,11 +20,13 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "GnssSandbox.h"
 
@@ -138,23 +140,91 @@ std::string RealPath(const std::string& path) {
     return realpath(path.c_str(), buf) != nullptr ? std::string(buf) : path;
 }
 
+// The command name and the state letter of the process ("" and 0 when it is gone).
+std::pair<std::string, char> NameAndStateOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(in, line)) return {"", 0};
+    const size_t open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || line.size() < close + 3)
+        return {"", 0};
+    return {line.substr(open + 1, close - open - 1), line[close + 2]};
+}
+
 // Children of parent that run the program (the daemon is found by what it runs, so that other
-// children of the test do not count).
-pid_t FindChildRunning(pid_t parent, const std::string& program) {
+// children of the test do not count); with endedToo also one that has ended and is not reaped
+// yet, known by its command name (its executable is no longer shown).
+pid_t FindChildRunning(pid_t parent, const std::string& program, bool endedToo = false) {
     DIR* d = opendir("/proc");
     if (d == nullptr) return -1;
+    // The kernel keeps the first 15 bytes of the program's file name as the command name.
+    const std::string comm = program.substr(program.rfind('/') + 1).substr(0, 15);
     pid_t found = -1;
     while (struct dirent* e = readdir(d)) {
         char* end = nullptr;
         const long pid = strtol(e->d_name, &end, 10);
         if (end == e->d_name || *end != '\0' || pid <= 0) continue;
         if (ParentOf(pid_t(pid)) != parent) continue;
-        if (ExeOf(pid_t(pid)) != program) continue;
+        if (ExeOf(pid_t(pid)) != program &&
+            !(endedToo && NameAndStateOf(pid_t(pid)) == std::make_pair(comm, 'Z'))) {
+            continue;
+        }
         found = pid_t(pid);
         break;
     }
     closedir(d);
     return found;
+}
+
+bool HasChild(pid_t parent) {
+    DIR* d = opendir("/proc");
+    if (d == nullptr) return false;
+    bool found = false;
+    while (struct dirent* e = readdir(d)) {
+        char* end = nullptr;
+        const long pid = strtol(e->d_name, &end, 10);
+        if (end == e->d_name || *end != '\0' || pid <= 0) continue;
+        if (ParentOf(pid_t(pid)) == parent) found = true;
+    }
+    closedir(d);
+    return found;
+}
+
+// Where the process sleeps in the kernel ("" when it runs or is gone).
+std::string WaitChannelOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/wchan");
+    std::string name;
+    std::getline(in, name);
+    return name == "0" ? std::string() : name;
+}
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Fills the pipe so that its next write waits for a reader; the bytes written are counted.
+bool FillPipe(int writeEnd, size_t* filled) {
+    // The smallest pipe the kernel gives: fewer bytes to put in and to read back.
+    fcntl(writeEnd, F_SETPIPE_SZ, 4096);
+    const int flags = fcntl(writeEnd, F_GETFL);
+    if (flags < 0 || fcntl(writeEnd, F_SETFL, flags | O_NONBLOCK) != 0) return false;
+    char chunk[4096];
+    memset(chunk, '.', sizeof chunk);
+    // Whole pages first, then single bytes until not even one fits.
+    for (size_t size : {sizeof chunk, size_t(1)}) {
+        for (;;) {
+            const ssize_t n = write(writeEnd, chunk, size);
+            if (n > 0) {
+                *filled += size_t(n);
+            } else if (n < 0 && errno == EAGAIN) {
+                break;
+            } else if (n < 0 && errno != EINTR) {
+                return false;
+            }
+        }
+    }
+    // The started process shares this open file: its writes must wait, not fail.
+    return fcntl(writeEnd, F_SETFL, flags) == 0;
 }
 
 struct InitArgs {
@@ -194,6 +264,18 @@ LocatordHarness::LocatordHarness(std::string program) : m_program(RealPath(progr
 
 LocatordHarness::~LocatordHarness() {
     if (m_daemon > 0 && alive()) stop(SIGKILL, 2000);
+    // A started process not drained (a test that failed before drain() or in it), and the
+    // daemon it may have forked, which is then this subreaper's child.
+    if (m_first > 0) {
+        kill(m_first, SIGKILL);
+        waitpid(m_first, nullptr, 0);
+        const pid_t daemon = FindChildRunning(getpid(), m_program);
+        if (daemon > 0) {
+            kill(daemon, SIGKILL);
+            waitpid(daemon, nullptr, 0);
+        }
+    }
+    if (m_held >= 0) close(m_held);
     const std::string reports = TakeSanitizerReports();
     if (!reports.empty()) ADD_FAILURE() << "locatord's sanitizer reports:\n" << reports;
 }
@@ -322,6 +404,67 @@ bool LocatordHarness::start(unsigned timeoutMs) {
     return m_daemon > 0;
 }
 
+bool LocatordHarness::startHeld() {
+    const DaemonEnvironment environment;
+    char* const argv[] = {&m_program[0], nullptr};
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    m_filling = 0;
+    if (!FillPipe(fds[1], &m_filling)) {
+        close(fds[0]);
+        close(fds[1]);
+        return false;
+    }
+    const pid_t first = fork();
+    if (first < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return false;
+    }
+    if (first == 0) {
+        dup2(fds[1], 1);
+        dup2(fds[1], 2);
+        execve(argv[0], argv, environment.get());
+        _exit(127);
+    }
+    close(fds[1]);
+    m_first = first;
+    m_held = fds[0];
+    m_output.clear();
+    return true;
+}
+
+bool LocatordHarness::heldBeforeFork(unsigned timeoutMs) const {
+    if (m_first <= 0) return false;
+    const auto t0 = Clock::now();
+    do {
+        if (EndsWith(WaitChannelOf(m_first), "pipe_write") && !HasChild(m_first)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (MsSince(t0) < long(timeoutMs));
+    return false;
+}
+
+bool LocatordHarness::drain(unsigned timeoutMs) {
+    if (m_first <= 0 || m_held < 0) return false;
+    const bool eof = readAll(m_held, timeoutMs);
+    close(m_held);
+    m_held = -1;
+    m_output.erase(0, std::min(m_filling, m_output.size()));
+    if (!eof) return false;
+    int st = 0;
+    if (waitpid(m_first, &st, 0) != m_first) return false;
+    m_first = -1;
+    m_firstStatus = st;
+    // Orphaned by the started process's end, the daemon is this subreaper's child now.
+    const auto t0 = Clock::now();
+    do {
+        m_daemon = FindChildRunning(getpid(), m_program, true);
+        if (m_daemon > 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (MsSince(t0) < long(timeoutMs));
+    return false;
+}
+
 bool LocatordHarness::startUnderInit(unsigned timeoutMs) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return false;
@@ -392,6 +535,11 @@ bool LocatordHarness::alive() const {
 int LocatordHarness::stop(int signal, unsigned timeoutMs) {
     if (m_daemon <= 0) return -1;
     kill(m_daemon, signal);
+    return waitForEnd(timeoutMs);
+}
+
+int LocatordHarness::waitForEnd(unsigned timeoutMs) {
+    if (m_daemon <= 0) return -1;
     const pid_t waited = m_init > 0 ? m_init : m_daemon;
     const auto t0 = Clock::now();
     int st = 0;

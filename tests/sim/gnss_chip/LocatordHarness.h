@@ -35,6 +35,18 @@ public:
     // Starts locatord from this process. Returns once the first process has exited and the
     // detached daemon is found; false when either did not happen within the time-out.
     bool start(unsigned timeoutMs = 5000);
+    // Starts locatord from this process as start() does, but with its standard output and
+    // error on a pipe that is already full, so that the started process is held in its first
+    // write until drain(). False when it could not be started.
+    bool startHeld();
+    // Whether the started process (startHeld) is blocked writing into the full pipe and has not
+    // forked yet; waits up to timeoutMs for it to get there.
+    bool heldBeforeFork(unsigned timeoutMs) const;
+    // Reads the pipe until every writer has closed it, reaps the started process and finds the
+    // daemon it forked, running or already ended. False when that did not happen in time.
+    bool drain(unsigned timeoutMs);
+    pid_t firstPid() const { return m_first; }
+
     // Starts locatord as the child of pid 1 of a new PID namespace. Returns once its opening
     // lines are read; the daemon is then that child (pid() is its pid as seen from here).
     bool startUnderInit(unsigned timeoutMs = 5000);
@@ -55,6 +67,8 @@ public:
 
     // Sends the signal and waits for the daemon to end; returns its wait status, -1 on time-out.
     int stop(int signal, unsigned timeoutMs = 5000);
+    // Waits for the daemon to end by itself; its wait status, -1 on time-out.
+    int waitForEnd(unsigned timeoutMs);
 
     // Makes a file the daemon needs after it gave up root (a chip simulator's pty) its user's.
     static bool handToDaemon(const std::string& path);
@@ -85,6 +99,9 @@ private:
     pid_t m_daemon = -1;
     pid_t m_init = -1;  // startUnderInit: pid 1 of the new namespace, as seen from here
     pid_t m_daemonNsPid = -1;
+    pid_t m_first = -1;    // startHeld: the started process, until drain() reaps it
+    int m_held = -1;       // startHeld: the pipe's read end, until drain()
+    size_t m_filling = 0;  // bytes put into the pipe before the start, not the program's
 };
 
 }  // namespace gnsssim
