@@ -58,6 +58,8 @@ private:
     bool SignaturesMatch();
     bool WriteApplication();
     bool FirmwareUpdateInterrupted();
+    // A whole set of signatures read from the camera signs its application partition's digests.
+    bool SignApplicationPartition(const uint8_t* signatures);
     bool TolvarUpdateInterrupted();
     void TolvarStep();
     void Restart();
@@ -97,7 +99,7 @@ private:
     uint32_t m_fileIspVersion = 0;
     uint32_t m_deviceIspVersion = 0;
     int m_comparison = 0;
-    // A signed write of the file's own image was cut short: older than the file.
+    // A signed write was cut short before its signatures were whole: older than the file.
     bool m_firmwareInterrupted = false;
     // The camera shows no depth-chip version, or its last depth-chip update was cut short:
     // older than any file's.

@@ -1,14 +1,20 @@
 // The firmware step on its three roads (signed, plain, migration) and the restart that ends the
 // run.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
+#include "RsaPublicDecrypt.h"
 #include "Updater.h"
 #include "UpdaterMessages.h"
 
 namespace flashkit {
 
 namespace {
+
+bool Erased(const uint8_t* bytes, size_t size) {
+    return std::all_of(bytes, bytes + size, [](uint8_t b) { return b == 0xFF; });
+}
 
 int WriteFailureCode(int write) {
     return (write == 0 || write == 1 || write == 2 || write == 9) ? kResultFile : kResultFailed;
@@ -40,9 +46,12 @@ bool Updater::ChooseRoad() {
     return false;
 }
 
-// A safe camera goes on running the file's image, and showing its version, when the signed write
-// of that same image is cut in the signature sector; only the signatures the sector holds then
-// tell that the update has to be finished.
+// A safe camera goes on running the image it was given, and showing its version, when the signed
+// write is cut before its signatures are whole; only the signature sector then tells that the
+// update has to be finished. A cut in the sector leaves one of its two signature pages erased; a
+// cut before the sector leaves the signatures of the image written before, which do not sign the
+// digests in the partition's header (the boot loader starts the partition only when its image
+// matches them). A whole set that signs them is the camera's own, whichever build it is.
 bool Updater::FirmwareUpdateInterrupted() {
     if (!m_package->SignaturesPresent()) return false;
     uint32_t status = 0;
@@ -52,8 +61,27 @@ bool Updater::FirmwareUpdateInterrupted() {
     }
     uint8_t held[512];
     if (!m_flash->ReadPages(CQX7Firmware::kSignatureAddress, held, 2)) return false;
-    return std::memcmp(held, m_package->GetSignature1(), 256) != 0 ||
-           std::memcmp(held + 256, m_package->GetSignature2(), 256) != 0;
+    if (Erased(held, kSignatureSize) || Erased(held + kSignatureSize, kSignatureSize)) return true;
+    return !SignApplicationPartition(held);
+}
+
+// True also when that cannot be told: a failed read, or a key in region 9 other than the
+// updater's, with which no signed write can be made anyway.
+bool Updater::SignApplicationPartition(const uint8_t* signatures) {
+    uint8_t region[512];
+    uint8_t header[256];
+    if (!m_flash->ReadPages(kKeyBlockAddress, region, 2) ||
+        (!IsBlankKeyBlock(region) && std::memcmp(region, m_key.bytes, kKeyBlockSize) != 0) ||
+        !m_flash->ReadPages(CQX7Firmware::kApplicationPartition, header, 1)) {
+        return true;
+    }
+    uint8_t data[32];
+    uint8_t code[32];
+    return RsaPublicDecrypt(signatures, kSignatureSize, data, m_key.bytes, kKeyBlockSize) &&
+           RsaPublicDecrypt(signatures + kSignatureSize, kSignatureSize, code, m_key.bytes,
+                            kKeyBlockSize) &&
+           std::memcmp(data, header + FirmwareImageHeader::kDataDigestOffset, 32) == 0 &&
+           std::memcmp(code, header + FirmwareImageHeader::kCodeDigestOffset, 32) == 0;
 }
 
 void Updater::FirmwareStep() {

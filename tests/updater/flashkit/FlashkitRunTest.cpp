@@ -928,5 +928,93 @@ TEST_F(SameImageCutTest, ACutBetweenWholeSectorsLeavesTheCameraAsItWas) {
     EXPECT_TRUE(NothingWritten());
 }
 
+// A safe camera that runs the file's images, signed with the key the updater trusts, and files of
+// the same version that differ from them: another build of the image, or the same image signed
+// with another key.
+class OtherBuildTest : public FlashkitCutTest {
+protected:
+    void SetUp() override {
+        FlashkitCutTest::SetUp();
+        settings["safe"] = "1";
+        ASSERT_TRUE(spi.Load(state + "/spi.bin"));
+        heldApp = app;
+    }
+
+    // Another build of the application image, reported as the file's version once it runs.
+    void AnotherBuild() {
+        app = fixtures::SampleHexImage(0x800, 0x6000, 3);
+        known.push_back({fixtures::CodeDigest(app), appVersion});
+    }
+
+    fixtures::HexImage heldApp;
+};
+
+// Whole signatures, whichever build or key they come from, leave a camera that shows the file's
+// version up to date: nothing is newer, nothing is written.
+TEST_F(OtherBuildTest, AWholeSignatureSetOfAnotherImageIsNotAnInterruptedUpdate) {
+    struct Case {
+        const char* name;
+        bool anotherBuild;
+        bool anotherKey;
+        // The camera keeps the other key in its key-block region, and the signatures it made.
+        bool cameraKeepsTheOtherKey;
+    };
+    const Case cases[] = {
+        {"another build of the same version", true, false, false},
+        {"the same build signed with another key", false, true, false},
+        {"the same build and key, another key on the camera than the updater's", false, true, true},
+    };
+    const fixtures::Bytes migrated = spi.Image();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app = heldApp;
+        spi.Poke(0, migrated.data(), migrated.size());
+        if (c.anotherBuild) AnotherBuild();
+        if (c.cameraKeepsTheOtherKey) {
+            const KeyBlock block = OtherKey().keyBlock();
+            spi.Poke(kKeyBlockAddress, block.bytes, sizeof(block.bytes));
+            const fixtures::Signature data = OtherKey().sign(fixtures::DataDigest(app));
+            const fixtures::Signature code = OtherKey().sign(fixtures::CodeDigest(app));
+            spi.Poke(0xA7000, data.data(), data.size());
+            spi.Poke(0xA7100, code.data(), code.size());
+        }
+        Save(c.anotherKey ? &OtherKey() : nullptr);
+        const ProcessResult r = Sim({"-p", "fw", "-confirmed"});
+        EXPECT_EQ(r.exitStatus, 251) << r.output;
+        EXPECT_TRUE(Contains(r.output, kNotNewer)) << r.output;
+        EXPECT_FALSE(Contains(r.output, "interrupted")) << r.output;
+        EXPECT_FALSE(Contains(r.output, "error 9")) << r.output;
+        EXPECT_TRUE(NothingWritten());
+    }
+}
+
+// A forced update to another build of the same version, cut after the partition's last page and
+// before the signature sector: the camera runs the new build under the old build's signatures.
+// The plain run finishes the update.
+TEST_F(OtherBuildTest, AForcedUpdateCutBeforeItsSignaturesIsFinishedByThePlainRerun) {
+    AnotherBuild();
+    Save();
+    ASSERT_TRUE(spi.Save(pristine));
+    const std::vector<std::string> forced = {"-p", "fw", "-confirmed", "-force"};
+    ASSERT_EQ(Sim(forced).exitStatus, 0);
+    uncut = SavedSpi();
+    writes = Writes();
+
+    CutRun(Through("erase", 0xA7000) - 1, forced);
+    const fixtures::Bytes cut = SavedSpi();
+    EXPECT_TRUE(std::equal(uncut.begin(), uncut.begin() + 0x50000, cut.begin()));
+    EXPECT_FALSE(
+        std::equal(uncut.begin() + 0xA7000, uncut.begin() + 0xA7200, cut.begin() + 0xA7000));
+    const ProcessResult r = Sim({"-p", "fw", "-confirmed"});
+    EXPECT_EQ(r.exitStatus, 0) << r.output;
+    EXPECT_TRUE(Contains(r.output, "Current Firmware Revision is: 1.0.70.30\n")) << r.output;
+    EXPECT_TRUE(Contains(
+        r.output,
+        "\nThe firmware update on the device was interrupted: its signatures are missing.\n"))
+        << r.output;
+    EXPECT_TRUE(Contains(r.output, "\nFirmware update succeeded.\n")) << r.output;
+    EXPECT_TRUE(SavedSpi() == uncut);
+}
+
 }  // namespace
 }  // namespace flashkit_test
