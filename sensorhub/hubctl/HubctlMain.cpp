@@ -407,6 +407,9 @@ int HubctlMain(int argc, char** argv) {
             TerminalMode terminal;
             const int r = terminal.raw();
             if (r < 0) return r;
+            // Every thread has started: from here on a stop signal also reaches a write of the
+            // log or of the results that standard output does not take.
+            stopSignals->Open();
             int ended;
             if (mode == Mode::Log) {
                 for (auto& h : hubs)
@@ -426,6 +429,9 @@ int HubctlMain(int argc, char** argv) {
                     if (h) h->dump_measure_results();
                 written = written && flushed(__LINE__);
             }
+            // One that came after the loop, while the results were written, ends the run as well.
+            if (ended <= 0)
+                if (const int signal = stopSignals->take()) ended = signal;
             status = endStatus(ended > 0 || written ? ended : kOutputFailed);
             if (restored < 0 && status == 0) status = restored;
             break;
