@@ -461,28 +461,34 @@ TEST_F(HubctlE2e, AStopSignalWhileTheOutputIsBlockedEndsTheRunInOrder) {
         const char* what;
         std::vector<std::string> args;
         int signal;
+        bool toPipe;  // else standard output is the terminal, which its reader stops reading
     };
     const Case cases[] = {
-        {"log, kill -TERM", {"-c", cfg, "-l"}, SIGTERM},
-        {"log, kill -INT", {"-c", cfg, "-l"}, SIGINT},
-        {"log, kill -HUP", {"-c", cfg, "-l"}, SIGHUP},
-        {"log of one hub, kill -TERM", {"-c", cfg, "-d", "0", "-l"}, SIGTERM},
-        {"measurement results, kill -TERM", {"-c", dir + "/fast.cfg", "-m"}, SIGTERM},
-        {"measurement results, kill -HUP", {"-c", dir + "/fast.cfg", "-m"}, SIGHUP},
+        {"log, kill -TERM", {"-c", cfg, "-l"}, SIGTERM, true},
+        {"log, kill -INT", {"-c", cfg, "-l"}, SIGINT, true},
+        {"log, kill -HUP", {"-c", cfg, "-l"}, SIGHUP, true},
+        {"log of one hub, kill -TERM", {"-c", cfg, "-d", "0", "-l"}, SIGTERM, true},
+        {"measurement results, kill -TERM", {"-c", dir + "/fast.cfg", "-m"}, SIGTERM, true},
+        {"measurement results, kill -HUP", {"-c", dir + "/fast.cfg", "-m"}, SIGHUP, true},
+        {"log on a terminal, kill -TERM", {"-c", cfg, "-l"}, SIGTERM, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (const char* log : {"/requests0.log", "/requests1.log"}) fs::remove(dir + log);
-        TerminalRun r(HUBCTL_SIM, c.args, {"HUBSIM_DIR=" + dir}, true);
+        TerminalRun r(HUBCTL_SIM, c.args, {"HUBSIM_DIR=" + dir}, c.toPipe);
         ASSERT_TRUE(r.started());
         const struct termios before = r.settings();
-        r.stallOutput();
+        if (c.toPipe)
+            r.stallOutput();
+        else
+            r.stallTerminal();
         ASSERT_TRUE(r.blockedWriting(STDOUT_FILENO, 30000)) << r.terminal();
         const size_t held = r.pendingOutput();
-        ASSERT_GT(held, 0u);
+        ASSERT_EQ(held > 0, c.toPipe);
 
         r.sendSignal(c.signal);
         EXPECT_EQ(r.wait(20000), 128 + c.signal) << r.terminal().substr(0, 2000);
+        // (A terminal's buffers would take no more either: the exit shows it was not waited on.)
         EXPECT_EQ(r.pendingOutput(), held) << "written after the signal";
 
         const struct termios after = r.settings();

@@ -102,8 +102,10 @@ public:
         });
     }
 
-    // The reader of the output pipe stops reading (it stays open): the program's writes fill it.
+    // The reader of the output pipe, or of the terminal, stops reading (it stays open): the
+    // program's writes fill it.
     void stallOutput() { outputStalled_ = true; }
+    void stallTerminal() { terminalStalled_ = true; }
     // Bytes the output pipe holds unread.
     size_t pendingOutput() const {
         int n = 0;
@@ -153,7 +155,8 @@ private:
 
     // Takes what the program wrote, so that it never waits on a full terminal or pipe.
     bool pump(int ms) {
-        pollfd p[2] = {{master_, POLLIN, 0}, {outputStalled_ ? -1 : pipe_, POLLIN, 0}};
+        pollfd p[2] = {{terminalStalled_ ? -1 : master_, POLLIN, 0},
+                       {outputStalled_ ? -1 : pipe_, POLLIN, 0}};
         if (poll(p, 2, ms) <= 0) return false;
         bool got = false;
         char buffer[4096];
@@ -177,6 +180,7 @@ private:
     int pipe_ = -1;
     bool exited_ = false;
     bool outputStalled_ = false;
+    bool terminalStalled_ = false;
     std::string terminal_;
     std::string output_;
     size_t cursor_ = 0;
