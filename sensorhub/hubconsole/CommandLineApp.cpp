@@ -684,9 +684,10 @@ void CommandLineApp::EndlessRead(unsigned n) {
             return;
         }
     }
-    // Held back before the reader starts, so that only this loop takes a stop signal: it ends
-    // the read as a key does, and then the run as the quit choice does. A write into a pipe
-    // whose reader has gone fails rather than ending the program, and ends the run the same way.
+    // Held back before the reader starts; the reader, which writes the records, then lets them
+    // reach it alone, and this loop sees them: a stop signal ends the read as a key does, and
+    // then the run as the quit choice does. A write into a pipe whose reader has gone fails
+    // rather than ending the program, and ends the run the same way.
     StopSignals stopSignals({SIGINT, SIGTERM}, true);
     clearerr(stdout);
     EndlessReadState state;
