@@ -24,8 +24,9 @@ bool outputTakesMore() {
            !(p.revents & (POLLERR | POLLHUP | POLLNVAL));
 }
 
-// Only async-signal-safe calls. With SA_RESTART a write this signal cut short is made again on
-// the descriptor as it is then: /dev/null once standard output was let go.
+// Only async-signal-safe calls. Installed without SA_RESTART: a write this signal cuts short
+// returns (EINTR, or the bytes written so far), also where a runtime runs the handler only once
+// the call has returned, and the next write goes to /dev/null once standard output was let go.
 void onStopSignal(int signal) {
     const int savedErrno = errno;
     int none = 0;
@@ -64,7 +65,7 @@ StopSignals::StopSignals(std::initializer_list<int> signals, bool ignorePipe) {
         struct sigaction catcher {};
         catcher.sa_handler = onStopSignal;
         catcher.sa_mask = held;
-        catcher.sa_flags = SA_RESTART;
+        catcher.sa_flags = 0;
         for (int s = 1; s < NSIG; ++s)
             if (sigismember(&held, s) == 1) sigaction(s, &catcher, &savedActions[s]);
     } else {

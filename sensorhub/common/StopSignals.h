@@ -26,7 +26,9 @@ public:
     StopSignals& operator=(const StopSignals&) = delete;
 
     // Lets the held signals reach the calling thread, the one that writes the output, from now on
-    // (a write it is blocked in is cut short by them). Called once every other thread has started.
+    // (a write it is blocked in is cut short by them: a write of standard output that fails with
+    // EINTR is the stop's, not a failure of the output). Called once every other thread has
+    // started.
     void Open();
     // Readable once a stop signal came; -1 when none can be taken (the signals then act as before).
     int fd() const { return wakeRead; }

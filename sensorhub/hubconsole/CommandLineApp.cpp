@@ -54,7 +54,7 @@ bool kbhit() {
     struct timeval tv {};
     const int ready = select(STDIN_FILENO + 1, &fds, nullptr, nullptr, &tv);
     if (ready < 0) {
-        printf("Error \n");
+        if (errno != EINTR) printf("Error \n");  // a stop signal is no error
         return false;
     }
     return ready > 0;
@@ -641,10 +641,14 @@ void CommandLineApp::ReaderThread(unsigned n, EndlessReadState& state, StopSigna
     // This thread writes the records: a stop signal reaches it, so that a write that standard
     // output does not take is cut short.
     stopSignals.Open();
-    // A write that failed ends the read as a key does; its error is noted for the run's end.
+    // A write that failed ends the read as a key does; its error is noted for the run's end. One
+    // that a stop signal cut short only drops what it held: the stop follows.
     const auto outputFailed = [&state] {
         if (!ferror(stdout)) return false;
-        state.outputError.store(errno != 0 ? errno : EIO);
+        const int error = errno;
+        clearerr(stdout);
+        if (error == EINTR) return false;
+        state.outputError.store(error != 0 ? error : EIO);
         return true;
     };
     std::cout << "Entering the thread, num entries = " << n << "\n";
