@@ -1,11 +1,52 @@
 #include "StopSignals.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+
+namespace {
+
+// What the handler reaches: there is one StopSignals at a time.
+std::atomic<int> noted{0};
+int wakeWrite = -1;
+int sink = -1;  // /dev/null, for a standard output that takes nothing more
+sigset_t handled;
+
+// Whether standard output would take a write now without waiting. A pipe that shows writable holds
+// a free page, so the next write of a stdio buffer fits.
+bool outputTakesMore() {
+    pollfd p{STDOUT_FILENO, POLLOUT, 0};
+    return poll(&p, 1, 0) == 1 && (p.revents & POLLOUT) &&
+           !(p.revents & (POLLERR | POLLHUP | POLLNVAL));
+}
+
+// Only async-signal-safe calls. Installed without SA_RESTART: a write this signal cuts short
+// returns (EINTR, or the bytes written so far), also where a runtime runs the handler only once
+// the call has returned, and the next write goes to /dev/null once standard output was let go.
+void onStopSignal(int signal) {
+    const int savedErrno = errno;
+    int none = 0;
+    if (noted.compare_exchange_strong(none, signal)) {
+        struct sigaction defaultAction {};
+        defaultAction.sa_handler = SIG_DFL;
+        sigemptyset(&defaultAction.sa_mask);
+        for (int s = 1; s < NSIG; ++s)
+            if (sigismember(&handled, s) == 1) sigaction(s, &defaultAction, nullptr);
+        if (sink >= 0 && !outputTakesMore()) dup2(sink, STDOUT_FILENO);
+        const char byte = 1;
+        const ssize_t ignored = write(wakeWrite, &byte, 1);
+        (void)ignored;
+    }
+    errno = savedErrno;
+}
+
+}  // namespace
+
 StopSignals::StopSignals(std::initializer_list<int> signals, bool ignorePipe) {
-    sigset_t held;
     sigemptyset(&held);
     for (const int signal : signals) {
         struct sigaction action {};
@@ -14,9 +55,23 @@ StopSignals::StopSignals(std::initializer_list<int> signals, bool ignorePipe) {
             sigaddset(&held, signal);
     }
     pthread_sigmask(SIG_BLOCK, &held, &savedMask);
-    descriptor = signalfd(-1, &held, SFD_NONBLOCK | SFD_CLOEXEC);
-    // Without the descriptor a blocked signal would never be seen: leave them as they were.
-    if (descriptor < 0) pthread_sigmask(SIG_SETMASK, &savedMask, nullptr);
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
+        wakeRead = ends[0];
+        wakeWrite = ends[1];
+        sink = open("/dev/null", O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        noted.store(0);
+        handled = held;
+        struct sigaction catcher {};
+        catcher.sa_handler = onStopSignal;
+        catcher.sa_mask = held;
+        catcher.sa_flags = 0;
+        for (int s = 1; s < NSIG; ++s)
+            if (sigismember(&held, s) == 1) sigaction(s, &catcher, &savedActions[s]);
+    } else {
+        // Without a way to wake the run a held signal would never be seen: leave them as they were.
+        pthread_sigmask(SIG_SETMASK, &savedMask, nullptr);
+    }
     if (ignorePipe) {
         struct sigaction ignore {};
         ignore.sa_handler = SIG_IGN;
@@ -27,14 +82,27 @@ StopSignals::StopSignals(std::initializer_list<int> signals, bool ignorePipe) {
 
 StopSignals::~StopSignals() {
     if (pipeIgnored) sigaction(SIGPIPE, &savedPipe, nullptr);
-    if (descriptor < 0) return;
-    close(descriptor);
+    if (wakeRead < 0) return;
+    // Held back in this thread again before the handler goes, then all put back as found.
+    pthread_sigmask(SIG_BLOCK, &held, nullptr);
+    for (int s = 1; s < NSIG; ++s)
+        if (sigismember(&held, s) == 1) sigaction(s, &savedActions[s], nullptr);
+    close(wakeRead);
+    close(wakeWrite);
+    wakeWrite = -1;
+    if (sink >= 0) close(sink);
+    sink = -1;
     pthread_sigmask(SIG_SETMASK, &savedMask, nullptr);
 }
 
+void StopSignals::Open() {
+    if (wakeRead >= 0) pthread_sigmask(SIG_UNBLOCK, &held, nullptr);
+}
+
 int StopSignals::take() {
-    if (descriptor < 0) return 0;
-    signalfd_siginfo info;
-    if (read(descriptor, &info, sizeof(info)) != ssize_t(sizeof(info))) return 0;
-    return int(info.ssi_signo);
+    if (wakeRead < 0) return 0;
+    const int signal = noted.load();
+    // The handler has already given the signals their default action back.
+    if (signal != 0) pthread_sigmask(SIG_UNBLOCK, &held, nullptr);
+    return signal;
 }

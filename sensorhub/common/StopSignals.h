@@ -7,10 +7,17 @@
 // Holds the given stop signals back from the calling thread, and from the threads it starts
 // meanwhile, for its lifetime, so that a run takes them where it can still stop the hubs and put
 // the terminal back instead of being ended at once. Made before any thread starts, so that none of
-// them can take a signal meant for the run. A signal the program was started ignoring (a job run
-// under nohup or in the background) stays ignored. With ignorePipe, SIGPIPE is ignored meanwhile,
-// so that output into a pipe whose reader has gone fails as a write instead of ending the program.
-// The destructor puts both back.
+// them can take a signal meant for the run; the thread that writes the run's output then opens
+// them for itself alone. A signal the program was started ignoring (a job run under nohup or in
+// the background) stays ignored. With ignorePipe, SIGPIPE is ignored meanwhile, so that output into
+// a pipe whose reader has gone fails as a write instead of ending the program.
+//
+// A stop signal is noted and makes fd() readable. When it comes while standard output takes
+// nothing more (a consumer that stopped reading, a terminal held), standard output is let go: its
+// descriptor is pointed at /dev/null, so that a write blocked on it ends and nothing more, not even
+// the flush at exit, waits on it. The shared open file is left as it is (no O_NONBLOCK): the shell
+// and the other programs on it see no change. Once a stop signal came, the next one ends the
+// process at once. Only one object may exist at a time; the destructor puts everything back.
 class StopSignals {
 public:
     StopSignals(std::initializer_list<int> signals, bool ignorePipe);
@@ -18,14 +25,22 @@ public:
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
 
-    // Readable while a signal waits; -1 when none could be made (the signals then act as before).
-    int fd() const { return descriptor; }
-    // Takes a waiting signal without waiting: its number, or 0 when none waits.
+    // Lets the held signals reach the calling thread, the one that writes the output, from now on
+    // (a write it is blocked in is cut short by them: a write of standard output that fails with
+    // EINTR is the stop's, not a failure of the output). Called once every other thread has
+    // started.
+    void Open();
+    // Readable once a stop signal came; -1 when none can be taken (the signals then act as before).
+    int fd() const { return wakeRead; }
+    // The stop signal that came, or 0. Taking one begins the stop: another stop signal then ends
+    // the process at once, whichever thread it reaches.
     int take();
 
 private:
+    sigset_t held;
     sigset_t savedMask;
-    struct sigaction savedPipe;
+    struct sigaction savedActions[NSIG] {};
+    struct sigaction savedPipe {};
     bool pipeIgnored = false;
-    int descriptor = -1;
+    int wakeRead = -1;
 };

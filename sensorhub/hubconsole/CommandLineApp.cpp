@@ -54,7 +54,7 @@ bool kbhit() {
     struct timeval tv {};
     const int ready = select(STDIN_FILENO + 1, &fds, nullptr, nullptr, &tv);
     if (ready < 0) {
-        printf("Error \n");
+        if (errno != EINTR) printf("Error \n");  // a stop signal is no error
         return false;
     }
     return ready > 0;
@@ -610,8 +610,9 @@ int CommandLineApp::ReadAndPrint(unsigned n) {
                                            : uctlControl.AsynchronousRead(records.data(), int(n));
     const int error = errno;
     if (result <= 0 || unsigned(result) > n) {
-        // An empty FIFO is nothing to read yet, not a failure.
-        if (result <= 0 && error == EAGAIN) return 0;
+        // An empty FIFO, or a wait that a stop signal cut short, is nothing to read yet, not a
+        // failure.
+        if (result <= 0 && (error == EAGAIN || error == EINTR)) return 0;
         std::cout << "Failed to read with status " << result << "\n";
         return -1;
     }
@@ -636,15 +637,29 @@ void CommandLineApp::ReadMultipleEntries() {
     if (!Read(unsigned(*n))) printf("Nothing to read\n");
 }
 
-void CommandLineApp::ReaderThread(unsigned n, std::atomic<bool>& running) {
+void CommandLineApp::ReaderThread(unsigned n, EndlessReadState& state, StopSignals& stopSignals) {
+    // This thread writes the records: a stop signal reaches it, so that a write that standard
+    // output does not take is cut short.
+    stopSignals.Open();
+    // A write that failed ends the read as a key does; its error is noted for the run's end. One
+    // that a stop signal cut short only drops what it held: the stop follows.
+    const auto outputFailed = [&state] {
+        if (!ferror(stdout)) return false;
+        const int error = errno;
+        clearerr(stdout);
+        if (error == EINTR) return false;
+        state.outputError.store(error != 0 ? error : EIO);
+        return true;
+    };
     std::cout << "Entering the thread, num entries = " << n << "\n";
     // Each read waits for records at most as long as the pause after an empty read, so a
     // streaming hub is read as its records come and the stop flag is seen within that time.
     uctlControl.Proxy().SetReadWait(kEmptyReadPauseMs);
     int empty = 0;
     for (;;) {
-        if (!running.load()) break;
+        if (!state.running.load() || outputFailed()) break;
         printf("Thread iteration, press enter break\n");
+        if (outputFailed()) break;
         const int read = ReadAndPrint(n);
         if (read > 0) {
             empty = 0;
@@ -653,12 +668,13 @@ void CommandLineApp::ReaderThread(unsigned n, std::atomic<bool>& running) {
         printf("FIFO is empty\n");
         if (++empty > 20) break;
         // A read that waited has paused already; a failed one pauses here.
-        if (read < 0) sleepWhileRunning(kEmptyReadPauseMs, running);
+        if (read < 0) sleepWhileRunning(kEmptyReadPauseMs, state.running);
     }
     uctlControl.Proxy().SetReadWait(-1);
     printf("==========================================\n");
     printf("Endless read stopped\n");
     printf("==========================================\n");
+    state.ended.store(true);
 }
 
 void CommandLineApp::EndlessRead(unsigned n) {
@@ -672,19 +688,35 @@ void CommandLineApp::EndlessRead(unsigned n) {
             return;
         }
     }
-    // Held back before the reader starts, so that only this loop takes a stop signal: it ends
-    // the read as a key does, and then the run as the quit choice does.
-    StopSignals stopSignals({SIGINT, SIGTERM}, false);
-    std::atomic<bool> running{true};
-    std::thread reader(&CommandLineApp::ReaderThread, this, n, std::ref(running));
+    // Held back before the reader starts; the reader, which writes the records, then lets them
+    // reach it alone, and this loop sees them: a stop signal ends the read as a key does, and
+    // then the run as the quit choice does. A write into a pipe whose reader has gone fails
+    // rather than ending the program, and ends the run the same way.
+    StopSignals stopSignals({SIGINT, SIGTERM}, true);
+    clearerr(stdout);
+    EndlessReadState state;
+    std::thread reader(&CommandLineApp::ReaderThread, this, n, std::ref(state),
+                       std::ref(stopSignals));
     int signal = 0;
-    while (!kbhit() && (signal = stopSignals.take()) == 0) Sleep(10);
+    bool opened = false;
+    while (!kbhit() && (signal = stopSignals.take()) == 0 && state.outputError.load() == 0) {
+        // A reader that has stopped by itself takes no signal any more: this thread does.
+        if (!opened && state.ended.load()) {
+            stopSignals.Open();
+            opened = true;
+        }
+        Sleep(10);
+    }
     printf("Thread will be stopped\n");
-    running.store(false);
+    state.running.store(false);
     reader.join();
     printf("Thread has stopped\n");
     if (signal == 0) signal = stopSignals.take();
     if (signal != 0) ExitApplication(128 + signal);
+    if (const int error = state.outputError.load()) {
+        fprintf(stderr, "Failed to write to standard output: %s\n", std::strerror(error));
+        ExitApplication(1);
+    }
 }
 
 void CommandLineApp::ConfigPrintFiltersMenu() {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "CommandLineConfiguration.h"
+#include "StopSignals.h"
 #include "UctlControl.h"
 
 // Sleeps with nanosleep for the given milliseconds.
@@ -79,7 +80,13 @@ private:
                                        std::initializer_list<long long> allowed);
     std::optional<std::string> ReadFileName(const char* prompt);
     std::optional<unsigned> ReadEepromOffset();
-    void ReaderThread(unsigned n, std::atomic<bool>& running);
+    // What the endless read's two threads share.
+    struct EndlessReadState {
+        std::atomic<bool> running{true};
+        std::atomic<bool> ended{false};   // the reader has stopped by itself
+        std::atomic<int> outputError{0};  // errno of a write to standard output that failed
+    };
+    void ReaderThread(unsigned n, EndlessReadState& state, StopSignals& stopSignals);
     // Reads up to n records and prints them: the count, 0 when none was there yet, -1 after a
     // failure (printed).
     int ReadAndPrint(unsigned n);

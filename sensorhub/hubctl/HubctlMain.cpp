@@ -102,9 +102,17 @@ void outputFailed(int line, const char* function) {
     fprintf(stderr, "main:%d %s() standard output: %s\r\n", line, function, std::strerror(error));
 }
 
+// A write of standard output that a stop signal cut short: what it held is dropped and the stop
+// follows; the output itself has not failed.
+bool cutShort() {
+    if (errno != EINTR) return false;
+    clearerr(stdout);
+    return true;
+}
+
 // Flushes standard output; false, with the error line, when it took no more.
 bool flushed(int line) {
-    if (fflush(stdout) == 0) return true;
+    if (fflush(stdout) == 0 || cutShort()) return true;
     outputFailed(line, "main");
     return false;
 }
@@ -189,6 +197,7 @@ int do_log(int fd, int index) {
                            "/dev/" STM32L051_DEVICE_FILE_NAME "-%d: %u,%15llu,%10u\r\n", index,
                            r.handle, (unsigned long long)r.hw_time_stamp, r.hw_frame_id);
         if (len > 0 && fwrite(entry_str, 1, size_t(len), stdout) != size_t(len)) {
+            if (cutShort()) return 0;  // the rest of the records are dropped
             outputFailed(__LINE__, "do_log");
             return kOutputFailed;
         }
@@ -207,7 +216,7 @@ int log_data(int fd0, int fd1, int timeout_s, StopSignals* stop) {
     long long remaining = budget;
     for (;;) {
         // Into a pipe, a reader that has gone shows here.
-        if (fflush(stdout) != 0) {
+        if (fflush(stdout) != 0 && !cutShort()) {
             outputFailed(__LINE__, "log_data");
             return kOutputFailed;
         }
@@ -411,9 +420,13 @@ int HubctlMain(int argc, char** argv) {
             if (mode == Mode::Log) {
                 for (auto& h : hubs)
                     if (h) h->set_state(STM32L051_START);
+                // Every thread has started: from here on a stop signal also reaches a write of
+                // the log or of the results that standard output does not take.
+                stopSignals->Open();
                 ended = log_data(hub0 ? hub0->fd() : -1, hub1 ? hub1->fd() : -1, int(timeout),
                                  &*stopSignals);
             } else {
+                stopSignals->Open();
                 ended = measure(hub0, hub1, &*stopSignals);
             }
             for (auto& h : hubs)
@@ -426,6 +439,9 @@ int HubctlMain(int argc, char** argv) {
                     if (h) h->dump_measure_results();
                 written = written && flushed(__LINE__);
             }
+            // One that came after the loop, while the results were written, ends the run as well.
+            if (ended <= 0)
+                if (const int signal = stopSignals->take()) ended = signal;
             status = endStatus(ended > 0 || written ? ended : kOutputFailed);
             if (restored < 0 && status == 0) status = restored;
             break;

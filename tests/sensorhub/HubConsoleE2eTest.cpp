@@ -18,6 +18,7 @@
 
 #include "OutputTargets.h"
 #include "PtySession.h"
+#include "TerminalRun.h"
 
 namespace {
 
@@ -402,6 +403,70 @@ TEST_F(HubConsoleE2e, StopSignalEndsAnEndlessReadAsTheQuitChoiceDoes) {
         if (!c.streaming) {
             EXPECT_EQ(log.find("SET_STATE"), std::string::npos) << log;
         }
+    }
+}
+
+// The hub's last requests once a run has ended as the quit choice ends it: streaming stopped, then
+// the device closed.
+bool EndsStoppedAndClosed(const std::string& log) {
+    const std::string last = "SET_STATE value=0 state=START -> 0\nUNINIT state=STOP -> 0\n";
+    return log.size() >= last.size() &&
+           log.compare(log.size() - last.size(), last.size(), last) == 0;
+}
+
+// An endless read into a pipe whose consumer stopped reading: a stop signal still ends the read and
+// then the run as the quit choice does, and nothing more reaches the stalled output (neither the
+// records read meanwhile nor the closing lines).
+TEST_F(HubConsoleE2e, StopSignalWhileTheOutputIsBlockedEndsTheRunInOrder) {
+    struct Case {
+        std::vector<std::string> args;
+        int signal;
+    };
+    const Case cases[] = {
+        {{"-r", "-b"}, SIGTERM},
+        {{"-r", "-b"}, SIGINT},
+        {{"-r"}, SIGTERM},
+        {{"-r", "-a"}, SIGINT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args) + " " + std::to_string(c.signal));
+        fs::remove(dir + "/requests0.log");
+        TerminalRun r(HUBCONSOLE_SIM, c.args, {"HUBSIM_DIR=" + dir}, true);
+        ASSERT_TRUE(r.started());
+        const struct termios before = r.settings();
+        r.stallOutput();
+        ASSERT_TRUE(r.blockedWriting(STDOUT_FILENO, 30000)) << r.terminal();
+        const size_t held = r.pendingOutput();
+        ASSERT_GT(held, 0u);
+
+        r.sendSignal(c.signal);
+        EXPECT_EQ(r.wait(20000), 128 + c.signal) << r.terminal().substr(0, 2000);
+        EXPECT_EQ(r.pendingOutput(), held) << "written after the signal";
+        const struct termios after = r.settings();
+        EXPECT_EQ(after.c_lflag, before.c_lflag);
+        EXPECT_EQ(after.c_iflag, before.c_iflag);
+        const std::string log = readText("requests0.log");
+        EXPECT_TRUE(EndsStoppedAndClosed(log)) << log;
+    }
+}
+
+// "hubconsole -r | head -n 3": once the consumer has gone, the endless read ends as a key ends it
+// and the run as the quit choice does, with a line on standard error and exit status 1.
+TEST_F(HubConsoleE2e, AnEndlessReadIntoAClosedPipeEndsAsTheQuitChoiceDoes) {
+    const std::vector<std::string> modes[] = {{"-r", "-b"}, {"-r"}, {"-r", "-a"}};
+    for (const auto& args : modes) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        fs::remove(dir + "/requests0.log");
+        TerminalRun r(HUBCONSOLE_SIM, args, {"HUBSIM_DIR=" + dir}, true);
+        ASSERT_TRUE(r.started());
+        ASSERT_TRUE(r.readLines(3, 30000)) << r.terminal();
+        r.closeOutput();
+        EXPECT_EQ(r.wait(20000), 1) << r.terminal().substr(0, 2000);
+        EXPECT_TRUE(
+            std::regex_search(r.terminal(), std::regex("standard output: Broken pipe\r?\n")))
+            << r.terminal().substr(0, 2000);
+        const std::string log = readText("requests0.log");
+        EXPECT_TRUE(EndsStoppedAndClosed(log)) << log;
     }
 }
 

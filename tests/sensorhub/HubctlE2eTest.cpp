@@ -19,6 +19,18 @@
 
 namespace {
 
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
@@ -441,6 +453,110 @@ TEST_F(HubctlE2e, AStopSignalIgnoredFromTheStartDoesNotEndTheLog) {
         r.sendSignal(signal);
         r.send("x");
         EXPECT_EQ(r.wait(20000), 0) << r.terminal().substr(0, 2000);
+    }
+}
+
+// A stop signal that comes while standard output takes nothing more (its consumer stopped reading,
+// then a service manager or timeout sends the signal) ends the run in order all the same: each hub
+// stops streaming and is released, the terminal gets its settings back, the exit status is 128 +
+// the signal, and nothing more reaches the stalled output.
+TEST_F(HubctlE2e, AStopSignalWhileTheOutputIsBlockedEndsTheRunInOrder) {
+    // The measurement's results (2000 samples) are more than a pipe holds.
+    std::string fast;
+    {
+        std::ifstream in(cfg);
+        fast.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    fast = std::regex_replace(fast, std::regex("bandwidth = (500|125);"), "bandwidth = 1000;");
+    std::ofstream(dir + "/fast.cfg") << fast;
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int signal;
+        bool toPipe;  // else standard output is the terminal, which its reader stops reading
+    };
+    const Case cases[] = {
+        {"log, kill -TERM", {"-c", cfg, "-l"}, SIGTERM, true},
+        {"log, kill -INT", {"-c", cfg, "-l"}, SIGINT, true},
+        {"log, kill -HUP", {"-c", cfg, "-l"}, SIGHUP, true},
+        {"log of one hub, kill -TERM", {"-c", cfg, "-d", "0", "-l"}, SIGTERM, true},
+        {"measurement results, kill -TERM", {"-c", dir + "/fast.cfg", "-m"}, SIGTERM, true},
+        {"measurement results, kill -HUP", {"-c", dir + "/fast.cfg", "-m"}, SIGHUP, true},
+        {"log on a terminal, kill -TERM", {"-c", cfg, "-l"}, SIGTERM, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // ThreadSanitizer's runtime runs a handler only once the interrupted call has returned to
+        // code it watches; a terminal write cut short after some bytes is carried on by the C
+        // library on the same descriptor first, and waits again.
+        if (!c.toPipe && kThreadSanitizer) continue;
+        for (const char* log : {"/requests0.log", "/requests1.log"}) fs::remove(dir + log);
+        TerminalRun r(HUBCTL_SIM, c.args, {"HUBSIM_DIR=" + dir}, c.toPipe);
+        ASSERT_TRUE(r.started());
+        const struct termios before = r.settings();
+        if (c.toPipe)
+            r.stallOutput();
+        else
+            r.stallTerminal();
+        ASSERT_TRUE(r.blockedWriting(STDOUT_FILENO, 30000)) << r.terminal();
+        const size_t held = r.pendingOutput();
+        ASSERT_EQ(held > 0, c.toPipe);
+
+        r.sendSignal(c.signal);
+        EXPECT_EQ(r.wait(20000), 128 + c.signal) << r.terminal().substr(0, 2000);
+        // (A terminal's buffers would take no more either: the exit shows it was not waited on.)
+        EXPECT_EQ(r.pendingOutput(), held) << "written after the signal";
+
+        const struct termios after = r.settings();
+        EXPECT_EQ(after.c_iflag, before.c_iflag);
+        EXPECT_EQ(after.c_oflag, before.c_oflag);
+        EXPECT_EQ(after.c_lflag, before.c_lflag);
+        for (int hub : c.args[2] == "-d" ? std::vector<int>{0} : std::vector<int>{0, 1}) {
+            SCOPED_TRACE(hub);
+            std::vector<std::string> lines;
+            std::istringstream log(readText("requests" + std::to_string(hub) + ".log"));
+            for (std::string line; std::getline(log, line);) lines.push_back(line);
+            ASSERT_GE(lines.size(), 2u);
+            EXPECT_EQ(lines[lines.size() - 2], "SET_STATE value=0 state=START -> 0");
+            EXPECT_EQ(lines.back(), "UNINIT state=STOP -> 0");
+        }
+    }
+}
+
+// Once a stop signal has begun the stop, another one ends the process at once, also when the stop
+// cannot go on (here the hub's driver never answers the request that stops streaming).
+TEST_F(HubctlE2e, ASecondStopSignalDuringTheStopEndsTheRunAtOnce) {
+    struct Case {
+        const char* what;
+        bool outputBlocked;  // the first signal comes while standard output takes nothing more
+        int first, second;
+    };
+    const Case cases[] = {
+        {"kill -TERM twice", false, SIGTERM, SIGTERM},
+        {"kill -INT, then kill -HUP", false, SIGINT, SIGHUP},
+        {"output blocked, kill -TERM twice", true, SIGTERM, SIGTERM},
+    };
+    // SET_STATE: the start is answered, the stop never.
+    std::ofstream(dir + "/node0.conf") << "hold=4:1\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(dir + "/requests0.log");
+        TerminalRun r(HUBCTL_SIM, {"-c", cfg, "-d", "0", "-l"}, {"HUBSIM_DIR=" + dir}, true);
+        ASSERT_TRUE(r.started());
+        if (c.outputBlocked) {
+            r.stallOutput();
+            ASSERT_TRUE(r.blockedWriting(STDOUT_FILENO, 30000)) << r.terminal();
+        } else {
+            ASSERT_TRUE(r.readLines(3, 20000)) << r.terminal();
+        }
+        r.sendSignal(c.first);
+        const auto deadline = Clock::now() + 20s;
+        while (readText("requests0.log").find("SET_STATE held\n") == std::string::npos &&
+               Clock::now() < deadline)
+            r.wait(20);  // takes what the program writes meanwhile
+        ASSERT_NE(readText("requests0.log").find("SET_STATE held\n"), std::string::npos);
+        r.sendSignal(c.second);
+        EXPECT_EQ(r.wait(20000), -c.second);
     }
 }
 

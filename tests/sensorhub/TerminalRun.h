@@ -14,12 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "BlockedWriting.h"
 #include "ExecChild.h"
 
 // Runs a program as a login shell would on its terminal: standard input and error on a
 // pseudo-terminal with the kernel's default settings (line editing, signal keys, output
 // processing), which is the program's controlling terminal; standard output on the same terminal,
-// or into a pipe that the test reads and may close as "| head" does. The test keeps the terminal
+// or into a pipe that the test reads and may close as "| head" does, or stop reading as a stalled
+// consumer does. The test keeps the terminal
 // open, so that its settings can be read before, during and after the run.
 class TerminalRun {
 public:
@@ -100,6 +102,21 @@ public:
         });
     }
 
+    // The reader of the output pipe, or of the terminal, stops reading (it stays open): the
+    // program's writes fill it.
+    void stallOutput() { outputStalled_ = true; }
+    void stallTerminal() { terminalStalled_ = true; }
+    // Bytes the output pipe holds unread.
+    size_t pendingOutput() const {
+        int n = 0;
+        return pipe_ >= 0 && ioctl(pipe_, FIONREAD, &n) == 0 ? size_t(n) : 0;
+    }
+    // Waits until a thread of the program is blocked writing to descriptor fd (its standard
+    // output, say), as the kernel shows it.
+    bool blockedWriting(int fd, int timeoutMs) {
+        return until(timeoutMs, [&] { return BlockedWriting(pid_, fd); });
+    }
+
     // The reader of the output pipe goes away.
     void closeOutput() {
         if (pipe_ >= 0) close(pipe_);
@@ -107,6 +124,7 @@ public:
     }
 
     void sendSignal(int number) { kill(pid_, number); }
+    pid_t pid() const { return pid_; }
 
     // Waits for the exit; returns the status, -signal, or -1000 on time-out.
     int wait(int timeoutMs) {
@@ -137,7 +155,8 @@ private:
 
     // Takes what the program wrote, so that it never waits on a full terminal or pipe.
     bool pump(int ms) {
-        pollfd p[2] = {{master_, POLLIN, 0}, {pipe_, POLLIN, 0}};
+        pollfd p[2] = {{terminalStalled_ ? -1 : master_, POLLIN, 0},
+                       {outputStalled_ ? -1 : pipe_, POLLIN, 0}};
         if (poll(p, 2, ms) <= 0) return false;
         bool got = false;
         char buffer[4096];
@@ -145,7 +164,7 @@ private:
             const ssize_t n = read(master_, buffer, sizeof(buffer));
             if (n > 0) terminal_.append(buffer, size_t(n)), got = true;
         }
-        if (p[1].revents & (POLLIN | POLLHUP)) {
+        if (!outputStalled_ && (p[1].revents & (POLLIN | POLLHUP))) {
             const ssize_t n = read(pipe_, buffer, sizeof(buffer));
             if (n > 0)
                 output_.append(buffer, size_t(n)), got = true;
@@ -160,6 +179,8 @@ private:
     int slave_ = -1;
     int pipe_ = -1;
     bool exited_ = false;
+    bool outputStalled_ = false;
+    bool terminalStalled_ = false;
     std::string terminal_;
     std::string output_;
     size_t cursor_ = 0;

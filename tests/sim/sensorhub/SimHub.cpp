@@ -57,6 +57,10 @@ void SimHub::Load(int index) {
             int error = 0;
             if (std::sscanf(value.c_str(), "%u:%d:%u:%u", &nr, &error, &skip, &times) >= 2)
                 node.InjectError(nr, error, skip, times);
+        } else if (key == "hold") {
+            // hold=<request number>[:<skip>]
+            unsigned nr = 0, skip = 0;
+            if (std::sscanf(value.c_str(), "%u:%u", &nr, &skip) >= 1) node.HoldRequest(nr, skip);
         } else if (key == "read_error") {
             // read_error=<errno>[:<times>]
             int error = 0;

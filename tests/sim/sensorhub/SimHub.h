@@ -17,7 +17,8 @@
 // and its last firmware image to "firmware<N>.bin"; changes are written back at once and every
 // request is appended to "requests<N>.log". Keys of "node<N>.conf": present, init_status,
 // firmware_corrupted, fw_version, driver_version, error_mask, fail=<request>:<errno>[:<skip>
-// [:<times>]], read_error=<errno>[:<times>], short_read=<bytes>[:<times>] and poll_error=1.
+// [:<times>]], hold=<request>[:<skip>], read_error=<errno>[:<times>], short_read=<bytes>
+// [:<times>] and poll_error=1.
 class SimHub : public HubDeviceIo {
 public:
     static constexpr int kNodes = 2;

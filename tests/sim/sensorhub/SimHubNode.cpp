@@ -157,6 +157,12 @@ void SimHubNode::InjectError(unsigned nr, int error, unsigned skip, unsigned tim
     injections[nr] = Injection{error, skip, times, 0};
 }
 
+void SimHubNode::HoldRequest(unsigned nr, unsigned skip) {
+    std::lock_guard<std::mutex> lock(mutex);
+    heldRequest = int(nr);
+    heldSkip = skip;
+}
+
 void SimHubNode::InjectReadError(int error, unsigned times) {
     std::lock_guard<std::mutex> lock(mutex);
     readError = error;
@@ -251,6 +257,12 @@ int SimHubNode::Ioctl(unsigned long request, void* arg) {
         return -1;
     }
     std::unique_lock<std::mutex> lock(mutex);
+    if (int(nr) == heldRequest && heldSkip-- == 0) {
+        auto hook = onRequest;
+        lock.unlock();
+        if (hook) hook(std::string(kRequestNames[nr]) + " held");
+        for (;;) pause();
+    }
     const stm32l051_state before = state;
     std::string text;
     int error = 0;

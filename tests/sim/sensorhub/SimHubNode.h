@@ -61,6 +61,9 @@ public:
 
     // Makes request nr fail with error, after skip successful calls, times times (0: always).
     void InjectError(unsigned nr, int error, unsigned skip = 0, unsigned times = 0);
+    // Makes call skip + 1 of request nr never return, as a driver that hangs in it: the caller
+    // waits until the process ends. The request is logged as "<NAME> held" when it starts waiting.
+    void HoldRequest(unsigned nr, unsigned skip = 0);
     // Makes the next reads fail with error (times 0: every read).
     void InjectReadError(int error, unsigned times = 0);
     // Makes the next reads return at most bytes bytes, cutting a record short (times 0: every
@@ -131,6 +134,8 @@ private:
     std::deque<stm32l051_sensor_data> fifo;
     std::vector<Request> requests;
     std::map<unsigned, Injection> injections;
+    int heldRequest = -1;
+    unsigned heldSkip = 0;
     int readError = 0;
     unsigned readErrorTimes = 0;
     size_t shortReadBytes = 0;
