@@ -8,8 +8,9 @@
 
 int TerminalMode::raw() {
     if (tcgetattr(STDIN_FILENO, &saved) != 0) return 0;
-    // Only a terminal that has a foreground group other than the run's own stops the run; one
-    // that is not the run's controlling terminal has none for it.
+    // A terminal held by another process group would stop the run at "stty raw" (SIGTTOU) and at
+    // the read of a key (SIGTTIN). One that is not the run's controlling terminal names no group
+    // for it and is switched as before.
     const pid_t foreground = tcgetpgrp(STDIN_FILENO);
     if (foreground > 0 && foreground != getpgrp()) {
         keysRead = false;
