@@ -205,8 +205,8 @@ int do_log(int fd, int index) {
     return 0;
 }
 
-int log_data(int fd0, int fd1, int timeout_s, StopSignals* stop) {
-    pollfd fds[4] = {{STDIN_FILENO, kWatch, 0},
+int log_data(int fd0, int fd1, int timeout_s, StopSignals* stop, bool keys) {
+    pollfd fds[4] = {{keys ? STDIN_FILENO : -1, kWatch, 0},
                      {fd0, kWatch, 0},
                      {fd1, kWatch, 0},
                      {stop ? stop->fd() : -1, POLLIN, 0}};
@@ -249,14 +249,14 @@ int log_data(int fd0, int fd1, int timeout_s, StopSignals* stop) {
     }
 }
 
-int measure(uctlif* hub0, uctlif* hub1, StopSignals* stop) {
+int measure(uctlif* hub0, uctlif* hub1, StopSignals* stop, bool keys) {
     uctlif* hubs[2] = {hub0, hub1};
     for (uctlif* h : hubs)
         if (h) h->set_state(STM32L051_START);
     usleep(10000);
     for (uctlif* h : hubs)
         if (h) h->set_state(STM32L051_START);
-    pollfd fds[4] = {{STDIN_FILENO, kWatch, 0},
+    pollfd fds[4] = {{keys ? STDIN_FILENO : -1, kWatch, 0},
                      {hub0 ? hub0->fd() : -1, kWatch, 0},
                      {hub1 ? hub1->fd() : -1, kWatch, 0},
                      {stop ? stop->fd() : -1, POLLIN, 0}};
@@ -424,10 +424,10 @@ int HubctlMain(int argc, char** argv) {
                 // the log or of the results that standard output does not take.
                 stopSignals->Open();
                 ended = log_data(hub0 ? hub0->fd() : -1, hub1 ? hub1->fd() : -1, int(timeout),
-                                 &*stopSignals);
+                                 &*stopSignals, terminal.keys());
             } else {
                 stopSignals->Open();
-                ended = measure(hub0, hub1, &*stopSignals);
+                ended = measure(hub0, hub1, &*stopSignals, terminal.keys());
             }
             for (auto& h : hubs)
                 if (h) h->set_state(STM32L051_STOP);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "HubctlMain.h"
+#include "JobRun.h"
 #include "OutputTargets.h"
 #include "PipeRun.h"
 #include "PtySession.h"
@@ -98,6 +99,38 @@ protected:
     static size_t count(const std::string& text, const std::regex& re) {
         return size_t(std::distance(std::sregex_iterator(text.begin(), text.end(), re),
                                     std::sregex_iterator()));
+    }
+    // Hub 1 alone with only its depth camera, at 30 records a second: its 1000 samples take half
+    // a minute, so only the ending under test ends a measurement.
+    std::string slowConfig() {
+        std::ofstream(dir + "/slow.cfg")
+            << "uctl1 = { blocking = 1; ext_fifo_len = 0; imu_fifo_len = 0; reset_val = 0; "
+               "prescaler = 1; hwsync = 0;\n"
+               "  accel = { active = 0; range = 4; bandwidth = 125; };\n"
+               "  gyro = { active = 0; range = 1000; bandwidth = 200; };\n"
+               "  cam = { active = 0; devname = \"\"; subdev = 0; };\n"
+               "  depth = { active = 1; };\n"
+               "  external0 = { active = 0; falling_edge = 0; };\n"
+               "  external1 = { active = 0; falling_edge = 0; }; };\n";
+        return dir + "/slow.cfg";
+    }
+    // Each hub's last requests: streaming stopped, then the hub released.
+    void expectStoppedAndReleased(const std::vector<int>& hubs) {
+        for (int hub : hubs) {
+            SCOPED_TRACE(hub);
+            std::vector<std::string> lines;
+            std::istringstream log(readText("requests" + std::to_string(hub) + ".log"));
+            for (std::string line; std::getline(log, line);) lines.push_back(line);
+            ASSERT_GE(lines.size(), 2u);
+            EXPECT_EQ(lines[lines.size() - 2], "SET_STATE value=0 state=START -> 0");
+            EXPECT_EQ(lines.back(), "UNINIT state=STOP -> 0");
+        }
+    }
+    static void expectSameSettings(const struct termios& a, const struct termios& b) {
+        EXPECT_EQ(a.c_iflag, b.c_iflag);
+        EXPECT_EQ(a.c_oflag, b.c_oflag);
+        EXPECT_EQ(a.c_lflag, b.c_lflag);
+        EXPECT_EQ(a.c_cflag, b.c_cflag);
     }
 
     std::string dir;
@@ -346,17 +379,7 @@ TEST_F(HubctlE2e, MeasurementLetsAHubWhoseReadsFailLeave) {
 // However a log or a measurement ends, the hubs stop streaming and are released, and the terminal
 // is put back as it was.
 TEST_F(HubctlE2e, EveryEndingStopsTheHubsAndPutsTheTerminalBack) {
-    // Hub 1 alone with only its depth camera, at 30 records a second: its 1000 samples take half
-    // a minute, so only the ending under test ends a measurement.
-    std::ofstream(dir + "/slow.cfg")
-        << "uctl1 = { blocking = 1; ext_fifo_len = 0; imu_fifo_len = 0; reset_val = 0; "
-           "prescaler = 1; hwsync = 0;\n"
-           "  accel = { active = 0; range = 4; bandwidth = 125; };\n"
-           "  gyro = { active = 0; range = 1000; bandwidth = 200; };\n"
-           "  cam = { active = 0; devname = \"\"; subdev = 0; };\n"
-           "  depth = { active = 1; };\n"
-           "  external0 = { active = 0; falling_edge = 0; };\n"
-           "  external1 = { active = 0; falling_edge = 0; }; };\n";
+    const std::string slow = slowConfig();
     enum How { Key, ReaderGone, Signal };
     struct Ending {
         const char* what;
@@ -383,7 +406,7 @@ TEST_F(HubctlE2e, EveryEndingStopsTheHubsAndPutsTheTerminalBack) {
         for (const char* log : {"/requests0.log", "/requests1.log"}) fs::remove(dir + log);
         // Both hubs, hub 0 with its camera thread, for the log; hub 1 alone for the measurement.
         const std::vector<std::string> args =
-            e.measure ? std::vector<std::string>{"-c", dir + "/slow.cfg", "-d", "1", "-m"}
+            e.measure ? std::vector<std::string>{"-c", slow, "-d", "1", "-m"}
                       : std::vector<std::string>{"-c", cfg, "-l"};
         TerminalRun r(HUBCTL_SIM, args, {"HUBSIM_DIR=" + dir}, e.how == ReaderGone, e.sigpipe);
         ASSERT_TRUE(r.started());
@@ -416,22 +439,10 @@ TEST_F(HubctlE2e, EveryEndingStopsTheHubsAndPutsTheTerminalBack) {
         EXPECT_EQ(r.wait(20000), e.status) << r.terminal().substr(0, 2000);
 
         const struct termios after = r.settings();
-        EXPECT_EQ(after.c_iflag, before.c_iflag);
-        EXPECT_EQ(after.c_oflag, before.c_oflag);
-        EXPECT_EQ(after.c_lflag, before.c_lflag);
-        EXPECT_EQ(after.c_cflag, before.c_cflag);
+        expectSameSettings(after, before);
         EXPECT_FALSE(after.c_iflag & ISTRIP);
 
-        // Each hub's last requests: streaming stopped, then the hub released.
-        for (int hub : e.measure ? std::vector<int>{1} : std::vector<int>{0, 1}) {
-            SCOPED_TRACE(hub);
-            std::vector<std::string> lines;
-            std::istringstream log(readText("requests" + std::to_string(hub) + ".log"));
-            for (std::string line; std::getline(log, line);) lines.push_back(line);
-            ASSERT_GE(lines.size(), 2u);
-            EXPECT_EQ(lines[lines.size() - 2], "SET_STATE value=0 state=START -> 0");
-            EXPECT_EQ(lines.back(), "UNINIT state=STOP -> 0");
-        }
+        expectStoppedAndReleased(e.measure ? std::vector<int>{1} : std::vector<int>{0, 1});
         if (e.how == ReaderGone) {
             EXPECT_TRUE(std::regex_search(
                 r.terminal(),
@@ -557,6 +568,79 @@ TEST_F(HubctlE2e, ASecondStopSignalDuringTheStopEndsTheRunAtOnce) {
         ASSERT_NE(readText("requests0.log").find("SET_STATE held\n"), std::string::npos);
         r.sendSignal(c.second);
         EXPECT_EQ(r.wait(20000), -c.second);
+    }
+}
+
+// A log or a measurement run as a job of an interactive shell, with its output into a file (here a
+// pipe the test reads). Started in the background it leaves the terminal alone and reads no key;
+// put in the background while it runs, it still puts the terminal back. Either way job control
+// never stops it, and "kill %1" ends it in order.
+TEST_F(HubctlE2e, ARunInTheBackgroundOfItsTerminalEndsInOrder) {
+    const std::string slow = slowConfig();
+    struct Job {
+        const char* what;
+        bool measure;
+        const char* timeout;  // -t, or none
+        bool foreground;      // the job holds the terminal when it starts
+        bool putBack;         // ... and the shell takes it back while the job streams
+        int signal;           // sent to the job; 0: the key (foreground) or the time-out ends it
+        int status;
+    };
+    const Job jobs[] = {
+        {"log &, kill", false, nullptr, false, false, SIGTERM, 128 + SIGTERM},
+        {"log &, kill -INT", false, nullptr, false, false, SIGINT, 128 + SIGINT},
+        {"log -t 1 &", false, "1", false, false, 0, 0},
+        {"measure &, kill", true, nullptr, false, false, SIGTERM, 128 + SIGTERM},
+        {"log in the foreground, key", false, nullptr, true, false, 0, 0},
+        {"log, put in the background, kill", false, nullptr, true, true, SIGTERM, 128 + SIGTERM},
+        {"measure, put in the background, kill", true, nullptr, true, true, SIGTERM, 128 + SIGTERM},
+    };
+    // A key typed before a background job starts: had the job read it, it would have been stopped
+    // (SIGTTIN) or ended by it.
+    const std::string typedAhead = "x\n";
+    for (const Job& j : jobs) {
+        SCOPED_TRACE(j.what);
+        for (const char* log : {"/requests0.log", "/requests1.log"}) fs::remove(dir + log);
+        std::vector<std::string> args = j.measure
+                                            ? std::vector<std::string>{"-c", slow, "-d", "1", "-m"}
+                                            : std::vector<std::string>{"-c", cfg, "-l"};
+        if (j.timeout) args.insert(args.end(), {"-t", j.timeout});
+        JobRun r(HUBCTL_SIM, args, {"HUBSIM_DIR=" + dir}, j.foreground,
+                 j.foreground ? "" : typedAhead);
+        ASSERT_TRUE(r.started());
+        const struct termios before = r.initial();
+        ASSERT_TRUE((before.c_lflag & ISIG) && (before.c_lflag & ICANON) &&
+                    (before.c_iflag & ICRNL) && (before.c_oflag & OPOST));
+
+        // Streaming: records reach the output, or the measurement counts its passes.
+        const bool streams = j.measure ? r.expect(".", 20000) : r.readLines(3, 20000);
+        EXPECT_TRUE(streams) << (r.stopped() ? "stopped by job control\n" : "") << r.terminal();
+        const struct termios during = r.settings();
+        if (j.foreground) {
+            EXPECT_FALSE(during.c_lflag & (ISIG | ICANON));
+            EXPECT_FALSE(during.c_oflag & OPOST);
+        } else {
+            EXPECT_NE(r.foreground(), r.job());
+            expectSameSettings(during, before);
+        }
+
+        if (j.putBack) {
+            ASSERT_TRUE(r.toBackground());
+            EXPECT_NE(r.foreground(), r.job());
+        }
+        if (j.signal != 0)
+            r.kill(j.signal);
+        else if (j.foreground)
+            r.send("x");
+        const int status = r.wait(20000);
+        EXPECT_NE(status, JobRun::kStopped) << "stopped by job control";
+        EXPECT_EQ(status, j.status) << r.terminal().substr(0, 2000);
+
+        expectSameSettings(r.settings(), before);
+        if (!j.foreground) {
+            EXPECT_EQ(r.unreadInput(), int(typedAhead.size()));
+        }
+        expectStoppedAndReleased(j.measure ? std::vector<int>{1} : std::vector<int>{0, 1});
     }
 }
 
