@@ -39,8 +39,10 @@ bool Updater::CameraDataFound(bool directoryUsable, const std::string& reason) {
     if (directoryUsable && state == TolvarBackupState::Loaded) return true;
 
     std::string why;
-    if (path.empty())
-        why = "no copy of them can be looked for";
+    if (m_backupDirectory.empty())
+        why = "this run keeps no copy of them";
+    else if (path.empty())
+        why = "the calibration region, which names the copy, cannot be read";
     else if (!directoryUsable)
         why = "the directory of " + path + " cannot be used (" + reason + ")";
     else if (state == TolvarBackupState::Missing)
