@@ -166,7 +166,6 @@ void Updater::Go() {
     m_writer = std::make_unique<CQX7Firmware>(m_flash.get(), true, &m_callback, m_package.get());
     UpdaterOptions& o = m_run.options;
     if (o.flags & kFlagUpdateFirmware) ChooseRoad();
-    if (o.flags & kFlagUpdateTolvar) CheckBackupDirectory();
     if (m_hasIsp && (o.flags & kFlagUpdateIsp)) IspStep();
     if (o.flags & kFlagUpdateFirmware) FirmwareStep();
     // Without a firmware step the restart hint stays 1.

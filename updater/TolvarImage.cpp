@@ -269,6 +269,16 @@ bool CTolvarImage::InterruptedUpdatePending() {
     return BackupUpdateCompleted(*saved, &completed) && !completed;
 }
 
+TolvarBackupState CTolvarImage::FindBackup(std::string* path) {
+    path->clear();
+    uint32_t serial = 0;
+    if (m_backupDirectory.empty()) return TolvarBackupState::Missing;
+    if (!m_flash || !ReadCameraSerial(&serial)) return TolvarBackupState::Invalid;
+    *path = TolvarBackupPath(m_backupDirectory, serial);
+    std::unique_ptr<TolvarSavedData> saved(new TolvarSavedData);
+    return LoadTolvarBackup(*path, serial, *saved);
+}
+
 bool CTolvarImage::ReadSavedData(CFlashFileSystem& fs, TolvarSavedData& saved) {
     // Without a mounted file system its files would look absent and be lost.
     if (!fs.OpenForWrite()) {

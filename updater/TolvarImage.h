@@ -13,6 +13,7 @@ class QXDevice;
 class QXDeviceCallback;
 struct QXCalibRectParameters;
 struct TolvarSavedData;
+enum class TolvarBackupState;
 
 // The depth-chip image: the upper 384 KB of the camera's SPI flash (0xA0000 to 0xFFFFF), which
 // also holds the flash file system and the camera's own data. Loaded from an .ibin file or from
@@ -54,6 +55,9 @@ public:
     // A backup of this camera's data waits for the next update: an earlier update was cut
     // short, and the flash does not hold it completed. False when the flash cannot be read.
     bool InterruptedUpdatePending();
+    // Where the update looks for this camera's backup (empty without a backup directory or when
+    // the calibration region, which names the camera, cannot be read) and what is found there.
+    TolvarBackupState FindBackup(std::string* path);
 
     // An empty directory: the update keeps no host copy of the camera's data.
     void SetBackupDirectory(const std::string& directory) { m_backupDirectory = directory; }

@@ -48,7 +48,9 @@ private:
     bool Versions();
     bool Admission();
     bool ChooseRoad();
-    void CheckBackupDirectory();
+    // False when the run ends here.
+    bool CheckBackupDirectory();
+    bool CameraDataFound(bool directoryUsable, const std::string& reason);
     void IspStep();
     void FirmwareStep();
     bool SignedRoad();
@@ -104,6 +106,10 @@ private:
     // The camera shows no depth-chip version, or its last depth-chip update was cut short:
     // older than any file's.
     bool m_tolvarMissing = false;
+    // "-force" goes on without a usable backup of the camera's data: why none was usable, and a
+    // damaged backup that the depth-chip step replaces with its own.
+    std::string m_tolvarDataLost;
+    std::string m_unusableBackup;
     Road m_road = Road::None;
     int m_restartHint = 1;
     uint8_t m_dataDigest[32] = {};

@@ -10,15 +10,58 @@ namespace flashkit {
 // The depth-chip step keeps a host copy of the camera's data while it rewrites the flash. When
 // the directory for it cannot be used (no root, a read-only /var) that is said once, before any
 // step writes, and the step runs without the copy instead of failing after the other steps.
-void Updater::CheckBackupDirectory() {
-    if (m_backupDirectory.empty()) return;
+bool Updater::CheckBackupDirectory() {
     std::string reason;
-    if (CheckTolvarBackupDirectory(m_backupDirectory, &reason)) return;
+    const bool usable =
+        m_backupDirectory.empty() || CheckTolvarBackupDirectory(m_backupDirectory, &reason);
+    if (m_tolvarMissing && !CameraDataFound(usable, reason)) return false;
+    if (usable) return true;
     QX_INFO(m_run, Form::C, When::Always,
             "Warning: the TOLVAR backup directory %s cannot be used (%s); the TOLVAR update "
             "runs without a host copy of the camera's data.",
             m_backupDirectory.c_str(), reason.c_str());
     m_backupDirectory.clear();
+    return true;
+}
+
+// An image that is missing or half written no longer holds the camera's own data (device record,
+// routine files): only the backup of the update that erased it does. Without a usable one a
+// plain run writes nothing; "-force" writes the image without the data. False when the run ends.
+bool Updater::CameraDataFound(bool directoryUsable, const std::string& reason) {
+    CTolvarImage tolvar(m_flash.get(), nullptr, m_run.options.serialNumber, m_package.get());
+    tolvar.SetBackupDirectory(m_backupDirectory);
+    std::string path;
+    // A look, not a flash transfer: no progress dots.
+    const bool progress = m_flash->Progress();
+    m_flash->SetProgress(false);
+    const TolvarBackupState state = tolvar.FindBackup(&path);
+    m_flash->SetProgress(progress);
+    if (directoryUsable && state == TolvarBackupState::Loaded) return true;
+
+    std::string why;
+    if (m_backupDirectory.empty())
+        why = "this run keeps no copy of them";
+    else if (path.empty())
+        why = "the calibration region, which names the copy, cannot be read";
+    else if (!directoryUsable)
+        why = "the directory of " + path + " cannot be used (" + reason + ")";
+    else if (state == TolvarBackupState::Missing)
+        why = path + " is missing";
+    else
+        why = path + " is damaged or cannot be read";
+    if (m_run.options.flags & kFlagForce) {
+        m_tolvarDataLost = why;
+        if (directoryUsable && state == TolvarBackupState::Invalid) m_unusableBackup = path;
+        return true;
+    }
+    m_package.reset();
+    QX_ERROR(m_run, Form::C, When::Always, "No usable copy of the camera's data was found: %s.",
+             why.c_str());
+    QX_ERROR(m_run, Form::C, When::Always,
+             "The camera's own data may be lost. Use -force to write the TOLVAR image without "
+             "them.");
+    m_run.SetResult(kResultParameter);
+    return false;
 }
 
 // An update cut after the image's superblock was written leaves the camera showing the
@@ -41,6 +84,14 @@ void Updater::TolvarStep() {
         m_tolvar.reset();
         return;
     }
+    // The step saves its own backup in place of a damaged one.
+    if (!m_unusableBackup.empty() && !RemoveTolvarBackup(m_unusableBackup)) {
+        QX_INFO(m_run, Form::C, When::Always,
+                "Warning: %s cannot be removed; the TOLVAR update runs without a host copy of "
+                "the camera's data.",
+                m_unusableBackup.c_str());
+        m_tolvar->SetBackupDirectory("");
+    }
     m_run.written = true;
     const bool updated = m_tolvar->Update(true, o.skipFile204);
     DisarmLatch();
@@ -50,6 +101,10 @@ void Updater::TolvarStep() {
     } else {
         QX_ERROR(m_run, Form::C, When::Always, "TOLVAR update failed.");
         m_run.SetResult(kResultFailed);
+    }
+    if (!m_tolvarDataLost.empty()) {
+        QX_INFO(m_run, Form::C, When::Always, "The camera's data were not restored: %s.",
+                m_tolvarDataLost.c_str());
     }
     m_tolvar.reset();
 }

@@ -280,6 +280,7 @@ bool Updater::Admission() {
         m_run.SetResult(kResultCamera);
         return false;
     }
+    if ((o.flags & kFlagUpdateTolvar) && !CheckBackupDirectory()) return false;
     if (m_run.Interactive() && o.HasActions()) {
         std::printf("%s", Prompt(o.flags & kActions));
         const int answer = ReadAnswer();

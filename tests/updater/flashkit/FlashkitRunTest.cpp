@@ -2,8 +2,10 @@
 // runs in a directory.
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <poll.h>
 #include <sys/fanotify.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -854,6 +856,119 @@ TEST_F(FlashkitCutTest, ACutInTheDepthChipStepIsRepairedByThePlainRerun) {
         }
         EXPECT_TRUE(Contains(r.output, "\nTOLVAR update succeeded.\n")) << r.output;
         EXPECT_TRUE(SavedSpi() == uncut);
+    }
+}
+
+// Sets or clears the immutable attribute of a directory: nothing can be created in it, root
+// included, while the files it holds can still be read (as on a read-only /var). Needs root.
+bool SetImmutable(const std::string& directory, bool immutable) {
+    const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int attributes = 0;
+    bool done = ioctl(fd, FS_IOC_GETFLAGS, &attributes) == 0;
+    if (done) {
+        attributes = immutable ? attributes | FS_IMMUTABLE_FL : attributes & ~FS_IMMUTABLE_FL;
+        done = ioctl(fd, FS_IOC_SETFLAGS, &attributes) == 0;
+    }
+    close(fd);
+    return done;
+}
+
+// A cut right after the depth-chip step's first erase leaves the camera's own data only in the
+// backup that step saved. When no usable backup is found, a plain run writes nothing at all and
+// says why; "-force" writes the image without the data and says last that they were not restored.
+// A usable backup is restored by the plain run.
+TEST_F(FlashkitCutTest, WithoutAUsableBackupOnlyAForcedRunWritesAnErasedDepthChip) {
+    const std::string directory = state + "/tolvar-backup";
+    const std::string file = directory + "/tolvar-backup-" + std::to_string(kSerial) + ".bin";
+    struct Unlock {
+        std::string directory;
+        ~Unlock() { SetImmutable(directory, false); }
+    } unlock{directory};
+    struct Case {
+        const char* name;
+        // Spoils the backup the cut run left; false when that cannot be done here.
+        std::function<bool()> spoil;
+        // Why no backup could be used; empty when it is restored.
+        std::string why;
+        std::vector<std::string> args;
+        std::string input;
+    };
+    const std::vector<std::string> plain = {"-p", "fw", "-confirmed"};
+    const Case cases[] = {
+        {"backup usable", [] { return true; }, "", plain, ""},
+        {"backup missing", [&] { return std::filesystem::remove(file); }, file + " is missing",
+         plain, ""},
+        {"backup missing, interactive",
+         [&] { return std::filesystem::remove(file); },
+         file + " is missing",
+         {"-p", "fw"},
+         "y\n"},
+        {"backup damaged",
+         [&] {
+             std::fstream backup(file, std::ios::in | std::ios::out | std::ios::binary);
+             backup.seekg(2000);
+             const char byte = char(backup.get() ^ 0x01);
+             backup.seekp(2000);
+             backup.put(byte);
+             return bool(backup);
+         },
+         file + " is damaged or cannot be read", plain, ""},
+        {"a file in the backup directory's place",
+         [&] {
+             std::filesystem::remove_all(directory);
+             fixtures::WriteFile(directory, fixtures::ToBytes("in the way"));
+             return true;
+         },
+         "the directory of " + file + " cannot be used (Not a directory)", plain, ""},
+        {"backup directory read-only, backup intact", [&] { return SetImmutable(directory, true); },
+         "the directory of " + file + " cannot be used (Operation not permitted)", plain, ""},
+    };
+    const std::string missing =
+        "\nThe TOLVAR image on the device is missing or its update was interrupted.\n";
+    const std::string useForce =
+        "\nThe camera's own data may be lost. Use -force to write the TOLVAR image without "
+        "them.\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetImmutable(directory, false);
+        std::filesystem::remove_all(directory);
+        CutRun(Through("erase", 0xA0000), plain);
+        ASSERT_TRUE(std::filesystem::exists(file));
+        if (!c.spoil()) {
+            std::printf("[ SKIPPED  ] row \"%s\": cannot be set up here (needs root)\n", c.name);
+            continue;
+        }
+        const fixtures::Bytes cut = SavedSpi();
+
+        ProcessResult r = Sim(c.args, c.input);
+        EXPECT_TRUE(Contains(r.output, missing)) << r.output;
+        if (c.why.empty()) {
+            EXPECT_EQ(r.exitStatus, 0) << r.output;
+            EXPECT_FALSE(Contains(r.output, "not restored")) << r.output;
+            EXPECT_TRUE(SavedSpi() == uncut);
+            continue;
+        }
+        EXPECT_EQ(r.exitStatus, 255) << r.output;
+        const std::string refusal =
+            "\nNo usable copy of the camera's data was found: " + c.why + ".\n" + useForce;
+        EXPECT_TRUE(r.output.size() >= refusal.size() &&
+                    r.output.compare(r.output.size() - refusal.size(), refusal.size(), refusal) ==
+                        0)
+            << r.output;
+        EXPECT_LT(r.output.find(missing), r.output.find(refusal)) << r.output;
+        EXPECT_FALSE(Contains(r.output, "Do you like proceed")) << r.output;
+        EXPECT_TRUE(Writes().empty());
+        EXPECT_TRUE(NothingWritten());
+        EXPECT_TRUE(SavedSpi() == cut);
+
+        r = Sim({"-p", "fw", "-confirmed", "-force"});
+        EXPECT_EQ(r.exitStatus, 0) << r.output;
+        const std::string last =
+            "\nTOLVAR update succeeded.\n\nThe camera's data were not restored: " + c.why + ".\n";
+        EXPECT_TRUE(r.output.size() >= last.size() &&
+                    r.output.compare(r.output.size() - last.size(), last.size(), last) == 0)
+            << r.output;
     }
 }
 
