@@ -16,17 +16,20 @@
 
 namespace {
 constexpr uint8_t kMagic[4] = {'Q', 'X', 'T', 'B'};
-// Format 2 adds the image version word after the serial number; format 1 has none.
+// Format 2 adds the image version word after the serial number; format 1 has none. Format 3
+// adds the superblock page after the version word.
 constexpr uint32_t kFormatWithoutVersion = 1;
 constexpr uint32_t kFormatWithVersion = 2;
+constexpr uint32_t kFormatWithSuperblock = 3;
 constexpr size_t kHeadBytes = 12;
 constexpr size_t kFileEntryBytes = 4 + TolvarSavedData::kFileBytes;
 constexpr size_t kBodyBytes = kHeadBytes + TolvarSavedData::kRecordBytes +
                               TolvarSavedData::kFiles * kFileEntryBytes +
                               TolvarSavedData::kSectorBytes;
 constexpr size_t kVersionBytes = 4;
-// The size of a file of the longer format.
-constexpr size_t kMaxTotalBytes = kBodyBytes + kVersionBytes + kSha256Size;
+constexpr size_t kSuperblockBytes = TolvarSavedData::kSuperblockPageBytes;
+// The size of a file of the longest format.
+constexpr size_t kMaxTotalBytes = kBodyBytes + kVersionBytes + kSuperblockBytes + kSha256Size;
 constexpr int32_t kMaxFileWords = int32_t(TolvarSavedData::kFileBytes / 4) - 1;
 
 void Put32(std::vector<uint8_t>& out, uint32_t v) {
@@ -42,6 +45,7 @@ TolvarSavedData::TolvarSavedData() {
     for (int32_t& words : fileWords) words = -1;
     std::memset(files, 0xFF, sizeof files);
     std::memset(savedSector, 0xFF, sizeof savedSector);
+    std::memset(superblockPage, 0xFF, sizeof superblockPage);
 }
 
 std::string TolvarBackupPath(const std::string& directory, uint32_t serialNumber) {
@@ -75,9 +79,15 @@ bool SaveTolvarBackup(const std::string& path, const TolvarSavedData& data) {
     std::vector<uint8_t> bytes;
     bytes.reserve(kMaxTotalBytes);
     Append(bytes, kMagic, sizeof kMagic);
-    Put32(bytes, data.imageVersionKnown ? kFormatWithVersion : kFormatWithoutVersion);
+    const uint32_t format = data.superblockKnown     ? kFormatWithSuperblock
+                            : data.imageVersionKnown ? kFormatWithVersion
+                                                     : kFormatWithoutVersion;
+    Put32(bytes, format);
     Put32(bytes, data.serialNumber);
-    if (data.imageVersionKnown) Put32(bytes, data.imageVersion);
+    if (format != kFormatWithoutVersion) Put32(bytes, data.imageVersion);
+    if (format == kFormatWithSuperblock) {
+        Append(bytes, data.superblockPage, sizeof data.superblockPage);
+    }
     Append(bytes, data.deviceRecord, sizeof data.deviceRecord);
     for (uint32_t i = 0; i < TolvarSavedData::kFiles; ++i) {
         Put32(bytes, uint32_t(data.fileWords[i]));
@@ -98,9 +108,14 @@ bool ParseTolvarBackup(const uint8_t* bytes, size_t size, uint32_t serialNumber,
                        TolvarSavedData& data) {
     if (!bytes || size < kHeadBytes) return false;
     const uint32_t format = qx::LoadLe32(bytes + 4);
-    if (format != kFormatWithoutVersion && format != kFormatWithVersion) return false;
-    const bool withVersion = format == kFormatWithVersion;
-    const size_t body = kBodyBytes + (withVersion ? kVersionBytes : 0);
+    if (format != kFormatWithoutVersion && format != kFormatWithVersion &&
+        format != kFormatWithSuperblock) {
+        return false;
+    }
+    const bool withVersion = format != kFormatWithoutVersion;
+    const bool withSuperblock = format == kFormatWithSuperblock;
+    const size_t body =
+        kBodyBytes + (withVersion ? kVersionBytes : 0) + (withSuperblock ? kSuperblockBytes : 0);
     if (size != body + kSha256Size) return false;
     uint8_t digest[kSha256Size] = {};
     if (Sha256(bytes, uint32_t(body), digest) != 0) return false;
@@ -115,6 +130,11 @@ bool ParseTolvarBackup(const uint8_t* bytes, size_t size, uint32_t serialNumber,
         parsed.imageVersionKnown = true;
         parsed.imageVersion = qx::LoadLe32(p);
         p += kVersionBytes;
+    }
+    if (withSuperblock) {
+        parsed.superblockKnown = true;
+        std::memcpy(parsed.superblockPage, p, sizeof parsed.superblockPage);
+        p += kSuperblockBytes;
     }
     std::memcpy(parsed.deviceRecord, p, sizeof parsed.deviceRecord);
     p += sizeof parsed.deviceRecord;

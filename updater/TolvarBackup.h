@@ -10,6 +10,9 @@
 // The file also names the depth-chip version of the image that update writes: the saved sector
 // alone cannot tell a completed update from one cut short on a camera updated before, whose
 // saved sector already holds its final contents. Files of the first format lack that version.
+// Files of the third format also keep the superblock's first page as the flash held it before
+// the update began: with the saved sector, it tells an update cut before it changed anything,
+// whose copy may be older than the camera's data by now, from one that began rewriting.
 struct TolvarSavedData {
     static constexpr uint32_t kRecordBytes = 1024;
     static constexpr uint32_t kFileBytes = 4096;
@@ -28,6 +31,11 @@ struct TolvarSavedData {
     // in a file of the first format.
     bool imageVersionKnown = false;
     uint32_t imageVersion = 0;
+    // The superblock's first page before the update first changed the range; unknown in files
+    // of the first two formats. A file that keeps it names the image version too.
+    static constexpr uint32_t kSuperblockPageBytes = 256;
+    bool superblockKnown = false;
+    uint8_t superblockPage[kSuperblockPageBytes];
 
     TolvarSavedData();
 };
@@ -41,7 +49,8 @@ std::string TolvarBackupPath(const std::string& directory, uint32_t serialNumber
 // the reason, when not.
 bool CheckTolvarBackupDirectory(const std::string& directory, std::string* reason);
 // Replaces the file atomically, creating the directory (mode 0700) when it is missing. Data
-// without an image version is written in the first format.
+// with the superblock page is written in the third format, else data with an image version in
+// the second, else in the first.
 bool SaveTolvarBackup(const std::string& path, const TolvarSavedData& data);
 // Invalid: the file exists but cannot be read, is damaged or belongs to another camera.
 TolvarBackupState LoadTolvarBackup(const std::string& path, uint32_t serialNumber,

@@ -147,7 +147,8 @@ bool CTolvarImage::RunUpdate(QXDevice& device, CFlashFileSystem& fs, bool rectif
         return false;
     }
     // A restored backup is saved again with this run's image, so that a cut of this run is
-    // judged against what this run writes.
+    // judged against what this run writes; it keeps the superblock of the flash before the
+    // first update, which this run's erases cannot bring back.
     saved->imageVersionKnown = true;
     saved->imageVersion = ShownVersion(m_image.get());
     if (hostCopy && !SaveTolvarBackup(backup, *saved)) {
@@ -204,9 +205,9 @@ bool CTolvarImage::GatherSavedData(CFlashFileSystem& fs, uint32_t serial, const 
                         backup.c_str());
             return false;
         case TolvarBackupState::Loaded: {
-            bool completed = false;
-            if (!BackupUpdateCompleted(saved, &completed)) return false;
-            if (!completed) {
+            bool restore = false;
+            if (!BackupToRestore(saved, &restore)) return false;
+            if (restore) {
                 std::printf("\nRestoring the camera's data of an interrupted update from %s\n",
                             backup.c_str());
                 *restored = true;
@@ -226,25 +227,36 @@ bool CTolvarImage::GatherSavedData(CFlashFileSystem& fs, uint32_t serial, const 
     return ReadSavedData(fs, saved);
 }
 
-bool CTolvarImage::BackupUpdateCompleted(const TolvarSavedData& saved, bool* completed) {
-    // The saved sector is written last, but a camera updated before holds its final contents
-    // already while the update erases the sectors in front of it: the update completed, and
-    // the flash is the truth, only when the superblock also shows the image it wrote. A backup
-    // of the first format names no image; the sector alone decides.
-    uint8_t expected[kSectorSize], found[kSectorSize];
-    CompletedSavedSector(saved, expected);
+bool CTolvarImage::BackupToRestore(const TolvarSavedData& saved, bool* restore) {
+    uint8_t superblock[kPageSize], found[kSectorSize];
+    if (!m_flash->ReadPages(kImageAddress, superblock, 1)) {
+        std::printf("\nCannot read the superblock\n");
+        return false;
+    }
     if (!m_flash->ReadPages(kSavedSectorAddress, found, kPagesPerSector)) {
         std::printf("\nCannot read the saved sector\n");
         return false;
     }
-    uint8_t superblock[kPageSize];
-    if (saved.imageVersionKnown && !m_flash->ReadPages(kImageAddress, superblock, 1)) {
-        std::printf("\nCannot read the superblock\n");
-        return false;
-    }
+    // The saved sector is written last, but a camera updated before holds its final contents
+    // already while the update erases the sectors in front of it: the update completed, and
+    // the flash is the truth, only when the superblock also shows the image it wrote. A backup
+    // of the first format names no image: any version will do, but an erased superblock, which
+    // shows none, is an update cut short.
+    uint8_t expected[kSectorSize];
+    CompletedSavedSector(saved, expected);
+    const uint32_t shown = ShownVersion(superblock);
     const bool imageWritten =
-        !saved.imageVersionKnown || ShownVersion(superblock) == saved.imageVersion;
-    *completed = imageWritten && std::memcmp(expected, found, kSectorSize) == 0;
+        saved.imageVersionKnown ? shown == saved.imageVersion : shown != kUnsetWord;
+    const bool completed = imageWritten && std::memcmp(expected, found, kSectorSize) == 0;
+    // The update erases the superblock first and the saved sector before it writes any of the
+    // image, and writes the saved sector last; nothing else writes that sector (a recalibration
+    // rewrites files and the device record). While both are as they were when the update began,
+    // it changed nothing, and the copy may be older than what the camera holds now. An erased
+    // saved sector tells nothing: erasing it changes nothing.
+    const bool untouched = saved.superblockKnown && !IsBlank(saved.savedSector, kSectorSize) &&
+                           std::memcmp(superblock, saved.superblockPage, kPageSize) == 0 &&
+                           std::memcmp(found, saved.savedSector, kSectorSize) == 0;
+    *restore = !completed && !untouched;
     return true;
 }
 
@@ -265,8 +277,8 @@ bool CTolvarImage::InterruptedUpdatePending() {
         TolvarBackupState::Loaded) {
         return false;
     }
-    bool completed = false;
-    return BackupUpdateCompleted(*saved, &completed) && !completed;
+    bool restore = false;
+    return BackupToRestore(*saved, &restore) && restore;
 }
 
 TolvarBackupState CTolvarImage::FindBackup(std::string* path) {
@@ -304,6 +316,11 @@ bool CTolvarImage::ReadSavedData(CFlashFileSystem& fs, TolvarSavedData& saved) {
         std::printf("\nCannot read the saved sector\n");
         return false;
     }
+    if (!m_flash->ReadPages(kImageAddress, saved.superblockPage, 1)) {
+        std::printf("\nCannot read the superblock\n");
+        return false;
+    }
+    saved.superblockKnown = true;
     return true;
 }
 

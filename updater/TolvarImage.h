@@ -53,7 +53,8 @@ public:
     bool WriteWholeRegion();
 
     // A backup of this camera's data waits for the next update: an earlier update was cut
-    // short, and the flash does not hold it completed. False when the flash cannot be read.
+    // short after it began changing the flash, which does not hold it completed. False when the
+    // flash cannot be read.
     bool InterruptedUpdatePending();
     // Where the update looks for this camera's backup (empty without a backup directory or when
     // the calibration region, which names the camera, cannot be read) and what is found there.
@@ -73,8 +74,9 @@ private:
     // tells which.
     bool GatherSavedData(CFlashFileSystem& fs, uint32_t serial, const std::string& backup,
                          TolvarSavedData& saved, bool* restored);
-    // Whether the update that left the backup completed; false when the flash cannot be read.
-    bool BackupUpdateCompleted(const TolvarSavedData& saved, bool* completed);
+    // Whether the backup's data go back on the flash: the update that left it began changing
+    // the range and did not complete. False when the flash cannot be read.
+    bool BackupToRestore(const TolvarSavedData& saved, bool* restore);
     bool ReadSavedData(CFlashFileSystem& fs, TolvarSavedData& saved);
     bool EraseRange();
     bool WriteImageRun(uint32_t address, uint32_t pages);

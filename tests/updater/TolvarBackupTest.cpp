@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,12 +69,15 @@ void Put32(Bytes& out, uint32_t v) {
 
 // A backup as the first format lays it out: "QXTB", format 1, the serial, the device record,
 // each file as its length in words and 4096 bytes, the saved sector, and the SHA-256 of all
-// that; with format 2 the image version follows the serial.
-Bytes Layout(uint32_t format, const TolvarSavedData& d, const uint32_t* imageVersion) {
+// that; with format 2 the image version follows the serial, with format 3 the superblock's
+// first page follows the version.
+Bytes Layout(uint32_t format, const TolvarSavedData& d, const uint32_t* imageVersion,
+             const Bytes& superblock = {}) {
     Bytes out = {'Q', 'X', 'T', 'B'};
     Put32(out, format);
     Put32(out, d.serialNumber);
     if (imageVersion) Put32(out, *imageVersion);
+    out.insert(out.end(), superblock.begin(), superblock.end());
     out.insert(out.end(), d.deviceRecord, d.deviceRecord + sizeof d.deviceRecord);
     for (uint32_t f = 0; f < TolvarSavedData::kFiles; ++f) {
         Put32(out, uint32_t(d.fileWords[f]));
@@ -86,26 +90,36 @@ Bytes Layout(uint32_t format, const TolvarSavedData& d, const uint32_t* imageVer
     return out;
 }
 
-// A backup names the depth-chip version of the image its update writes; one left by an earlier
-// flashkit, which names none, still loads, and is told apart by that.
-TEST(TolvarBackup, BothFormatsLoadAndOnlyTheSecondNamesTheImage) {
+// A backup names the depth-chip version of the image its update writes, and keeps the
+// superblock's first page as the flash held it before the update; ones left by earlier
+// flashkits, which name no image or keep no superblock, still load, and are told apart by that.
+TEST(TolvarBackup, EveryFormatLoadsWithWhatItKnows) {
     fwtest::TempDir dir;
     const std::string path = TolvarBackupPath(dir.Path(), kSerial);
     const uint32_t version = 0x0000460A;
+    const Bytes page = fixtures::SampleBytes(256, 61);
     TolvarSavedData named = Sample();
     named.imageVersionKnown = true;
     named.imageVersion = version;
+    TolvarSavedData withSuperblock = named;
+    withSuperblock.superblockKnown = true;
+    std::memcpy(withSuperblock.superblockPage, page.data(), page.size());
     struct Case {
         const char* name;
         Bytes bytes;
         bool valid;
         bool known;
+        bool superblock;
     } cases[] = {
-        {"first format", Layout(1, Sample(), nullptr), true, false},
-        {"second format", Layout(2, Sample(), &version), true, true},
-        {"first format with a version", Layout(1, Sample(), &version), false, false},
-        {"second format without one", Layout(2, Sample(), nullptr), false, false},
-        {"unknown format", Layout(3, Sample(), &version), false, false},
+        {"first format", Layout(1, Sample(), nullptr), true, false, false},
+        {"second format", Layout(2, Sample(), &version), true, true, false},
+        {"third format", Layout(3, Sample(), &version, page), true, true, true},
+        {"first format with a version", Layout(1, Sample(), &version), false, false, false},
+        {"second format without one", Layout(2, Sample(), nullptr), false, false, false},
+        {"second format with a superblock", Layout(2, Sample(), &version, page), false, false,
+         false},
+        {"third format without a superblock", Layout(3, Sample(), &version), false, false, false},
+        {"unknown format", Layout(4, Sample(), &version, page), false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,12 +133,33 @@ TEST(TolvarBackup, BothFormatsLoadAndOnlyTheSecondNamesTheImage) {
         if (c.known) {
             EXPECT_EQ(loaded.imageVersion, version);
         }
+        EXPECT_EQ(loaded.superblockKnown, c.superblock);
+        if (c.superblock) {
+            EXPECT_EQ(Bytes(loaded.superblockPage, loaded.superblockPage + 256), page);
+        }
     }
     // Saved as laid out above, by what the data knows.
     ASSERT_TRUE(SaveTolvarBackup(path, Sample()));
     EXPECT_EQ(ReadAll(path), Layout(1, Sample(), nullptr));
     ASSERT_TRUE(SaveTolvarBackup(path, named));
     EXPECT_EQ(ReadAll(path), Layout(2, Sample(), &version));
+    ASSERT_TRUE(SaveTolvarBackup(path, withSuperblock));
+    EXPECT_EQ(ReadAll(path), Layout(3, Sample(), &version, page));
+}
+
+// The fuzz target takes the camera's serial from its input's first two bytes and parses the
+// rest; its seeds hold a backup of every format, so that mutations start from each layout.
+TEST(TolvarBackup, FuzzCorpusHoldsABackupOfEveryFormat) {
+    std::set<uint32_t> formats;
+    for (const auto& seed : std::filesystem::directory_iterator(QX_TOLVAR_BACKUP_CORPUS)) {
+        const Bytes bytes = ReadAll(seed.path());
+        if (bytes.size() < 12) continue;
+        const uint32_t serial = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8;
+        TolvarSavedData loaded;
+        if (!ParseTolvarBackup(bytes.data() + 4, bytes.size() - 4, serial, loaded)) continue;
+        formats.insert(loaded.superblockKnown ? 3 : loaded.imageVersionKnown ? 2 : 1);
+    }
+    EXPECT_EQ(formats, (std::set<uint32_t>{1, 2, 3}));
 }
 
 TEST(TolvarBackup, DirectoryCheckMakesTheDirectoryAndLeavesNothingInIt) {

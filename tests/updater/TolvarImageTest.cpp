@@ -317,21 +317,27 @@ TEST_F(TolvarUpdateTest, ABackupOfACompletedUpdateIsDropped) {
 
 // A backup names the image its update writes: the update completed only when the superblock
 // shows that image and the saved sector its final contents. A backup without that name, as
-// earlier versions left it, goes by the saved sector alone.
+// earlier versions left it, goes by the saved sector and a superblock that shows a version.
 TEST_F(TolvarUpdateTest, ABackupIsDroppedOnlyWhenTheFlashHoldsItsImage) {
     struct Case {
         const char* name;
         bool named;
         uint32_t image;
+        bool versionShown;  // else superblock words 5 and 6 are both unset
         bool restored;
     } cases[] = {
-        {"no image named", false, 0, false},
-        {"the image the flash shows", true, kOldVersion, false},
-        {"an image the flash does not show", true, kNewVersion, true},
+        {"no image named", false, 0, true, false},
+        {"no image named, no version shown", false, 0, false, true},
+        {"the image the flash shows", true, kOldVersion, true, false},
+        {"an image the flash does not show", true, kNewVersion, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUpCamera();
+        if (!c.versionShown) {
+            flash->PokeWord(0xA0000 + 4 * 5, 0xFFFFFFFF);
+            flash->PokeWord(0xA0000 + 4 * 6, 0xFFFFFFFF);
+        }
         TolvarSavedData stale;
         stale.serialNumber = kSerial;
         std::memcpy(stale.savedSector, before.data() + kSavedSector, 4096);
@@ -350,11 +356,30 @@ TEST_F(TolvarUpdateTest, ABackupIsDroppedOnlyWhenTheFlashHoldsItsImage) {
 
 // The power goes at every point of the update; a second run always ends with a whole camera,
 // whether its depth chip was updated before (first byte of the saved sector 0x00, as a completed
-// update leaves it) or never (0xFF).
-class TolvarPowerCutTest : public TolvarSimTest, public testing::WithParamInterface<uint8_t> {};
+// update leaves it) or never (0xFF), and whichever format the backup has: the first names no
+// image, the second names the image, the third, as this run writes it, also keeps the
+// superblock from before the update.
+struct PowerCutCase {
+    uint8_t savedSectorFirstByte;
+    int backupFormat;
+};
+
+class TolvarPowerCutTest : public TolvarSimTest, public testing::WithParamInterface<PowerCutCase> {
+protected:
+    // The backup as an earlier flashkit would have left it.
+    void KeepFormat(int format) {
+        if (format == 3) return;
+        TolvarSavedData saved;
+        ASSERT_EQ(LoadTolvarBackup(BackupFile(), kSerial, saved), TolvarBackupState::Loaded);
+        saved.superblockKnown = false;
+        saved.imageVersionKnown = format == 2;
+        ASSERT_TRUE(SaveTolvarBackup(BackupFile(), saved));
+    }
+};
 
 TEST_P(TolvarPowerCutTest, PowerCutsAnywhereAreRepairedByTheNextRun) {
-    savedSectorFirstByte = GetParam();
+    savedSectorFirstByte = GetParam().savedSectorFirstByte;
+    const int format = GetParam().backupFormat;
     SetUpCamera();
     Open();
     // The writes of an update that is not cut.
@@ -364,7 +389,6 @@ TEST_P(TolvarPowerCutTest, PowerCutsAnywhereAreRepairedByTheNextRun) {
     const uint32_t writes = uint32_t(flash->Operations().size());
     const Bytes completed = flash->Image();
     ASSERT_GT(writes, 100u);
-    uint32_t restores = 0;
 
     for (uint32_t cut = 0; cut < writes; ++cut) {
         SCOPED_TRACE(testing::Message() << "cut after " << cut << " of " << writes);
@@ -376,10 +400,29 @@ TEST_P(TolvarPowerCutTest, PowerCutsAnywhereAreRepairedByTheNextRun) {
         testing::internal::GetCapturedStdout();
         flash->RestorePower();
         ExpectCameraDataKept();
+        KeepFormat(format);
+        if (format == 3) {
+            // The next run is cut too, before its first erase: the backup it saves again still
+            // tells what the first run changed.
+            Open();
+            flash->CutPowerAfterWrites(0);
+            testing::internal::CaptureStdout();
+            EXPECT_FALSE(RunUpdate(true, false));
+            testing::internal::GetCapturedStdout();
+            flash->RestorePower();
+        }
         Open();
         testing::internal::CaptureStdout();
         ASSERT_TRUE(RunUpdate(true, false));
-        restores += testing::internal::GetCapturedStdout().find("Restoring") != std::string::npos;
+        const bool restored =
+            testing::internal::GetCapturedStdout().find("Restoring") != std::string::npos;
+        // A cut before the first erase changed nothing: the third format shows it and the data
+        // come from the flash. By the earlier rules the first format took the camera updated
+        // before for one whose update completed, and the second saw its superblock without the
+        // new image.
+        const bool untouchedReadFromFlash =
+            format == 3 || (format == 1 && savedSectorFirstByte == 0x00);
+        EXPECT_EQ(restored, cut > 0 || !untouchedReadFromFlash);
         ExpectCameraDataKept();
         ExpectSavedSectorFinal();
         EXPECT_FALSE(Exists(BackupFile()));
@@ -404,11 +447,70 @@ TEST_P(TolvarPowerCutTest, PowerCutsAnywhereAreRepairedByTheNextRun) {
         for (uint32_t w = 7; w <= 10; ++w) EXPECT_EQ(Le32(record.data() + 4 * w), 0xBB000000u + w);
         if (HasFailure()) break;
     }
-    // Every cut came after the backup was made, so every second run restored from it.
-    EXPECT_EQ(restores, writes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cameras, TolvarPowerCutTest, testing::Values(uint8_t{0x00}, uint8_t{0xFF}),
+const PowerCutCase kPowerCutCases[] = {{0x00, 3}, {0xFF, 3}, {0x00, 2},
+                                       {0xFF, 2}, {0x00, 1}, {0xFF, 1}};
+
+std::string PowerCutCaseName(const testing::TestParamInfo<PowerCutCase>& info) {
+    const char* const formats[] = {"", "FirstFormat", "SecondFormat", ""};
+    return std::string(info.param.savedSectorFirstByte == 0 ? "UpdatedBefore" : "NeverUpdated") +
+           formats[info.param.backupFormat];
+}
+
+INSTANTIATE_TEST_SUITE_P(Cameras, TolvarPowerCutTest, testing::ValuesIn(kPowerCutCases),
+                         PowerCutCaseName);
+
+// An update cut before its first erase leaves the flash as it was and its backup behind; then
+// the camera is calibrated again (file 204 rewritten, a device record appended). The next
+// update takes the camera's data from the flash, not the older backup, and still writes the
+// image.
+class TolvarStaleBackupTest : public TolvarSimTest, public testing::WithParamInterface<uint8_t> {};
+
+TEST_P(TolvarStaleBackupTest, ABackupOfAnUpdateThatChangedNothingIsNotRestored) {
+    savedSectorFirstByte = GetParam();
+    SetUpCamera();
+    Open();
+    flash->CutPowerAfterWrites(0);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(RunUpdate(true, false));
+    testing::internal::GetCapturedStdout();
+    flash->RestorePower();
+    ASSERT_TRUE(Exists(BackupFile()));
+    ASSERT_TRUE(flash->Image() == before);
+
+    const Words recalibrated = WordsOf(0xCC200000, 40);
+    Bytes record = cameraRecord;
+    const uint32_t word7 = 0xBC000007;
+    std::memcpy(&record[4 * 7], &word7, 4);
+    {
+        CFlashFileSystem fs(access.get());
+        ASSERT_TRUE(fs.Open(true, true));
+        ASSERT_TRUE(fs.WriteFile(204, recalibrated.data(), uint32_t(recalibrated.size()), false));
+        ASSERT_TRUE(fs.WriteSlotRecord(record.data()));
+        ASSERT_TRUE(fs.Close());
+    }
+
+    Open();
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(RunUpdate(true, false));
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed.find("Restoring"), std::string::npos) << printed;
+    Words apga = File(204);
+    apga.resize(recalibrated.size());
+    EXPECT_EQ(apga, recalibrated);
+    const Bytes after = DeviceRecord();
+    EXPECT_EQ(Le32(after.data() + 4 * 7), word7);
+    for (uint32_t w = 8; w <= 10; ++w) EXPECT_EQ(Le32(after.data() + 4 * w), 0xBB000000u + w);
+    EXPECT_EQ(VersionWord(), kNewVersion);
+    EXPECT_EQ(File(30), imageData);
+    ExpectCameraDataKept();
+    ExpectSavedSectorFinal();
+    EXPECT_FALSE(Exists(BackupFile()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cameras, TolvarStaleBackupTest,
+                         testing::Values(uint8_t{0x00}, uint8_t{0xFF}),
                          [](const testing::TestParamInfo<uint8_t>& info) {
                              return std::string(info.param == 0 ? "UpdatedBefore" : "NeverUpdated");
                          });

@@ -16,8 +16,13 @@
 #include <string>
 #include <thread>
 
+#include "FlashAccess.h"
+#include "FlashFileSystem.h"
 #include "FlashkitSimFixture.h"
+#include "QXUVCImpl.h"
+#include "SimCamera.h"
 #include "SimFirmwareBoot.h"
+#include "TolvarBackup.h"
 
 namespace flashkit_test {
 namespace {
@@ -970,6 +975,69 @@ TEST_F(FlashkitCutTest, WithoutAUsableBackupOnlyAForcedRunWritesAnErasedDepthChi
                     r.output.compare(r.output.size() - last.size(), last.size(), last) == 0)
             << r.output;
     }
+}
+
+// A camera whose data differ from what the depth-chip image holds, and whose depth chip was
+// updated before: a file 204 and a device record of its own, and the saved sector as a completed
+// update leaves it (first byte 0x00).
+class OwnDataCutTest : public FlashkitCutTest {
+protected:
+    void SetUp() override {
+        FlashkitCutTest::SetUp();
+        AddOwnData(pristine);
+        std::filesystem::copy_file(pristine, state + "/spi.bin",
+                                   std::filesystem::copy_options::overwrite_existing);
+        const ProcessResult r = Sim({"-p", "fw", "-confirmed"});
+        ASSERT_EQ(r.exitStatus, 0) << r.output;
+        uncut = SavedSpi();
+        writes = Writes();
+    }
+
+    // Written through the file system on a simulated camera that holds the saved flash.
+    static void AddOwnData(const std::string& spiPath) {
+        qxsim::SimCamera sim;
+        qxsim::ScopedDeviceIo install(sim);
+        auto camera = sim.AddCamera(qx::kModelK520, 2, 5, 6);
+        auto flash = qxsim::SimSpiFlash::Install(*camera);
+        ASSERT_TRUE(flash->Load(spiPath));
+        CQXUVC uvc;
+        ASSERT_TRUE(uvc.Open(0, true));
+        {
+            CFlashAccess access(&uvc, 0, nullptr);
+            CFlashFileSystem fs(&access);
+            ASSERT_TRUE(fs.Open(true, true));
+            std::vector<uint32_t> apga(40), record(256);
+            for (uint32_t i = 0; i < apga.size(); ++i) apga[i] = 0xCC100000 + i;
+            for (uint32_t i = 0; i < record.size(); ++i) record[i] = 0xBB000000 + i;
+            ASSERT_TRUE(fs.WriteFile(204, apga.data(), uint32_t(apga.size()), false));
+            ASSERT_TRUE(fs.WriteSlotRecord(record.data()));
+            ASSERT_TRUE(fs.Close());
+        }
+        fixtures::Bytes saved = fixtures::SampleBytes(0x1000, 50);
+        saved[0] = 0x00;
+        flash->Poke(0xA9000, saved.data(), saved.size());
+        ASSERT_TRUE(flash->Save(spiPath));
+    }
+};
+
+// A backup left by an earlier flashkit names no image (the first format). Cut after the erase of
+// the device record's sector, the camera shows no depth-chip version while its saved sector
+// already holds its final contents: the plain run restores the camera's data and ends as the
+// uncut update does.
+TEST_F(OwnDataCutTest, AFirstFormatBackupIsRestoredWhileTheSuperblockShowsNoVersion) {
+    CutRun(Through("erase", 0xA3000), {"-p", "fw", "-confirmed"});
+    const std::string backup = TolvarBackupPath(state + "/tolvar-backup", kSerial);
+    TolvarSavedData saved;
+    ASSERT_EQ(LoadTolvarBackup(backup, kSerial, saved), TolvarBackupState::Loaded);
+    saved.superblockKnown = saved.imageVersionKnown = false;
+    ASSERT_TRUE(SaveTolvarBackup(backup, saved));
+
+    const ProcessResult r = Sim({"-p", "fw", "-confirmed"});
+    EXPECT_EQ(r.exitStatus, 0) << r.output;
+    EXPECT_TRUE(Contains(r.output, "Restoring the camera's data of an interrupted update"))
+        << r.output;
+    EXPECT_TRUE(Contains(r.output, "\nTOLVAR update succeeded.\n")) << r.output;
+    EXPECT_TRUE(SavedSpi() == uncut);
 }
 
 // A safe camera that already runs the file's images, updated again with "-force" (the signed
