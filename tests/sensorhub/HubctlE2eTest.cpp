@@ -114,6 +114,17 @@ protected:
                "  external1 = { active = 0; falling_edge = 0; }; };\n";
         return dir + "/slow.cfg";
     }
+    // The test configuration with every sensor at 1000 samples a second.
+    std::string fastConfig() {
+        std::string fast;
+        {
+            std::ifstream in(cfg);
+            fast.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        fast = std::regex_replace(fast, std::regex("bandwidth = (500|125);"), "bandwidth = 1000;");
+        std::ofstream(dir + "/fast.cfg") << fast;
+        return dir + "/fast.cfg";
+    }
     // Each hub's last requests: streaming stopped, then the hub released.
     void expectStoppedAndReleased(const std::vector<int>& hubs) {
         for (int hub : hubs) {
@@ -199,14 +210,8 @@ TEST_F(HubctlE2e, InputFromAPipeLeavesTheTerminalAlone) {
 }
 
 TEST_F(HubctlE2e, MeasuresAThousandSamplesPerHub) {
-    std::string fast;
-    {
-        std::ifstream in(cfg);
-        fast.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    fast = std::regex_replace(fast, std::regex("bandwidth = (500|125);"), "bandwidth = 1000;");
-    std::ofstream(dir + "/fast.cfg") << fast;
-    auto s = run({"-c", dir + "/fast.cfg", "-m"});
+    const std::string fast = fastConfig();
+    auto s = run({"-c", fast, "-m"});
     EXPECT_EQ(s->wait(8000), 0);
     const std::string out = s->output();
     EXPECT_EQ(count(out, std::regex("handle,,fw_timestamp\\(t0\\),isr_timestamp\\(t1\\),app_"
@@ -335,13 +340,7 @@ TEST_F(HubctlE2e, LogDropsAFailingHubAndGoesOnWithTheOther) {
 }
 
 TEST_F(HubctlE2e, MeasurementLetsAHubWhoseReadsFailLeave) {
-    std::string fast;
-    {
-        std::ifstream in(cfg);
-        fast.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    fast = std::regex_replace(fast, std::regex("bandwidth = (500|125);"), "bandwidth = 1000;");
-    std::ofstream(dir + "/fast.cfg") << fast;
+    const std::string fast = fastConfig();
     const size_t lasting = kFailedReadsInARow;
     struct Case {
         const char* devs;
@@ -364,7 +363,7 @@ TEST_F(HubctlE2e, MeasurementLetsAHubWhoseReadsFailLeave) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.devs) + " " + c.fault);
         std::ofstream(dir + "/node0.conf", std::ios::trunc) << c.fault << "\n";
-        auto s = run({"-c", dir + "/fast.cfg", "-d", c.devs, "-m"});
+        auto s = run({"-c", fast, "-d", c.devs, "-m"});
         EXPECT_EQ(s->wait(20000), 0);
         const std::string out = s->output();
         EXPECT_EQ(count(out, left), c.leaves ? 1u : 0u);
@@ -473,13 +472,7 @@ TEST_F(HubctlE2e, AStopSignalIgnoredFromTheStartDoesNotEndTheLog) {
 // the signal, and nothing more reaches the stalled output.
 TEST_F(HubctlE2e, AStopSignalWhileTheOutputIsBlockedEndsTheRunInOrder) {
     // The measurement's results (2000 samples) are more than a pipe holds.
-    std::string fast;
-    {
-        std::ifstream in(cfg);
-        fast.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    fast = std::regex_replace(fast, std::regex("bandwidth = (500|125);"), "bandwidth = 1000;");
-    std::ofstream(dir + "/fast.cfg") << fast;
+    const std::string fast = fastConfig();
     struct Case {
         const char* what;
         std::vector<std::string> args;
@@ -491,8 +484,8 @@ TEST_F(HubctlE2e, AStopSignalWhileTheOutputIsBlockedEndsTheRunInOrder) {
         {"log, kill -INT", {"-c", cfg, "-l"}, SIGINT, true},
         {"log, kill -HUP", {"-c", cfg, "-l"}, SIGHUP, true},
         {"log of one hub, kill -TERM", {"-c", cfg, "-d", "0", "-l"}, SIGTERM, true},
-        {"measurement results, kill -TERM", {"-c", dir + "/fast.cfg", "-m"}, SIGTERM, true},
-        {"measurement results, kill -HUP", {"-c", dir + "/fast.cfg", "-m"}, SIGHUP, true},
+        {"measurement results, kill -TERM", {"-c", fast, "-m"}, SIGTERM, true},
+        {"measurement results, kill -HUP", {"-c", fast, "-m"}, SIGHUP, true},
         {"log on a terminal, kill -TERM", {"-c", cfg, "-l"}, SIGTERM, false},
     };
     for (const Case& c : cases) {
@@ -522,15 +515,7 @@ TEST_F(HubctlE2e, AStopSignalWhileTheOutputIsBlockedEndsTheRunInOrder) {
         EXPECT_EQ(after.c_iflag, before.c_iflag);
         EXPECT_EQ(after.c_oflag, before.c_oflag);
         EXPECT_EQ(after.c_lflag, before.c_lflag);
-        for (int hub : c.args[2] == "-d" ? std::vector<int>{0} : std::vector<int>{0, 1}) {
-            SCOPED_TRACE(hub);
-            std::vector<std::string> lines;
-            std::istringstream log(readText("requests" + std::to_string(hub) + ".log"));
-            for (std::string line; std::getline(log, line);) lines.push_back(line);
-            ASSERT_GE(lines.size(), 2u);
-            EXPECT_EQ(lines[lines.size() - 2], "SET_STATE value=0 state=START -> 0");
-            EXPECT_EQ(lines.back(), "UNINIT state=STOP -> 0");
-        }
+        expectStoppedAndReleased(c.args[2] == "-d" ? std::vector<int>{0} : std::vector<int>{0, 1});
     }
 }
 

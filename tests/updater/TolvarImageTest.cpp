@@ -394,22 +394,14 @@ TEST_P(TolvarPowerCutTest, PowerCutsAnywhereAreRepairedByTheNextRun) {
         SCOPED_TRACE(testing::Message() << "cut after " << cut << " of " << writes);
         SetUpCamera();
         Open();
-        flash->CutPowerAfterWrites(cut);
-        testing::internal::CaptureStdout();
-        EXPECT_FALSE(RunUpdate(true, false));
-        testing::internal::GetCapturedStdout();
-        flash->RestorePower();
+        RunUpdateCutAfterWrites(cut);
         ExpectCameraDataKept();
         KeepFormat(format);
         if (format == 3) {
             // The next run is cut too, before its first erase: the backup it saves again still
             // tells what the first run changed.
             Open();
-            flash->CutPowerAfterWrites(0);
-            testing::internal::CaptureStdout();
-            EXPECT_FALSE(RunUpdate(true, false));
-            testing::internal::GetCapturedStdout();
-            flash->RestorePower();
+            RunUpdateCutAfterWrites(0);
         }
         Open();
         testing::internal::CaptureStdout();
@@ -471,11 +463,7 @@ TEST_P(TolvarStaleBackupTest, ABackupOfAnUpdateThatChangedNothingIsNotRestored) 
     savedSectorFirstByte = GetParam();
     SetUpCamera();
     Open();
-    flash->CutPowerAfterWrites(0);
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(RunUpdate(true, false));
-    testing::internal::GetCapturedStdout();
-    flash->RestorePower();
+    RunUpdateCutAfterWrites(0);
     ASSERT_TRUE(Exists(BackupFile()));
     ASSERT_TRUE(flash->Image() == before);
 

@@ -150,6 +150,15 @@ protected:
         if (!tolvar.LoadFromFile(ibinPath.c_str())) return false;
         return tolvar.Update(rectify, skipFile204);
     }
+    // An update whose power is cut after the given number of flash writes; the power is back
+    // when it returns.
+    void RunUpdateCutAfterWrites(uint32_t writes) {
+        flash->CutPowerAfterWrites(writes);
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(RunUpdate(true, false));
+        testing::internal::GetCapturedStdout();
+        flash->RestorePower();
+    }
     std::string BackupFile() const {
         return backupDirectory + "/tolvar-backup-" + std::to_string(kSerial) + ".bin";
     }

@@ -381,18 +381,27 @@ pid_t LocatordHarness::findChildDaemon(unsigned timeoutMs) const {
     return -1;
 }
 
-bool LocatordHarness::start(unsigned timeoutMs) {
+pid_t LocatordHarness::startWithOutput(int fd) {
     const DaemonEnvironment environment;
     char* const argv[] = {&m_program[0], nullptr};
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return false;
     const pid_t first = fork();
-    if (first < 0) return false;
     if (first == 0) {
-        dup2(fds[1], 1);
-        dup2(fds[1], 2);
+        dup2(fd, 1);
+        dup2(fd, 2);
         execve(argv[0], argv, environment.get());
         _exit(127);
+    }
+    return first;
+}
+
+bool LocatordHarness::start(unsigned timeoutMs) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    const pid_t first = startWithOutput(fds[1]);
+    if (first < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return false;
     }
     close(fds[1]);
     const bool eof = readAll(fds[0], timeoutMs);
@@ -405,8 +414,6 @@ bool LocatordHarness::start(unsigned timeoutMs) {
 }
 
 bool LocatordHarness::startHeld() {
-    const DaemonEnvironment environment;
-    char* const argv[] = {&m_program[0], nullptr};
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return false;
     m_filling = 0;
@@ -415,17 +422,11 @@ bool LocatordHarness::startHeld() {
         close(fds[1]);
         return false;
     }
-    const pid_t first = fork();
+    const pid_t first = startWithOutput(fds[1]);
     if (first < 0) {
         close(fds[0]);
         close(fds[1]);
         return false;
-    }
-    if (first == 0) {
-        dup2(fds[1], 1);
-        dup2(fds[1], 2);
-        execve(argv[0], argv, environment.get());
-        _exit(127);
     }
     close(fds[1]);
     m_first = first;

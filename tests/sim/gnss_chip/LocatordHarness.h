@@ -91,6 +91,8 @@ public:
 
 private:
     bool readAll(int fd, unsigned timeoutMs);
+    // Starts the daemon from this process with its standard output and error on fd.
+    pid_t startWithOutput(int fd);
     pid_t findChildDaemon(unsigned timeoutMs) const;
 
     std::string m_program;
