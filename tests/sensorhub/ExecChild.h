@@ -17,3 +17,13 @@
     execv(program.c_str(), argv.data());
     _exit(127);
 }
+
+// Types text on a pseudo-terminal's master side; stops at the first failed write.
+inline void TypeOnTerminal(int master, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(master, text.data() + done, text.size() - done);
+        if (n <= 0) return;
+        done += size_t(n);
+    }
+}

@@ -99,14 +99,7 @@ public:
     bool stopped() const { return state() == 'T'; }
 
     // Types text on the terminal.
-    void send(const std::string& text) {
-        size_t done = 0;
-        while (done < text.size()) {
-            const ssize_t n = write(master_, text.data() + done, text.size() - done);
-            if (n <= 0) return;
-            done += size_t(n);
-        }
-    }
+    void send(const std::string& text) { TypeOnTerminal(master_, text); }
 
     // Waits until the job's output has carried n lines; false also when it is stopped first.
     bool readLines(size_t n, int timeoutMs) {

@@ -42,14 +42,7 @@ public:
 
     bool started() const { return pid_ > 0 && master_ >= 0; }
 
-    void send(const std::string& text) {
-        size_t done = 0;
-        while (done < text.size()) {
-            const ssize_t n = write(master_, text.data() + done, text.size() - done);
-            if (n <= 0) return;
-            done += size_t(n);
-        }
-    }
+    void send(const std::string& text) { TypeOnTerminal(master_, text); }
 
     // Sends the end-of-file character of the terminal.
     void sendEof() { send(std::string(1, '\x04')); }

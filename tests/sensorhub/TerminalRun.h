@@ -74,14 +74,7 @@ public:
     }
 
     // Types text on the terminal.
-    void send(const std::string& text) {
-        size_t done = 0;
-        while (done < text.size()) {
-            const ssize_t n = write(master_, text.data() + done, text.size() - done);
-            if (n <= 0) return;
-            done += size_t(n);
-        }
-    }
+    void send(const std::string& text) { TypeOnTerminal(master_, text); }
 
     // Waits until text appears on the terminal after what earlier expects consumed.
     bool expect(const std::string& text, int timeoutMs) {
