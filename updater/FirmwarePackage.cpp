@@ -244,28 +244,29 @@ int CFirmwarePackage::CheckSignatures(uint8_t* expectedDataDigest, uint8_t* expe
                                       bool keyBlockRewritten) {
     // Both signatures are verified whenever they are present, whatever their first bytes hold.
     if (!m_signaturesPresent) return 2;
-    if (!keyBlockRewritten) {
-        if (m_flash == nullptr) return -2;
-        uint8_t region[512];
-        if (!m_flash->ReadPages(kKeyBlockAddress, region, 2)) return -2;
-        // Region 9 can be written without the latch, so its key is only accepted when it is
-        // ours.
-        if (!IsBlankKeyBlock(region) &&
-            std::memcmp(region, m_builtInKey.bytes, kKeyBlockSize) != 0) {
-            return -2;
-        }
-    }
+    if (!keyBlockRewritten && !KeyBlockRegionUsable()) return -2;
     uint8_t data[kSha256Size];
     uint8_t code[kSha256Size];
-    if (!RsaPublicDecrypt(m_signature1, sizeof(m_signature1), data, m_builtInKey.bytes,
-                          kKeyBlockSize) ||
-        !RsaPublicDecrypt(m_signature2, sizeof(m_signature2), code, m_builtInKey.bytes,
-                          kKeyBlockSize)) {
-        return -2;
-    }
+    if (!SignedDigests(m_signature1, m_signature2, data, code)) return -2;
     std::memcpy(expectedDataDigest, data, sizeof(data));
     std::memcpy(expectedCodeDigest, code, sizeof(code));
     return 0;
+}
+
+bool CFirmwarePackage::KeyBlockRegionUsable() {
+    if (m_flash == nullptr) return false;
+    uint8_t region[512];
+    if (!m_flash->ReadPages(kKeyBlockAddress, region, 2)) return false;
+    // Region 9 can be written without the latch, so its key is only accepted when it is ours.
+    return IsBlankKeyBlock(region) || std::memcmp(region, m_builtInKey.bytes, kKeyBlockSize) == 0;
+}
+
+bool CFirmwarePackage::SignedDigests(const uint8_t* signature1, const uint8_t* signature2,
+                                     uint8_t* dataDigest, uint8_t* codeDigest) const {
+    return RsaPublicDecrypt(signature1, kSignatureSize, dataDigest, m_builtInKey.bytes,
+                            kKeyBlockSize) &&
+           RsaPublicDecrypt(signature2, kSignatureSize, codeDigest, m_builtInKey.bytes,
+                            kKeyBlockSize);
 }
 
 uint8_t CFirmwarePackage::GetModuleType() {

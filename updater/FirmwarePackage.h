@@ -69,6 +69,12 @@ public:
     // what region 9 holds now (perhaps a key-block write cut short) does not matter.
     int CheckSignatures(uint8_t* expectedDataDigest, uint8_t* expectedCodeDigest,
                         bool keyBlockRewritten = false);
+    // Region 9 holds no key or the built-in one; false also when it cannot be read.
+    bool KeyBlockRegionUsable();
+    // The digests two signatures carry under the built-in key; false when either cannot be
+    // genuine. Each output is 32 bytes.
+    bool SignedDigests(const uint8_t* signature1, const uint8_t* signature2, uint8_t* dataDigest,
+                       uint8_t* codeDigest) const;
 
     uint8_t GetModuleType();
     static bool HasIsp(uint8_t moduleType) { return moduleType == 1 || moduleType == 4; }

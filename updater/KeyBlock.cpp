@@ -1,8 +1,7 @@
 #include "KeyBlock.h"
 
+#include "ErasedBytes.h"
+
 bool IsBlankKeyBlock(const uint8_t* bytes) {
-    for (size_t i = 0; i < kKeyBlockSize; ++i) {
-        if (bytes[i] != 0xFF) return false;
-    }
-    return true;
+    return IsErased(bytes, kKeyBlockSize);
 }

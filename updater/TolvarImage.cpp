@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "ErasedBytes.h"
 #include "FirmwarePackage.h"
 #include "FlashAccess.h"
 #include "FlashFileSystem.h"
@@ -32,13 +33,6 @@ constexpr uint32_t kUnsetWord = 0xFFFFFFFF;
 // Blank pages between written ones are programmed along when the gap is shorter than this: a
 // separate page write costs three commands.
 constexpr uint32_t kBridgedGap = 3;
-
-bool IsBlank(const uint8_t* data, size_t size) {
-    for (size_t i = 0; i < size; ++i) {
-        if (data[i] != 0xFF) return false;
-    }
-    return true;
-}
 
 // The saved sector as a completed update leaves it.
 void CompletedSavedSector(const TolvarSavedData& saved, uint8_t* sector) {
@@ -253,7 +247,7 @@ bool CTolvarImage::BackupToRestore(const TolvarSavedData& saved, bool* restore) 
     // rewrites files and the device record). While both are as they were when the update began,
     // it changed nothing, and the copy may be older than what the camera holds now. An erased
     // saved sector tells nothing: erasing it changes nothing.
-    const bool untouched = saved.superblockKnown && !IsBlank(saved.savedSector, kSectorSize) &&
+    const bool untouched = saved.superblockKnown && !IsErased(saved.savedSector, kSectorSize) &&
                            std::memcmp(superblock, saved.superblockPage, kPageSize) == 0 &&
                            std::memcmp(found, saved.savedSector, kSectorSize) == 0;
     *restore = !completed && !untouched;
@@ -270,25 +264,25 @@ bool CTolvarImage::ReadCameraSerial(uint32_t* serial) {
 }
 
 bool CTolvarImage::InterruptedUpdatePending() {
-    uint32_t serial = 0;
-    if (!m_flash || m_backupDirectory.empty() || !ReadCameraSerial(&serial)) return false;
+    std::string path;
     std::unique_ptr<TolvarSavedData> saved(new TolvarSavedData);
-    if (LoadTolvarBackup(TolvarBackupPath(m_backupDirectory, serial), serial, *saved) !=
-        TolvarBackupState::Loaded) {
-        return false;
-    }
+    if (LoadBackup(&path, *saved) != TolvarBackupState::Loaded) return false;
     bool restore = false;
     return BackupToRestore(*saved, &restore) && restore;
 }
 
 TolvarBackupState CTolvarImage::FindBackup(std::string* path) {
+    std::unique_ptr<TolvarSavedData> saved(new TolvarSavedData);
+    return LoadBackup(path, *saved);
+}
+
+TolvarBackupState CTolvarImage::LoadBackup(std::string* path, TolvarSavedData& saved) {
     path->clear();
     uint32_t serial = 0;
     if (m_backupDirectory.empty()) return TolvarBackupState::Missing;
     if (!m_flash || !ReadCameraSerial(&serial)) return TolvarBackupState::Invalid;
     *path = TolvarBackupPath(m_backupDirectory, serial);
-    std::unique_ptr<TolvarSavedData> saved(new TolvarSavedData);
-    return LoadTolvarBackup(*path, serial, *saved);
+    return LoadTolvarBackup(*path, serial, saved);
 }
 
 bool CTolvarImage::ReadSavedData(CFlashFileSystem& fs, TolvarSavedData& saved) {
@@ -342,7 +336,7 @@ bool CTolvarImage::WriteImageRun(uint32_t address, uint32_t pages) {
 
 bool CTolvarImage::WriteVerified(uint32_t address, const uint8_t* data, uint32_t pages) {
     auto blank = [data](uint32_t page) {
-        return IsBlank(data + size_t(page) * kPageSize, kPageSize);
+        return IsErased(data + size_t(page) * kPageSize, kPageSize);
     };
     // The range was erased: blank pages already hold what they should.
     for (uint32_t page = 0; page < pages;) {

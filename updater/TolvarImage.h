@@ -77,6 +77,8 @@ private:
     // Whether the backup's data go back on the flash: the update that left it began changing
     // the range and did not complete. False when the flash cannot be read.
     bool BackupToRestore(const TolvarSavedData& saved, bool* restore);
+    // This camera's backup, loaded into saved when there is one (see FindBackup).
+    TolvarBackupState LoadBackup(std::string* path, TolvarSavedData& saved);
     bool ReadSavedData(CFlashFileSystem& fs, TolvarSavedData& saved);
     bool EraseRange();
     bool WriteImageRun(uint32_t address, uint32_t pages);

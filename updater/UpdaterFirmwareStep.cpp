@@ -1,9 +1,9 @@
 // The firmware step on its three roads (signed, plain, migration) and the restart that ends the
 // run.
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
+#include "ErasedBytes.h"
 #include "RsaPublicDecrypt.h"
 #include "Updater.h"
 #include "UpdaterMessages.h"
@@ -11,10 +11,6 @@
 namespace flashkit {
 
 namespace {
-
-bool Erased(const uint8_t* bytes, size_t size) {
-    return std::all_of(bytes, bytes + size, [](uint8_t b) { return b == 0xFF; });
-}
 
 int WriteFailureCode(int write) {
     return (write == 0 || write == 1 || write == 2 || write == 9) ? kResultFile : kResultFailed;
@@ -61,25 +57,23 @@ bool Updater::FirmwareUpdateInterrupted() {
     }
     uint8_t held[512];
     if (!m_flash->ReadPages(CQX7Firmware::kSignatureAddress, held, 2)) return false;
-    if (Erased(held, kSignatureSize) || Erased(held + kSignatureSize, kSignatureSize)) return true;
+    if (IsErased(held, kSignatureSize) || IsErased(held + kSignatureSize, kSignatureSize)) {
+        return true;
+    }
     return !SignApplicationPartition(held);
 }
 
 // True also when that cannot be told: a failed read, or a key in region 9 other than the
 // updater's, with which no signed write can be made anyway.
 bool Updater::SignApplicationPartition(const uint8_t* signatures) {
-    uint8_t region[512];
     uint8_t header[256];
-    if (!m_flash->ReadPages(kKeyBlockAddress, region, 2) ||
-        (!IsBlankKeyBlock(region) && std::memcmp(region, m_key.bytes, kKeyBlockSize) != 0) ||
+    if (!m_package->KeyBlockRegionUsable() ||
         !m_flash->ReadPages(CQX7Firmware::kApplicationPartition, header, 1)) {
         return true;
     }
     uint8_t data[32];
     uint8_t code[32];
-    return RsaPublicDecrypt(signatures, kSignatureSize, data, m_key.bytes, kKeyBlockSize) &&
-           RsaPublicDecrypt(signatures + kSignatureSize, kSignatureSize, code, m_key.bytes,
-                            kKeyBlockSize) &&
+    return m_package->SignedDigests(signatures, signatures + kSignatureSize, data, code) &&
            std::memcmp(data, header + FirmwareImageHeader::kDataDigestOffset, 32) == 0 &&
            std::memcmp(code, header + FirmwareImageHeader::kCodeDigestOffset, 32) == 0;
 }

@@ -381,29 +381,26 @@ pid_t LocatordHarness::findChildDaemon(unsigned timeoutMs) const {
     return -1;
 }
 
-pid_t LocatordHarness::startWithOutput(int fd) {
+pid_t LocatordHarness::startOnPipe(const int fds[2]) {
     const DaemonEnvironment environment;
     char* const argv[] = {&m_program[0], nullptr};
     const pid_t first = fork();
     if (first == 0) {
-        dup2(fd, 1);
-        dup2(fd, 2);
+        dup2(fds[1], 1);
+        dup2(fds[1], 2);
         execve(argv[0], argv, environment.get());
         _exit(127);
     }
+    close(fds[1]);
+    if (first < 0) close(fds[0]);
     return first;
 }
 
 bool LocatordHarness::start(unsigned timeoutMs) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return false;
-    const pid_t first = startWithOutput(fds[1]);
-    if (first < 0) {
-        close(fds[0]);
-        close(fds[1]);
-        return false;
-    }
-    close(fds[1]);
+    const pid_t first = startOnPipe(fds);
+    if (first < 0) return false;
     const bool eof = readAll(fds[0], timeoutMs);
     close(fds[0]);
     int st = 0;
@@ -422,13 +419,8 @@ bool LocatordHarness::startHeld() {
         close(fds[1]);
         return false;
     }
-    const pid_t first = startWithOutput(fds[1]);
-    if (first < 0) {
-        close(fds[0]);
-        close(fds[1]);
-        return false;
-    }
-    close(fds[1]);
+    const pid_t first = startOnPipe(fds);
+    if (first < 0) return false;
     m_first = first;
     m_held = fds[0];
     m_output.clear();

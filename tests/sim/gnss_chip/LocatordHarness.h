@@ -91,8 +91,9 @@ public:
 
 private:
     bool readAll(int fd, unsigned timeoutMs);
-    // Starts the daemon from this process with its standard output and error on fd.
-    pid_t startWithOutput(int fd);
+    // Starts the daemon from this process with its standard output and error on the pipe's write
+    // end, which is closed here (the read end too when the start fails).
+    pid_t startOnPipe(const int fds[2]);
     pid_t findChildDaemon(unsigned timeoutMs) const;
 
     std::string m_program;
