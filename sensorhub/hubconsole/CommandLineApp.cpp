@@ -17,6 +17,7 @@
 
 #include "FileDescriptor.h"
 #include "FirmwareFile.h"
+#include "OutputFailure.h"
 #include "OutputFile.h"
 #include "ReadFully.h"
 #include "StopSignals.h"
@@ -605,6 +606,7 @@ void CommandLineApp::ConfigTimestamp() {
 int CommandLineApp::ReadAndPrint(unsigned n) {
     if (n == 0 || n > kMaxEntriesPerRead) return -1;
     std::vector<stm32l051_sensor_data> records(n);
+    OutputFailure::Note();
     errno = 0;
     const int result = synchronousReadMode ? uctlControl.SynchronousRead(records.data(), int(n))
                                            : uctlControl.AsynchronousRead(records.data(), int(n));
@@ -644,11 +646,9 @@ void CommandLineApp::ReaderThread(unsigned n, EndlessReadState& state, StopSigna
     // A write that failed ends the read as a key does; its error is noted for the run's end. One
     // that a stop signal cut short only drops what it held: the stop follows.
     const auto outputFailed = [&state] {
-        if (!ferror(stdout)) return false;
-        const int error = errno;
-        clearerr(stdout);
-        if (error == EINTR) return false;
-        state.outputError.store(error != 0 ? error : EIO);
+        const int error = OutputFailure::Take();
+        if (error == 0 || error == EINTR) return false;
+        state.outputError.store(error);
         return true;
     };
     std::cout << "Entering the thread, num entries = " << n << "\n";
@@ -666,6 +666,7 @@ void CommandLineApp::ReaderThread(unsigned n, EndlessReadState& state, StopSigna
             continue;
         }
         printf("FIFO is empty\n");
+        OutputFailure::Note();
         if (++empty > 20) break;
         // A read that waited has paused already; a failed one pauses here.
         if (read < 0) sleepWhileRunning(kEmptyReadPauseMs, state.running);
@@ -693,7 +694,7 @@ void CommandLineApp::EndlessRead(unsigned n) {
     // then the run as the quit choice does. A write into a pipe whose reader has gone fails
     // rather than ending the program, and ends the run the same way.
     StopSignals stopSignals({SIGINT, SIGTERM}, true);
-    clearerr(stdout);
+    OutputFailure::Take();
     EndlessReadState state;
     std::thread reader(&CommandLineApp::ReaderThread, this, n, std::ref(state),
                        std::ref(stopSignals));

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "OutputFailure.h"
 #include "Timer.h"
 
 #define MAXEVENTS 64
@@ -208,6 +209,7 @@ int UctlProxy::AsynchronousRead(stm32l051_sensor_data* entries, int n) {
         }
         if (!(ev & EPOLLIN)) continue;
         const nsecs_t start = systemTime();
+        OutputFailure::Note();
         const int count = device_handle == -1 ? -1 : ReadRecords(entries, remaining);
         if (count < 0) error = device_handle == -1 ? EBADF : errno;
         std::cout << "Synch read time = " << toMillisecondTimeoutDelay(start, systemTime()) << "\n";
@@ -226,6 +228,9 @@ int UctlProxy::AsynchronousRead(stm32l051_sensor_data* entries, int n) {
         }
         entries += count;
     }
+    // The lines above may have failed to reach standard output: their reason is kept before
+    // errno says why nothing was read.
+    OutputFailure::Note();
     if (remaining == n) errno = error;
     return n - remaining;
 }

@@ -1,5 +1,8 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -8,6 +11,7 @@
 #include <vector>
 
 #include "HubSimFixture.h"
+#include "OutputFailure.h"
 #include "Timer.h"
 #include "UctlProxy.h"
 
@@ -218,6 +222,47 @@ TEST_F(UctlProxyTest, AsynchronousReadReportsWhatItRead) {
     EXPECT_EQ(proxy.AsynchronousRead(out.data(), 4), 0);
     EXPECT_EQ(errno, EIO);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("Read -1 entries\n"), std::string::npos);
+}
+
+// An asynchronous read prints as it goes. When standard output's reader has gone ("| head"), the
+// failed write's reason outlives the read, which sets errno to its own outcome: the endless read
+// ends with "Broken pipe", not with the empty FIFO's "Resource temporarily unavailable".
+TEST_F(UctlProxyTest, AnOutputFailureDuringAnAsynchronousReadKeepsItsReason) {
+    for (const bool records : {false, true}) {
+        SCOPED_TRACE(records ? "records read" : "nothing read");
+        UctlProxy proxy("/dev/stm32l051-0");
+        ASSERT_EQ(proxy.Open(false), 0);
+        if (records) node().InjectSamples({record(1, 1)});
+        proxy.SetReadWait(50);
+        fflush(stdout);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Standard output unbuffered into a pipe without a reader: the read's first line
+            // fails.
+            int out[2];
+            if (pipe(out) != 0) _exit(10);
+            close(out[0]);
+            signal(SIGPIPE, SIG_IGN);
+            dup2(out[1], STDOUT_FILENO);
+            setvbuf(stdout, nullptr, _IONBF, 0);
+            stm32l051_sensor_data read[2];
+            errno = 0;
+            const int count = proxy.AsynchronousRead(read, 2);
+            const int error = errno;
+            if (count != (records ? 1 : 0)) _exit(11);
+            if (!records && error != EAGAIN) _exit(12);
+            const int reason = OutputFailure::Take();
+            if (reason != EPIPE) _exit(reason == EAGAIN ? 13 : 14);
+            _exit(OutputFailure::Take() == 0 && !ferror(stdout) ? 0 : 15);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        // 11: the count, 12: the read's errno, 13: the failure said EAGAIN, 14: another reason,
+        // 15: the failure still noted after it was taken.
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
 }
 
 TEST_F(UctlProxyTest, RequestsCarryTheirArguments) {
