@@ -230,14 +230,16 @@ TEST_F(UctlProxyTest, AsynchronousReadReportsWhatItRead) {
 TEST_F(UctlProxyTest, AnOutputFailureDuringAnAsynchronousReadKeepsItsReason) {
     for (const bool records : {false, true}) {
         SCOPED_TRACE(records ? "records read" : "nothing read");
-        UctlProxy proxy("/dev/stm32l051-0");
-        ASSERT_EQ(proxy.Open(false), 0);
-        if (records) node().InjectSamples({record(1, 1)});
-        proxy.SetReadWait(50);
+        // The hub is opened in the child: its node's producer thread then runs there, and no
+        // lock of it can be held by a thread that the fork left behind.
         fflush(stdout);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            UctlProxy proxy("/dev/stm32l051-0");
+            if (proxy.Open(false) != 0) _exit(9);
+            if (records) node().InjectSamples({record(1, 1)});
+            proxy.SetReadWait(50);
             // Standard output unbuffered into a pipe without a reader: the read's first line
             // fails.
             int out[2];
@@ -259,8 +261,8 @@ TEST_F(UctlProxyTest, AnOutputFailureDuringAnAsynchronousReadKeepsItsReason) {
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status));
-        // 11: the count, 12: the read's errno, 13: the failure said EAGAIN, 14: another reason,
-        // 15: the failure still noted after it was taken.
+        // 9: the hub did not open, 11: the count, 12: the read's errno, 13: the failure said
+        // EAGAIN, 14: another reason, 15: the failure still noted after it was taken.
         EXPECT_EQ(WEXITSTATUS(status), 0);
     }
 }
