@@ -23,11 +23,14 @@ namespace {
 using gnmtest::GnmTestModule;
 using Clock = std::chrono::steady_clock;
 
-// Tick clock of the tests: a base the test sets (and may jump) plus the real milliseconds since.
+// Tick clock of the tests: a base the test sets (and may jump) plus the real milliseconds since;
+// while held, the base alone.
 std::atomic<uint32_t> g_Base{0};
+std::atomic<bool> g_Held{false};
 Clock::time_point g_Start;
 
 uint32_t TestClock() {
+    if (g_Held.load()) return g_Base.load();
     return g_Base.load() +
            uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - g_Start)
                         .count());
@@ -127,14 +130,18 @@ TEST_F(GnmTimersTest, RecoveryDeadlinesExpireInTheirOrderAlsoAcrossTheClockWrap)
         });
         m_trace.clear();
         const Clock::time_point start = Clock::now();
+        // The steps see one tick (plus their jumps): a loaded machine that holds the thread
+        // between two steps does not reorder their deadlines. The clock runs on from there.
         m_gnm->run([&] {
-            g_Start = start;
+            g_Held.store(true);
             g_Base.store(c.base);
             for (const Step& s : c.steps) {
                 if (s.op == Start) Gnm04_22StartRecoveryTimer(uint16_t(s.instance), s.ms);
                 if (s.op == Stop) Gnm04_33StopRecoveryTimer(uint16_t(s.instance));
                 if (s.op == Jump) g_Base.fetch_add(s.ms);
             }
+            g_Start = Clock::now();
+            g_Held.store(false);
         });
         // Expiries come in their order and never early; how late a loaded machine lets them be
         // seen is not the timers' doing. Once all are in, a further 250 ms shows no extra one.
