@@ -606,7 +606,6 @@ void CommandLineApp::ConfigTimestamp() {
 int CommandLineApp::ReadAndPrint(unsigned n) {
     if (n == 0 || n > kMaxEntriesPerRead) return -1;
     std::vector<stm32l051_sensor_data> records(n);
-    OutputFailure::Note();
     errno = 0;
     const int result = synchronousReadMode ? uctlControl.SynchronousRead(records.data(), int(n))
                                            : uctlControl.AsynchronousRead(records.data(), int(n));
@@ -666,7 +665,6 @@ void CommandLineApp::ReaderThread(unsigned n, EndlessReadState& state, StopSigna
             continue;
         }
         printf("FIFO is empty\n");
-        OutputFailure::Note();
         if (++empty > 20) break;
         // A read that waited has paused already; a failed one pauses here.
         if (read < 0) sleepWhileRunning(kEmptyReadPauseMs, state.running);
