@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -14,9 +13,10 @@
 #include <vector>
 
 #include "ExecChild.h"
+#include "TerminalCapture.h"
 
 // Runs a program as a job-control shell runs a job: a "shell" (a child of the test) leads a
-// session whose controlling terminal is a pseudo-terminal with the kernel's default settings, and
+// session whose controlling terminal is a pseudo-terminal (see TerminalCapture), and
 // starts the program in a process group of its own, either holding the terminal (the foreground
 // group) or in the background, as "program > log &" does. Standard input and error are on the
 // terminal; standard output goes into a pipe that the test reads. While the job runs, the shell can
@@ -32,10 +32,8 @@ public:
     JobRun(const std::string& program, const std::vector<std::string>& args,
            const std::vector<std::string>& env, bool foreground,
            const std::string& typedAhead = "") {
-        if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return;
-        fcntl(master_, F_SETFD, FD_CLOEXEC);
-        fcntl(slave_, F_SETFD, FD_CLOEXEC);
-        tcgetattr(slave_, &initial_);
+        if (!io_.opened()) return;
+        initial_ = io_.settings();
         send(typedAhead);
         int out[2], control[2], report[2];
         if (pipe2(out, O_CLOEXEC) != 0 || pipe2(control, O_CLOEXEC) != 0 ||
@@ -51,16 +49,15 @@ public:
         close(out[1]);
         close(control[0]);
         close(report[1]);
-        output_ = out[0];
+        io_.takePipe(out[0]);
         control_ = control[1];
         report_ = report[0];
         if (!receive(&job_, sizeof(job_), 20000)) job_ = -1;
     }
     ~JobRun() {
         if (job_ > 0 && !ended_) killpg(job_, SIGKILL);
-        for (int* fd : {&control_, &report_}) closeFd(*fd);
+        for (int* fd : {&control_, &report_}) TerminalCapture::Close(*fd);
         if (shell_ > 0) waitpid(shell_, nullptr, 0);
-        for (int* fd : {&master_, &slave_, &output_}) closeFd(*fd);
     }
     JobRun(const JobRun&) = delete;
     JobRun& operator=(const JobRun&) = delete;
@@ -70,18 +67,16 @@ public:
     // The terminal's settings before the job started, and now.
     const struct termios& initial() const { return initial_; }
     struct termios settings() const {
-        struct termios t {};
-        tcgetattr(slave_, &t);
-        return t;
+        return io_.settings();
     }
     // Bytes typed on the terminal that nobody has read.
     int unreadInput() const {
         int n = -1;
-        ioctl(slave_, FIONREAD, &n);
+        ioctl(io_.slave(), FIONREAD, &n);
         return n;
     }
     // The terminal's foreground process group.
-    pid_t foreground() const { return tcgetpgrp(master_); }
+    pid_t foreground() const { return tcgetpgrp(io_.master()); }
     pid_t job() const { return job_; }
 
     // The job's process state as /proc shows it ('T' stopped by job control), or 0 once it is
@@ -99,19 +94,15 @@ public:
     bool stopped() const { return state() == 'T'; }
 
     // Types text on the terminal.
-    void send(const std::string& text) { TypeOnTerminal(master_, text); }
+    void send(const std::string& text) { io_.type(text); }
 
     // Waits until the job's output has carried n lines; false also when it is stopped first.
     bool readLines(size_t n, int timeoutMs) {
-        return until(timeoutMs, [&] {
-            size_t lines = 0;
-            for (char c : output_text_) lines += c == '\n';
-            return lines >= n;
-        });
+        return until(timeoutMs, [&] { return io_.outputLines() >= n; });
     }
     // Waits until text appears on the terminal; false also when the job is stopped first.
     bool expect(const std::string& text, int timeoutMs) {
-        return until(timeoutMs, [&] { return terminal_.find(text) != std::string::npos; });
+        return until(timeoutMs, [&] { return io_.terminal().find(text) != std::string::npos; });
     }
 
     // The shell takes the terminal back: the job is in the background from then on.
@@ -131,7 +122,7 @@ public:
     // Waits for the job's end: its exit status, -signal, kStopped when job control stopped it, or
     // -1000 on time-out.
     int wait(int timeoutMs) {
-        closeFd(control_);  // no more commands: the shell waits for the job
+        TerminalCapture::Close(control_);  // no more commands: the shell waits for the job
         int status = 0;
         const bool reported = until(timeoutMs, [&] {
             pollfd p{report_, POLLIN, 0};
@@ -139,13 +130,12 @@ public:
         });
         if (!reported) return stopped() ? kStopped : -1000;
         ended_ = true;
-        while (pump(50)) {
-        }
+        io_.drain();
         return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
     }
 
-    const std::string& terminal() const { return terminal_; }
-    const std::string& output() const { return output_text_; }
+    const std::string& terminal() const { return io_.terminal(); }
+    const std::string& output() const { return io_.output(); }
 
 private:
     // The shell: leads the session on the terminal, starts the job, takes the terminal back when
@@ -154,30 +144,30 @@ private:
                                const std::vector<std::string>& env, bool foreground, int out,
                                int control, int report) {
         setsid();
-        ioctl(slave_, TIOCSCTTY, 0);
+        ioctl(io_.slave(), TIOCSCTTY, 0);
         // As an interactive shell: job control never stops the shell itself.
         for (int s : {SIGTTOU, SIGTTIN, SIGTSTP}) ::signal(s, SIG_IGN);
         const pid_t job = fork();
         if (job == 0) {
             setpgid(0, 0);
-            if (foreground) tcsetpgrp(slave_, getpid());
+            if (foreground) tcsetpgrp(io_.slave(), getpid());
             for (int s : {SIGTTOU, SIGTTIN, SIGTSTP, SIGPIPE}) ::signal(s, SIG_DFL);
             sigset_t none;
             sigemptyset(&none);
             sigprocmask(SIG_SETMASK, &none, nullptr);
-            dup2(slave_, STDIN_FILENO);
+            dup2(io_.slave(), STDIN_FILENO);
             dup2(out, STDOUT_FILENO);
-            dup2(slave_, STDERR_FILENO);
+            dup2(io_.slave(), STDERR_FILENO);
             ExecChild(program, args, env);
         }
         // Both sides set the group, as a shell does, so that neither waits for the other.
         setpgid(job, job);
-        if (foreground) tcsetpgrp(slave_, job);
+        if (foreground) tcsetpgrp(io_.slave(), job);
         close(out);
         (void)!write(report, &job, sizeof(job));
         char c;
         while (read(control, &c, 1) == 1) {
-            tcsetpgrp(slave_, getpgrp());
+            tcsetpgrp(io_.slave(), getpgrp());
             (void)!write(report, &c, 1);
         }
         int status = 0;
@@ -198,45 +188,16 @@ private:
             std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (!done()) {
             if (std::chrono::steady_clock::now() >= deadline || stopped()) return false;
-            pump(10);
+            io_.pump(10);
         }
         return true;
     }
 
-    // Takes what the job wrote, so that it never waits on a full terminal or pipe.
-    bool pump(int ms) {
-        pollfd p[2] = {{master_, POLLIN, 0}, {output_, POLLIN, 0}};
-        if (poll(p, 2, ms) <= 0) return false;
-        bool got = false;
-        char buffer[4096];
-        if (p[0].revents & POLLIN) {
-            const ssize_t n = read(master_, buffer, sizeof(buffer));
-            if (n > 0) terminal_.append(buffer, size_t(n)), got = true;
-        }
-        if (p[1].revents & (POLLIN | POLLHUP)) {
-            const ssize_t n = read(output_, buffer, sizeof(buffer));
-            if (n > 0)
-                output_text_.append(buffer, size_t(n)), got = true;
-            else
-                closeFd(output_);
-        }
-        return got;
-    }
-
-    static void closeFd(int& fd) {
-        if (fd >= 0) close(fd);
-        fd = -1;
-    }
-
+    TerminalCapture io_;
     struct termios initial_ {};
     pid_t shell_ = -1;
     pid_t job_ = -1;
     bool ended_ = false;
-    int master_ = -1;
-    int slave_ = -1;
-    int output_ = -1;
     int control_ = -1;
     int report_ = -1;
-    std::string terminal_;
-    std::string output_text_;
 };

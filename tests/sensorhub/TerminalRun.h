@@ -1,28 +1,23 @@
 #pragma once
 
 #include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "BlockedWriting.h"
 #include "ExecChild.h"
+#include "TerminalCapture.h"
 
 // Runs a program as a login shell would on its terminal: standard input and error on a
-// pseudo-terminal with the kernel's default settings (line editing, signal keys, output
-// processing), which is the program's controlling terminal; standard output on the same terminal,
-// or into a pipe that the test reads and may close as "| head" does, or stop reading as a stalled
-// consumer does. The test keeps the terminal
-// open, so that its settings can be read before, during and after the run.
+// pseudo-terminal (see TerminalCapture), which is the program's controlling terminal; standard
+// output on the same terminal, or into a pipe that the test reads and may close as "| head" does,
+// or stop reading as a stalled consumer does.
 class TerminalRun {
 public:
     // sigpipe: the disposition of SIGPIPE that the program starts with; ignored: a signal it
@@ -30,18 +25,16 @@ public:
     TerminalRun(const std::string& program, const std::vector<std::string>& args,
                 const std::vector<std::string>& env, bool outputToPipe = false,
                 void (*sigpipe)(int) = SIG_DFL, int ignored = 0) {
-        if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return;
-        fcntl(master_, F_SETFD, FD_CLOEXEC);
-        fcntl(slave_, F_SETFD, FD_CLOEXEC);
+        if (!io_.opened()) return;
         int out[2] = {-1, -1};
         if (outputToPipe && pipe2(out, O_CLOEXEC) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
             setsid();
-            ioctl(slave_, TIOCSCTTY, 0);
-            dup2(slave_, STDIN_FILENO);
-            dup2(outputToPipe ? out[1] : slave_, STDOUT_FILENO);
-            dup2(slave_, STDERR_FILENO);
+            ioctl(io_.slave(), TIOCSCTTY, 0);
+            dup2(io_.slave(), STDIN_FILENO);
+            dup2(outputToPipe ? out[1] : io_.slave(), STDOUT_FILENO);
+            dup2(io_.slave(), STDERR_FILENO);
             sigset_t none;
             sigemptyset(&none);
             sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -51,7 +44,7 @@ public:
         }
         if (outputToPipe) {
             close(out[1]);
-            pipe_ = out[0];
+            io_.takePipe(out[0]);
         }
     }
     ~TerminalRun() {
@@ -59,27 +52,23 @@ public:
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
         }
-        for (int fd : {master_, slave_, pipe_})
-            if (fd >= 0) close(fd);
     }
     TerminalRun(const TerminalRun&) = delete;
     TerminalRun& operator=(const TerminalRun&) = delete;
 
-    bool started() const { return pid_ > 0 && master_ >= 0; }
+    bool started() const { return pid_ > 0 && io_.opened(); }
 
     struct termios settings() const {
-        struct termios t {};
-        tcgetattr(slave_, &t);
-        return t;
+        return io_.settings();
     }
 
     // Types text on the terminal.
-    void send(const std::string& text) { TypeOnTerminal(master_, text); }
+    void send(const std::string& text) { io_.type(text); }
 
     // Waits until text appears on the terminal after what earlier expects consumed.
     bool expect(const std::string& text, int timeoutMs) {
         return until(timeoutMs, [&] {
-            const size_t at = terminal_.find(text, cursor_);
+            const size_t at = io_.terminal().find(text, cursor_);
             if (at == std::string::npos) return false;
             cursor_ = at + text.size();
             return true;
@@ -88,22 +77,15 @@ public:
 
     // Waits until the output pipe has carried n lines.
     bool readLines(size_t n, int timeoutMs) {
-        return until(timeoutMs, [&] {
-            size_t lines = 0;
-            for (char c : output_) lines += c == '\n';
-            return lines >= n;
-        });
+        return until(timeoutMs, [&] { return io_.outputLines() >= n; });
     }
 
     // The reader of the output pipe, or of the terminal, stops reading (it stays open): the
     // program's writes fill it.
-    void stallOutput() { outputStalled_ = true; }
-    void stallTerminal() { terminalStalled_ = true; }
+    void stallOutput() { io_.stallPipe(); }
+    void stallTerminal() { io_.stallTerminal(); }
     // Bytes the output pipe holds unread.
-    size_t pendingOutput() const {
-        int n = 0;
-        return pipe_ >= 0 && ioctl(pipe_, FIONREAD, &n) == 0 ? size_t(n) : 0;
-    }
+    size_t pendingOutput() const { return io_.pendingInPipe(); }
     // Waits until a thread of the program is blocked writing to descriptor fd (its standard
     // output, say), as the kernel shows it.
     bool blockedWriting(int fd, int timeoutMs) {
@@ -111,10 +93,7 @@ public:
     }
 
     // The reader of the output pipe goes away.
-    void closeOutput() {
-        if (pipe_ >= 0) close(pipe_);
-        pipe_ = -1;
-    }
+    void closeOutput() { io_.closePipe(); }
 
     void sendSignal(int number) { kill(pid_, number); }
     pid_t pid() const { return pid_; }
@@ -126,13 +105,12 @@ public:
             until(timeoutMs, [&] { return waitpid(pid_, &status, WNOHANG) == pid_; });
         if (!ended) return -1000;
         exited_ = true;
-        while (pump(50)) {
-        }
+        io_.drain();
         return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
     }
 
-    const std::string& terminal() const { return terminal_; }
-    const std::string& output() const { return output_; }
+    const std::string& terminal() const { return io_.terminal(); }
+    const std::string& output() const { return io_.output(); }
 
 private:
     template <typename Done>
@@ -141,40 +119,13 @@ private:
             std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (!done()) {
             if (std::chrono::steady_clock::now() >= deadline) return false;
-            pump(10);
+            io_.pump(10);
         }
         return true;
     }
 
-    // Takes what the program wrote, so that it never waits on a full terminal or pipe.
-    bool pump(int ms) {
-        pollfd p[2] = {{terminalStalled_ ? -1 : master_, POLLIN, 0},
-                       {outputStalled_ ? -1 : pipe_, POLLIN, 0}};
-        if (poll(p, 2, ms) <= 0) return false;
-        bool got = false;
-        char buffer[4096];
-        if (p[0].revents & POLLIN) {
-            const ssize_t n = read(master_, buffer, sizeof(buffer));
-            if (n > 0) terminal_.append(buffer, size_t(n)), got = true;
-        }
-        if (!outputStalled_ && (p[1].revents & (POLLIN | POLLHUP))) {
-            const ssize_t n = read(pipe_, buffer, sizeof(buffer));
-            if (n > 0)
-                output_.append(buffer, size_t(n)), got = true;
-            else
-                closeOutput();  // the program closed it
-        }
-        return got;
-    }
-
+    TerminalCapture io_;
     pid_t pid_ = -1;
-    int master_ = -1;
-    int slave_ = -1;
-    int pipe_ = -1;
     bool exited_ = false;
-    bool outputStalled_ = false;
-    bool terminalStalled_ = false;
-    std::string terminal_;
-    std::string output_;
     size_t cursor_ = 0;
 };
