@@ -511,10 +511,7 @@ TEST_F(HubctlE2e, AStopSignalWhileTheOutputIsBlockedEndsTheRunInOrder) {
         // (A terminal's buffers would take no more either: the exit shows it was not waited on.)
         EXPECT_EQ(r.pendingOutput(), held) << "written after the signal";
 
-        const struct termios after = r.settings();
-        EXPECT_EQ(after.c_iflag, before.c_iflag);
-        EXPECT_EQ(after.c_oflag, before.c_oflag);
-        EXPECT_EQ(after.c_lflag, before.c_lflag);
+        expectSameSettings(r.settings(), before);
         expectStoppedAndReleased(c.args[2] == "-d" ? std::vector<int>{0} : std::vector<int>{0, 1});
     }
 }

@@ -957,10 +957,7 @@ TEST_F(FlashkitCutTest, WithoutAUsableBackupOnlyAForcedRunWritesAnErasedDepthChi
         EXPECT_EQ(r.exitStatus, 255) << r.output;
         const std::string refusal =
             "\nNo usable copy of the camera's data was found: " + c.why + ".\n" + useForce;
-        EXPECT_TRUE(r.output.size() >= refusal.size() &&
-                    r.output.compare(r.output.size() - refusal.size(), refusal.size(), refusal) ==
-                        0)
-            << r.output;
+        EXPECT_TRUE(EndsWith(r.output, refusal)) << r.output;
         EXPECT_LT(r.output.find(missing), r.output.find(refusal)) << r.output;
         EXPECT_FALSE(Contains(r.output, "Do you like proceed")) << r.output;
         EXPECT_TRUE(Writes().empty());
@@ -971,9 +968,7 @@ TEST_F(FlashkitCutTest, WithoutAUsableBackupOnlyAForcedRunWritesAnErasedDepthChi
         EXPECT_EQ(r.exitStatus, 0) << r.output;
         const std::string last =
             "\nTOLVAR update succeeded.\n\nThe camera's data were not restored: " + c.why + ".\n";
-        EXPECT_TRUE(r.output.size() >= last.size() &&
-                    r.output.compare(r.output.size() - last.size(), last.size(), last) == 0)
-            << r.output;
+        EXPECT_TRUE(EndsWith(r.output, last)) << r.output;
     }
 }
 
