@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "FileText.h"
 #include "OutputTargets.h"
+#include "ProcessState.h"
 #include "PtySession.h"
 #include "TerminalRun.h"
 
@@ -100,18 +102,6 @@ protected:
         struct termios t {};
         EXPECT_EQ(tcgetattr(fd, &t), 0);
         return {t.c_iflag, t.c_oflag, t.c_cflag, t.c_lflag};
-    }
-
-    // Waits until the file holds text (an output file fills as the program's buffer is flushed).
-    static bool waitForText(const std::string& path, const std::string& text) {
-        const auto deadline = Clock::now() + std::chrono::seconds(30);
-        while (Clock::now() < deadline) {
-            std::ifstream in(path, std::ios::binary);
-            const std::string content(std::istreambuf_iterator<char>(in), {});
-            if (content.find(text) != std::string::npos) return true;
-            usleep(20000);
-        }
-        return false;
     }
 
     std::string dir;
@@ -363,7 +353,7 @@ TEST_F(HubConsoleE2e, StopSignalEndsAnEndlessReadAsTheQuitChoiceDoes) {
         PtySession& s = *run->session;
         s.send(c.typed);
         if (c.intoFile)
-            ASSERT_TRUE(waitForText(out, "Frame ID="));
+            ASSERT_TRUE(WaitForFileText(out, "Frame ID="));
         else
             ASSERT_TRUE(s.expect("FIFO is empty\n", 30000));
         EXPECT_EQ(modesOf(*tty), before) << "during the run";
@@ -719,6 +709,30 @@ TEST_F(HubConsoleE2e, EepromDumpWritesTheNamedPathInPlace) {
                           "/no/such/dir: No such file or directory\n"));
     s->send("q\n");
     EXPECT_EQ(s->wait(), 0);
+}
+
+// Started with standard output, or output and error, closed, the console's device does not take
+// their numbers: the endless read's records go nowhere instead of into the hub's driver, and a
+// stop signal still ends the run as the quit choice does.
+TEST_F(HubConsoleE2e, AClosedStandardDescriptorIsTakenByNoDevice) {
+    struct Case {
+        const char* redirections;
+        std::vector<int> closed;
+    };
+    const Case cases[] = {{">&-", {1}}, {">&- 2>&-", {1, 2}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.redirections);
+        fs::remove(dir + "/requests0.log");
+        auto run = startThroughShell({"-r", "-b"}, c.redirections);
+        run->go();
+        ASSERT_TRUE(WaitForFileText(dir + "/requests0.log", "SET_STATE value=2"));
+        for (const int fd : c.closed) EXPECT_EQ(DescriptorTarget(run->pid, fd), "/dev/null") << fd;
+
+        ASSERT_EQ(kill(run->pid, SIGTERM), 0);
+        EXPECT_EQ(run->session->wait(30000), 128 + SIGTERM);
+        const std::string log = readText("requests0.log");
+        EXPECT_TRUE(EndsStoppedAndClosed(log)) << log;
+    }
 }
 
 TEST_F(HubConsoleE2e, FirmwareUpdateFromTheCommandLineReportsOnlyWhatHappened) {

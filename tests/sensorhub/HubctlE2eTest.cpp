@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "FileText.h"
 #include "HubctlMain.h"
 #include "JobRun.h"
 #include "OutputTargets.h"
 #include "PipeRun.h"
+#include "ProcessState.h"
 #include "PtySession.h"
 #include "TerminalRun.h"
 
@@ -663,6 +665,33 @@ TEST_F(HubctlE2e, EachFailingBringUpStepPrintsItsOwnLine) {
     std::sort(distinct.begin(), distinct.end());
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
     EXPECT_EQ(distinct.size(), texts.size()) << testing::PrintToString(texts);
+}
+
+// Started with standard output, or output and error, closed, no hub's device takes their numbers:
+// the log's records go nowhere instead of into a hub's driver, and a stop signal still stops and
+// releases both hubs.
+TEST_F(HubctlE2e, AClosedStandardDescriptorIsTakenByNoDevice) {
+    struct Case {
+        const char* redirections;
+        std::vector<int> closed;
+    };
+    const Case cases[] = {{">&-", {1}}, {">&- 2>&-", {1, 2}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.redirections);
+        for (const char* log : {"/requests0.log", "/requests1.log"}) fs::remove(dir + log);
+        PtySession s("/bin/sh",
+                     {"-c", std::string("exec \"$0\" \"$@\" ") + c.redirections, HUBCTL_SIM, "-c",
+                      cfg, "-l"},
+                     {"HUBSIM_DIR=" + dir});
+        ASSERT_TRUE(s.started());
+        for (const char* log : {"/requests0.log", "/requests1.log"})
+            ASSERT_TRUE(WaitForFileText(dir + log, "SET_STATE value=2")) << log;
+        for (const int fd : c.closed) EXPECT_EQ(DescriptorTarget(s.pid(), fd), "/dev/null") << fd;
+
+        ASSERT_EQ(kill(s.pid(), SIGTERM), 0);
+        EXPECT_EQ(s.wait(30000), 128 + SIGTERM) << s.output();
+        expectStoppedAndReleased({0, 1});
+    }
 }
 
 TEST_F(HubctlE2e, EepromReadWritesTheNamedPathInPlace) {

@@ -41,6 +41,7 @@ public:
     }
 
     bool started() const { return pid_ > 0 && master_ >= 0; }
+    pid_t pid() const { return pid_; }
 
     void send(const std::string& text) { TypeOnTerminal(master_, text); }
 

@@ -6,7 +6,8 @@ qx_add_gtest(hub_proxy_test LABELS sim
 qx_add_gtest(hub_cmdline_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/CommandLineConfigurationTest.cpp
   LIBS hubconsolecore)
 qx_add_gtest(hub_console_e2e_test LABELS e2e
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/HubConsoleE2eTest.cpp)
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/HubConsoleE2eTest.cpp
+  LIBS qxtest_support)
 target_compile_definitions(hub_console_e2e_test PRIVATE
   HUBCONSOLE_SIM="$<TARGET_FILE:hubconsole-sim>")
 add_dependencies(hub_console_e2e_test hubconsole-sim)
@@ -21,7 +22,7 @@ qx_add_gtest(hub_log_test LABELS sim SOURCES ${CMAKE_CURRENT_LIST_DIR}/HubctlLog
 target_compile_definitions(hub_log_test PRIVATE
   HUB_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures/sensorhub")
 qx_add_gtest(hub_ctl_e2e_test LABELS e2e SOURCES ${CMAKE_CURRENT_LIST_DIR}/HubctlE2eTest.cpp
-  LIBS hubctlcore)
+  LIBS hubctlcore qxtest_support)
 target_compile_definitions(hub_ctl_e2e_test PRIVATE
   HUBCTL_SIM="$<TARGET_FILE:hubctl-sim>"
   HUB_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures/sensorhub")

@@ -12,7 +12,7 @@ add_dependencies(updater_flashkit_cmdline_test flashkit)
 
 qx_add_gtest(updater_flashkit_sim_test LABELS e2e
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/flashkit/FlashkitRunTest.cpp
-  LIBS qxupdater updater_fixtures qxsim_camera)
+  LIBS qxupdater updater_fixtures qxsim_camera qxtest_support)
 target_include_directories(updater_flashkit_sim_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/flashkit)
 target_compile_definitions(updater_flashkit_sim_test PRIVATE
   FLASHKIT_SIM="$<TARGET_FILE:flashkit-sim>")

@@ -5,6 +5,7 @@
 
 #include "CommandLineApp.h"
 #include "SimHub.h"
+#include "StandardDescriptors.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ std::unique_ptr<SimHub> hub;
 }  // namespace
 
 int main(int argc, char** argv) {
+    OpenClosedStandardDescriptors();
     const char* dir = std::getenv("HUBSIM_DIR");
     hub = std::make_unique<SimHub>(dir ? dir : "");
     HubDeviceIo::Install(hub.get());

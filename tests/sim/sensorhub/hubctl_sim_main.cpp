@@ -5,8 +5,10 @@
 
 #include "HubctlMain.h"
 #include "SimHub.h"
+#include "StandardDescriptors.h"
 
 int main(int argc, char** argv) {
+    OpenClosedStandardDescriptors();
     const char* dir = std::getenv("HUBSIM_DIR");
     auto hub = std::make_unique<SimHub>(dir ? dir : "");
     HubDeviceIo::Install(hub.get());

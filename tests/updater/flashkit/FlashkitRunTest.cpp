@@ -7,6 +7,8 @@
 #include <sys/fanotify.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -19,6 +21,7 @@
 #include "FlashAccess.h"
 #include "FlashFileSystem.h"
 #include "FlashkitSimFixture.h"
+#include "ProcessState.h"
 #include "QXUVCImpl.h"
 #include "SimCamera.h"
 #include "SimFirmwareBoot.h"
@@ -692,6 +695,42 @@ TEST_F(FlashkitSimTest, SignedRoadOnSafeFirmwareEndsWithTheRestartCommand) {
     EXPECT_EQ(info["restarts"], "1");
     EXPECT_EQ(info["booted"], "0");
     EXPECT_EQ(info["version"], "1.0.70.30");
+}
+
+// Started with standard output, or output and error, closed: no file the run opens takes their
+// numbers (at the prompt, where the run waits with everything read, they are /dev/null), and the
+// run ends as the operator's answer says.
+TEST_F(FlashkitSimTest, AClosedStandardDescriptorIsTakenByNoFile) {
+    for (const std::vector<int>& closed : {std::vector<int>{1}, std::vector<int>{1, 2}}) {
+        SCOPED_TRACE(testing::PrintToString(closed));
+        SetUp();
+        Save();
+        int input[2];
+        ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            dup2(input[0], STDIN_FILENO);
+            for (const int fd : closed) close(fd);
+            if (chdir(root.c_str()) != 0) _exit(126);
+            setenv("FLASHKIT_SIM_STATE", state.c_str(), 1);
+            execl(FLASHKIT_SIM, FLASHKIT_SIM, "-p", "fw", nullptr);
+            _exit(127);
+        }
+        close(input[0]);
+        ASSERT_GT(pid, 0);
+        bool prompted = false;
+        for (int i = 0; i < 3000 && !(prompted = BlockedInSystemCall(pid, SYS_read, 0)); ++i)
+            usleep(10000);
+        EXPECT_TRUE(prompted);
+        for (const int fd : closed) EXPECT_EQ(DescriptorTarget(pid, fd), "/dev/null") << fd;
+
+        ASSERT_EQ(write(input[1], "n\n", 2), 2);
+        close(input[1]);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_TRUE(NothingWritten());
+    }
 }
 
 TEST_F(FlashkitSimTest, ModuleWithoutIspTakesTheSeparateFilesOfTheDirectoryOnThePlainRoad) {

@@ -29,6 +29,7 @@
 #include "SimFirmwareBoot.h"
 #include "SimIspFlash.h"
 #include "SimSpiFlash.h"
+#include "StandardDescriptors.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ void SetModuleType(qxsim::SimCameraDevice& device, uint8_t type) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    OpenClosedStandardDescriptors();
     const char* stateDir = std::getenv("FLASHKIT_SIM_STATE");
     if (!stateDir || !*stateDir) {
         std::fprintf(stderr, "flashkit-sim: FLASHKIT_SIM_STATE names no directory\n");
