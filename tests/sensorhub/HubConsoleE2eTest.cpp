@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "ClosedOutputs.h"
 #include "FileText.h"
 #include "OutputTargets.h"
-#include "ProcessState.h"
 #include "PtySession.h"
 #include "TerminalRun.h"
 
@@ -715,18 +715,13 @@ TEST_F(HubConsoleE2e, EepromDumpWritesTheNamedPathInPlace) {
 // their numbers: the endless read's records go nowhere instead of into the hub's driver, and a
 // stop signal still ends the run as the quit choice does.
 TEST_F(HubConsoleE2e, AClosedStandardDescriptorIsTakenByNoDevice) {
-    struct Case {
-        const char* redirections;
-        std::vector<int> closed;
-    };
-    const Case cases[] = {{">&-", {1}}, {">&- 2>&-", {1, 2}}};
-    for (const Case& c : cases) {
+    for (const ClosedOutputs& c : ClosedOutputCases()) {
         SCOPED_TRACE(c.redirections);
         fs::remove(dir + "/requests0.log");
         auto run = startThroughShell({"-r", "-b"}, c.redirections);
         run->go();
         ASSERT_TRUE(WaitForFileText(dir + "/requests0.log", "SET_STATE value=2"));
-        for (const int fd : c.closed) EXPECT_EQ(DescriptorTarget(run->pid, fd), "/dev/null") << fd;
+        c.expectOnNullDevice(run->pid);
 
         ASSERT_EQ(kill(run->pid, SIGTERM), 0);
         EXPECT_EQ(run->session->wait(30000), 128 + SIGTERM);

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "ClosedOutputs.h"
 #include "FileText.h"
 #include "HubctlMain.h"
 #include "JobRun.h"
 #include "OutputTargets.h"
 #include "PipeRun.h"
-#include "ProcessState.h"
 #include "PtySession.h"
 #include "TerminalRun.h"
 
@@ -671,12 +671,7 @@ TEST_F(HubctlE2e, EachFailingBringUpStepPrintsItsOwnLine) {
 // the log's records go nowhere instead of into a hub's driver, and a stop signal still stops and
 // releases both hubs.
 TEST_F(HubctlE2e, AClosedStandardDescriptorIsTakenByNoDevice) {
-    struct Case {
-        const char* redirections;
-        std::vector<int> closed;
-    };
-    const Case cases[] = {{">&-", {1}}, {">&- 2>&-", {1, 2}}};
-    for (const Case& c : cases) {
+    for (const ClosedOutputs& c : ClosedOutputCases()) {
         SCOPED_TRACE(c.redirections);
         for (const char* log : {"/requests0.log", "/requests1.log"}) fs::remove(dir + log);
         PtySession s("/bin/sh",
@@ -686,7 +681,7 @@ TEST_F(HubctlE2e, AClosedStandardDescriptorIsTakenByNoDevice) {
         ASSERT_TRUE(s.started());
         for (const char* log : {"/requests0.log", "/requests1.log"})
             ASSERT_TRUE(WaitForFileText(dir + log, "SET_STATE value=2")) << log;
-        for (const int fd : c.closed) EXPECT_EQ(DescriptorTarget(s.pid(), fd), "/dev/null") << fd;
+        c.expectOnNullDevice(s.pid());
 
         ASSERT_EQ(kill(s.pid(), SIGTERM), 0);
         EXPECT_EQ(s.wait(30000), 128 + SIGTERM) << s.output();
