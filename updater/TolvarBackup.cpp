@@ -1,5 +1,6 @@
 #include "TolvarBackup.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -151,21 +152,50 @@ bool ParseTolvarBackup(const uint8_t* bytes, size_t size, uint32_t serialNumber,
 }
 
 TolvarBackupState LoadTolvarBackup(const std::string& path, uint32_t serialNumber,
-                                   TolvarSavedData& data) {
+                                   TolvarSavedData& data, std::string* reason) {
+    std::string ignored;
+    if (!reason) reason = &ignored;
     StdioFile file(std::fopen(path.c_str(), "rb"));
     if (!file) {
         // No such file, or no such directory to hold one.
-        const bool missing = errno == ENOENT || errno == ENOTDIR;
-        return missing ? TolvarBackupState::Missing : TolvarBackupState::Invalid;
+        if (errno == ENOENT || errno == ENOTDIR) return TolvarBackupState::Missing;
+        *reason = std::strerror(errno);
+        return TolvarBackupState::Unreadable;
     }
     // One byte more than a record holds tells a longer file from a complete one.
     std::vector<uint8_t> bytes(kMaxTotalBytes + 1);
+    errno = 0;
     const size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
-    if (std::ferror(file.get())) return TolvarBackupState::Invalid;
+    if (std::ferror(file.get())) {
+        *reason = std::strerror(errno);
+        return TolvarBackupState::Unreadable;
+    }
+    // A newer format's layout is unknown here: the file may well be intact, not damaged.
+    if (got >= kHeadBytes && std::memcmp(bytes.data(), kMagic, sizeof kMagic) == 0) {
+        const uint32_t format = qx::LoadLe32(bytes.data() + 4);
+        if (format > kFormatWithSuperblock) {
+            *reason = "it was written by a newer flashkit (format " + std::to_string(format) + ")";
+            return TolvarBackupState::Unreadable;
+        }
+    }
     return ParseTolvarBackup(bytes.data(), got, serialNumber, data) ? TolvarBackupState::Loaded
                                                                     : TolvarBackupState::Invalid;
 }
 
 bool RemoveTolvarBackup(const std::string& path) {
     return unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+bool SetAsideTolvarBackup(const std::string& path, std::string* newPath, std::string* reason) {
+    constexpr int kNames = 100;
+    for (int n = 0; n < kNames; ++n) {
+        *newPath = path + ".damaged" + (n == 0 ? "" : "." + std::to_string(n));
+        if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, newPath->c_str(), RENAME_NOREPLACE) == 0) {
+            return true;
+        }
+        if (errno != EEXIST) break;
+    }
+    *reason = std::strerror(errno);
+    newPath->clear();
+    return false;
 }

@@ -40,7 +40,10 @@ struct TolvarSavedData {
     TolvarSavedData();
 };
 
-enum class TolvarBackupState { Missing, Loaded, Invalid };
+// Invalid: the file was read but is damaged or belongs to another camera. Unreadable: it cannot
+// be opened or read, or was written in a format newer than this version reads; it may hold the
+// only copy of the camera's data, which this run cannot judge.
+enum class TolvarBackupState { Missing, Loaded, Invalid, Unreadable };
 
 // "<directory>/tolvar-backup-<serial>.bin", the serial in decimal.
 std::string TolvarBackupPath(const std::string& directory, uint32_t serialNumber);
@@ -52,10 +55,13 @@ bool CheckTolvarBackupDirectory(const std::string& directory, std::string* reaso
 // with the superblock page is written in the third format, else data with an image version in
 // the second, else in the first.
 bool SaveTolvarBackup(const std::string& path, const TolvarSavedData& data);
-// Invalid: the file exists but cannot be read, is damaged or belongs to another camera.
+// reason, when given, says why an Unreadable file cannot be read.
 TolvarBackupState LoadTolvarBackup(const std::string& path, uint32_t serialNumber,
-                                   TolvarSavedData& data);
+                                   TolvarSavedData& data, std::string* reason = nullptr);
 // Parses the file's bytes; false for anything but a complete, intact record of the serial.
 bool ParseTolvarBackup(const uint8_t* bytes, size_t size, uint32_t serialNumber,
                        TolvarSavedData& data);
 bool RemoveTolvarBackup(const std::string& path);
+// Renames a damaged file in its own directory to "<path>.damaged", or "<path>.damaged.<n>" while
+// that name is taken; never over an existing file. False, with the reason, when it stays.
+bool SetAsideTolvarBackup(const std::string& path, std::string* newPath, std::string* reason);

@@ -195,6 +195,7 @@ bool CTolvarImage::GatherSavedData(CFlashFileSystem& fs, uint32_t serial, const 
         backup.empty() ? TolvarBackupState::Missing : LoadTolvarBackup(backup, serial, saved);
     switch (state) {
         case TolvarBackupState::Invalid:
+        case TolvarBackupState::Unreadable:
             std::printf("\nCannot use %s, left by an earlier depth-chip update of this camera\n",
                         backup.c_str());
             return false;
@@ -271,18 +272,19 @@ bool CTolvarImage::InterruptedUpdatePending() {
     return BackupToRestore(*saved, &restore) && restore;
 }
 
-TolvarBackupState CTolvarImage::FindBackup(std::string* path) {
+TolvarBackupState CTolvarImage::FindBackup(std::string* path, std::string* reason) {
     std::unique_ptr<TolvarSavedData> saved(new TolvarSavedData);
-    return LoadBackup(path, *saved);
+    return LoadBackup(path, *saved, reason);
 }
 
-TolvarBackupState CTolvarImage::LoadBackup(std::string* path, TolvarSavedData& saved) {
+TolvarBackupState CTolvarImage::LoadBackup(std::string* path, TolvarSavedData& saved,
+                                           std::string* reason) {
     path->clear();
     uint32_t serial = 0;
     if (m_backupDirectory.empty()) return TolvarBackupState::Missing;
     if (!m_flash || !ReadCameraSerial(&serial)) return TolvarBackupState::Invalid;
     *path = TolvarBackupPath(m_backupDirectory, serial);
-    return LoadTolvarBackup(*path, serial, saved);
+    return LoadTolvarBackup(*path, serial, saved, reason);
 }
 
 bool CTolvarImage::ReadSavedData(CFlashFileSystem& fs, TolvarSavedData& saved) {

@@ -57,8 +57,9 @@ public:
     // flash cannot be read.
     bool InterruptedUpdatePending();
     // Where the update looks for this camera's backup (empty without a backup directory or when
-    // the calibration region, which names the camera, cannot be read) and what is found there.
-    TolvarBackupState FindBackup(std::string* path);
+    // the calibration region, which names the camera, cannot be read) and what is found there;
+    // why it cannot be read when it cannot.
+    TolvarBackupState FindBackup(std::string* path, std::string* reason);
 
     // An empty directory: the update keeps no host copy of the camera's data.
     void SetBackupDirectory(const std::string& directory) { m_backupDirectory = directory; }
@@ -78,7 +79,8 @@ private:
     // the range and did not complete. False when the flash cannot be read.
     bool BackupToRestore(const TolvarSavedData& saved, bool* restore);
     // This camera's backup, loaded into saved when there is one (see FindBackup).
-    TolvarBackupState LoadBackup(std::string* path, TolvarSavedData& saved);
+    TolvarBackupState LoadBackup(std::string* path, TolvarSavedData& saved,
+                                 std::string* reason = nullptr);
     bool ReadSavedData(CFlashFileSystem& fs, TolvarSavedData& saved);
     bool EraseRange();
     bool WriteImageRun(uint32_t address, uint32_t pages);

@@ -50,7 +50,10 @@ private:
     bool ChooseRoad();
     // False when the run ends here.
     bool CheckBackupDirectory();
-    bool CameraDataFound(bool directoryUsable, const std::string& reason);
+    // What the depth-chip step would find at its backup's name (see CTolvarImage::FindBackup).
+    TolvarBackupState FindBackup(std::string* path, std::string* reason);
+    bool CameraDataFound(bool directoryUsable, const std::string& reason, TolvarBackupState state,
+                         const std::string& path);
     void IspStep();
     void FirmwareStep();
     bool SignedRoad();
@@ -106,8 +109,8 @@ private:
     // The camera shows no depth-chip version, or its last depth-chip update was cut short:
     // older than any file's.
     bool m_tolvarMissing = false;
-    // "-force" goes on without a usable backup of the camera's data: why none was usable, and a
-    // damaged backup that the depth-chip step replaces with its own.
+    // "-force" goes on without a usable backup of the camera's data: why none was usable. A
+    // damaged backup that the depth-chip step sets aside and replaces with its own.
     std::string m_tolvarDataLost;
     std::string m_unusableBackup;
     Road m_road = Road::None;

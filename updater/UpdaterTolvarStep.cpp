@@ -10,11 +10,32 @@ namespace flashkit {
 // The depth-chip step keeps a host copy of the camera's data while it rewrites the flash. When
 // the directory for it cannot be used (no root, a read-only /var) that is said once, before any
 // step writes, and the step runs without the copy instead of failing after the other steps.
+// Whatever the run does with a copy left there is decided here too, before anything is written.
 bool Updater::CheckBackupDirectory() {
     std::string reason;
     const bool usable =
         m_backupDirectory.empty() || CheckTolvarBackupDirectory(m_backupDirectory, &reason);
-    if (m_tolvarMissing && !CameraDataFound(usable, reason)) return false;
+    std::string path, unreadable;
+    const TolvarBackupState state = FindBackup(&path, &unreadable);
+    // Only the copy tells an intact image from an update cut after it wrote the superblock, and
+    // it may hold the camera's only data: nothing goes on without it, and it stays as it is.
+    if (state == TolvarBackupState::Unreadable) {
+        m_package.reset();
+        QX_ERROR(m_run, Form::C, When::Always,
+                 "The copy of the camera's data %s cannot be read: %s.", path.c_str(),
+                 unreadable.c_str());
+        QX_ERROR(m_run, Form::C, When::Always,
+                 "Nothing was written. Make the file readable, or move it away, and run flashkit "
+                 "again.");
+        m_run.SetResult(kResultParameter);
+        return false;
+    }
+    if (m_tolvarMissing) {
+        if (!CameraDataFound(usable, reason, state, path)) return false;
+    } else if (usable && state == TolvarBackupState::Invalid) {
+        // The image holds the camera's data; the step saves a copy of its own.
+        m_unusableBackup = path;
+    }
     if (usable) return true;
     QX_INFO(m_run, Form::C, When::Always,
             "Warning: the TOLVAR backup directory %s cannot be used (%s); the TOLVAR update "
@@ -24,18 +45,22 @@ bool Updater::CheckBackupDirectory() {
     return true;
 }
 
-// An image that is missing or half written no longer holds the camera's own data (device record,
-// routine files): only the backup of the update that erased it does. Without a usable one a
-// plain run writes nothing; "-force" writes the image without the data. False when the run ends.
-bool Updater::CameraDataFound(bool directoryUsable, const std::string& reason) {
+TolvarBackupState Updater::FindBackup(std::string* path, std::string* reason) {
     CTolvarImage tolvar(m_flash.get(), nullptr, m_run.options.serialNumber, m_package.get());
     tolvar.SetBackupDirectory(m_backupDirectory);
-    std::string path;
     // A look, not a flash transfer: no progress dots.
     const bool progress = m_flash->Progress();
     m_flash->SetProgress(false);
-    const TolvarBackupState state = tolvar.FindBackup(&path);
+    const TolvarBackupState state = tolvar.FindBackup(path, reason);
     m_flash->SetProgress(progress);
+    return state;
+}
+
+// An image that is missing or half written no longer holds the camera's own data (device record,
+// routine files): only the backup of the update that erased it does. Without a usable one a
+// plain run writes nothing; "-force" writes the image without the data. False when the run ends.
+bool Updater::CameraDataFound(bool directoryUsable, const std::string& reason,
+                              TolvarBackupState state, const std::string& path) {
     if (directoryUsable && state == TolvarBackupState::Loaded) return true;
 
     std::string why;
@@ -48,7 +73,7 @@ bool Updater::CameraDataFound(bool directoryUsable, const std::string& reason) {
     else if (state == TolvarBackupState::Missing)
         why = path + " is missing";
     else
-        why = path + " is damaged or cannot be read";
+        why = path + " is damaged";
     if (m_run.options.flags & kFlagForce) {
         m_tolvarDataLost = why;
         if (directoryUsable && state == TolvarBackupState::Invalid) m_unusableBackup = path;
@@ -84,13 +109,23 @@ void Updater::TolvarStep() {
         m_tolvar.reset();
         return;
     }
-    // The step saves its own backup in place of a damaged one.
-    if (!m_unusableBackup.empty() && !RemoveTolvarBackup(m_unusableBackup)) {
-        QX_INFO(m_run, Form::C, When::Always,
-                "Warning: %s cannot be removed; the TOLVAR update runs without a host copy of "
-                "the camera's data.",
-                m_unusableBackup.c_str());
-        m_tolvar->SetBackupDirectory("");
+    // The step saves its own backup in place of a damaged one, which is kept under a name that
+    // says so.
+    if (!m_unusableBackup.empty()) {
+        std::string setAside, reason;
+        if (SetAsideTolvarBackup(m_unusableBackup, &setAside, &reason)) {
+            QX_INFO(m_run, Form::C, When::Always,
+                    "Warning: %s is damaged; the camera's data of an interrupted TOLVAR update "
+                    "cannot be restored from it. It was renamed to %s.",
+                    m_unusableBackup.c_str(), setAside.c_str());
+        } else {
+            QX_INFO(m_run, Form::C, When::Always,
+                    "Warning: %s is damaged; the camera's data of an interrupted TOLVAR update "
+                    "cannot be restored from it. It cannot be renamed (%s); the TOLVAR update "
+                    "runs without a host copy of the camera's data.",
+                    m_unusableBackup.c_str(), reason.c_str());
+            m_tolvar->SetBackupDirectory("");
+        }
     }
     m_run.written = true;
     const bool updated = m_tolvar->Update(true, o.skipFile204);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -119,7 +120,6 @@ TEST(TolvarBackup, EveryFormatLoadsWithWhatItKnows) {
         {"second format with a superblock", Layout(2, Sample(), &version, page), false, false,
          false},
         {"third format without a superblock", Layout(3, Sample(), &version), false, false, false},
-        {"unknown format", Layout(4, Sample(), &version, page), false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,6 +145,47 @@ TEST(TolvarBackup, EveryFormatLoadsWithWhatItKnows) {
     EXPECT_EQ(ReadAll(path), Layout(2, Sample(), &version));
     ASSERT_TRUE(SaveTolvarBackup(path, withSuperblock));
     EXPECT_EQ(ReadAll(path), Layout(3, Sample(), &version, page));
+}
+
+// A file that cannot be opened or read, or that a newer flashkit wrote, is no damaged file: it
+// may hold the camera's only data. The reason says why it cannot be read.
+TEST(TolvarBackup, WhatCannotBeReadIsToldFromWhatIsDamaged) {
+    fwtest::TempDir dir;
+    const std::string path = TolvarBackupPath(dir.Path(), kSerial);
+    const uint32_t version = 0x0000460A;
+    const Bytes page = fixtures::SampleBytes(256, 61);
+    Bytes newerHead = {'Q', 'X', 'T', 'B'};
+    Put32(newerHead, 7);
+    Put32(newerHead, kSerial);
+    Bytes newerWithoutMagic = Layout(4, Sample(), &version, page);
+    newerWithoutMagic[0] = 'q';
+    struct Case {
+        const char* name;
+        std::function<void()> place;
+        TolvarBackupState state;
+        std::string reason;
+    } cases[] = {
+        {"unknown format", [&] { fixtures::WriteFile(path, Layout(4, Sample(), &version, page)); },
+         TolvarBackupState::Unreadable, "it was written by a newer flashkit (format 4)"},
+        {"the head of a newer format", [&] { fixtures::WriteFile(path, newerHead); },
+         TolvarBackupState::Unreadable, "it was written by a newer flashkit (format 7)"},
+        {"a directory", [&] { std::filesystem::create_directory(path); },
+         TolvarBackupState::Unreadable, "Is a directory"},
+        {"format 0", [&] { fixtures::WriteFile(path, Layout(0, Sample(), nullptr)); },
+         TolvarBackupState::Invalid, ""},
+        {"a newer format without the magic", [&] { fixtures::WriteFile(path, newerWithoutMagic); },
+         TolvarBackupState::Invalid, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(path);
+        c.place();
+        TolvarSavedData untouched = Sample();
+        std::string reason;
+        EXPECT_EQ(LoadTolvarBackup(path, kSerial, untouched, &reason), c.state);
+        EXPECT_EQ(reason, c.reason);
+        EXPECT_TRUE(Same(untouched, Sample()));
+    }
 }
 
 // The fuzz target takes the camera's serial from its input's first two bytes and parses the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -22,9 +23,11 @@ struct ProcessResult {
 
 // Runs program with args, FLASHKIT_SIM_STATE set to stateDir (when not empty) and input on its
 // standard input (closed after it: end of input), in directory workDir; collects standard output.
+// With runAs at 0 or above the program runs as that user and group, without supplementary groups
+// (which needs root).
 inline ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                                 const std::string& stateDir, const std::string& input,
-                                const std::string& workDir) {
+                                const std::string& workDir, int runAs = -1) {
     ProcessResult result;
     int in[2], out[2];
     if (pipe(in) != 0) return result;
@@ -41,6 +44,10 @@ inline ProcessResult RunProcess(const std::string& program, const std::vector<st
         close(in[1]);
         close(out[0]);
         close(out[1]);
+        if (runAs >= 0 && (setgroups(0, nullptr) != 0 || setgid(gid_t(runAs)) != 0 ||
+                           setuid(uid_t(runAs)) != 0)) {
+            _exit(125);
+        }
         if (!workDir.empty() && chdir(workDir.c_str()) != 0) _exit(126);
         if (!stateDir.empty()) setenv("FLASHKIT_SIM_STATE", stateDir.c_str(), 1);
         std::vector<char*> argv;

@@ -903,10 +903,37 @@ TEST_F(FlashkitCutTest, ACutInTheDepthChipStepIsRepairedByThePlainRerun) {
     }
 }
 
-// Sets or clears the immutable attribute of a directory: nothing can be created in it, root
-// included, while the files it holds can still be read (as on a read-only /var). Needs root.
-bool SetImmutable(const std::string& directory, bool immutable) {
-    const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// What a run that must not touch a file compares: its kind, permissions, owner and bytes.
+struct FileState {
+    mode_t mode = 0;
+    uid_t uid = 0;
+    gid_t gid = 0;
+    fixtures::Bytes bytes;
+    bool operator==(const FileState& o) const {
+        return mode == o.mode && uid == o.uid && gid == o.gid && bytes == o.bytes;
+    }
+};
+
+FileState StateOf(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return {};
+    return {st.st_mode, st.st_uid, st.st_gid,
+            S_ISREG(st.st_mode) ? FlashkitSimTest::FileBytes(path) : fixtures::Bytes()};
+}
+
+// The run's line on a damaged copy that the depth-chip step puts out of its way.
+std::string DamagedCopyWarning(const std::string& file, const std::string& outcome) {
+    return "\nWarning: " + file +
+           " is damaged; the camera's data of an interrupted TOLVAR update cannot be restored "
+           "from it. " +
+           outcome + "\n";
+}
+
+// Sets or clears the immutable attribute of a directory or a file: nothing can be created in the
+// directory nor a file renamed, root included, while files can still be read (as on a read-only
+// /var). Needs root.
+bool SetImmutable(const std::string& path, bool immutable) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     int attributes = 0;
     bool done = ioctl(fd, FS_IOC_GETFLAGS, &attributes) == 0;
@@ -937,6 +964,8 @@ TEST_F(FlashkitCutTest, WithoutAUsableBackupOnlyAForcedRunWritesAnErasedDepthChi
         std::string why;
         std::vector<std::string> args;
         std::string input;
+        // Where the forced run keeps the spoiled backup; empty when it keeps none.
+        std::string setAside = "";
     };
     const std::vector<std::string> plain = {"-p", "fw", "-confirmed"};
     const Case cases[] = {
@@ -957,7 +986,7 @@ TEST_F(FlashkitCutTest, WithoutAUsableBackupOnlyAForcedRunWritesAnErasedDepthChi
              backup.put(byte);
              return bool(backup);
          },
-         file + " is damaged or cannot be read", plain, ""},
+         file + " is damaged", plain, "", file + ".damaged"},
         {"a file in the backup directory's place",
          [&] {
              std::filesystem::remove_all(directory);
@@ -984,6 +1013,7 @@ TEST_F(FlashkitCutTest, WithoutAUsableBackupOnlyAForcedRunWritesAnErasedDepthChi
             continue;
         }
         const fixtures::Bytes cut = SavedSpi();
+        const fixtures::Bytes spoiled = FileBytes(file);
 
         ProcessResult r = Sim(c.args, c.input);
         EXPECT_TRUE(Contains(r.output, missing)) << r.output;
@@ -1008,6 +1038,199 @@ TEST_F(FlashkitCutTest, WithoutAUsableBackupOnlyAForcedRunWritesAnErasedDepthChi
         const std::string last =
             "\nTOLVAR update succeeded.\n\nThe camera's data were not restored: " + c.why + ".\n";
         EXPECT_TRUE(EndsWith(r.output, last)) << r.output;
+        if (c.setAside.empty()) continue;
+        EXPECT_TRUE(
+            Contains(r.output, DamagedCopyWarning(file, "It was renamed to " + c.setAside + ".")))
+            << r.output;
+        EXPECT_TRUE(FileBytes(c.setAside) == spoiled);
+    }
+}
+
+// A file at the copy's name that the run cannot read: another user's, one its own user may not
+// read, something that is no file, or a copy written by a newer flashkit. Only the copy tells an
+// update cut after it wrote the image's superblock from an intact image, and it may hold the
+// camera's only data: whatever the image shows, plain or forced, the run writes nothing, names
+// the file and why it cannot be read, and leaves it as it was.
+TEST_F(FlashkitCutTest, ACopyThatCannotBeReadEndsEveryRunBeforeAnyWrite) {
+    const std::string directory = state + "/tolvar-backup";
+    const std::string file = TolvarBackupPath(directory, kSerial);
+    constexpr int kOtherUser = 1001;
+    // The camera's state and the backup directory become the other user's; the copy stays as it
+    // is. Needs root.
+    auto handOver = [&] {
+        if (geteuid() != 0 || chmod(root.c_str(), 0755) != 0) return false;
+        bool done = chown(state.c_str(), kOtherUser, kOtherUser) == 0;
+        for (const std::string& name : Entries(state)) {
+            done = done && chown((state + "/" + name).c_str(), kOtherUser, kOtherUser) == 0;
+        }
+        return done;
+    };
+    struct Case {
+        const char* name;
+        // Spoils the copy the cut run left; false when that cannot be done here.
+        std::function<bool()> spoil;
+        int runAs;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"another user's copy", [&] { return chmod(file.c_str(), 0600) == 0 && handOver(); },
+         kOtherUser, "Permission denied"},
+        {"a copy its own user may not read",
+         [&] {
+             return chmod(file.c_str(), 0) == 0 && handOver() &&
+                    chown(file.c_str(), kOtherUser, kOtherUser) == 0;
+         },
+         kOtherUser, "Permission denied"},
+        {"a directory at the copy's name",
+         [&] { return std::filesystem::remove(file) && std::filesystem::create_directory(file); },
+         -1, "Is a directory"},
+        {"a copy of a newer format",
+         [&] {
+             fixtures::Bytes bytes = FileBytes(file);
+             bytes.at(4) = 4;  // the format word after the magic
+             fixtures::WriteFile(file, bytes);
+             return true;
+         },
+         -1, "it was written by a newer flashkit (format 4)"},
+    };
+    const std::vector<std::string> plain = {"-p", "fw", "-confirmed"};
+    const std::vector<std::string> forced = {"-p", "fw", "-confirmed", "-force"};
+    for (const Case& c : cases) {
+        for (const bool erased : {true, false}) {
+            for (const auto& args : {plain, forced}) {
+                SCOPED_TRACE(std::string(c.name) +
+                             (erased ? ", image erased, " : ", image intact, ") + args.back());
+                std::filesystem::remove_all(directory);
+                CutRun(Through("erase", 0xA0000), plain);
+                ASSERT_TRUE(std::filesystem::exists(file));
+                if (!erased) {
+                    std::filesystem::copy_file(pristine, state + "/spi.bin",
+                                               std::filesystem::copy_options::overwrite_existing);
+                }
+                if (!c.spoil()) {
+                    std::printf("[ SKIPPED  ] row \"%s\": cannot be set up here (needs root)\n",
+                                c.name);
+                    continue;
+                }
+                const fixtures::Bytes camera = SavedSpi();
+                const FileState copy = StateOf(file);
+                const std::vector<std::string> names = Entries(directory);
+
+                const ProcessResult r = Sim(args, "", c.runAs);
+                EXPECT_EQ(r.exitStatus, 255) << r.output;
+                const std::string refusal =
+                    "\nThe copy of the camera's data " + file + " cannot be read: " + c.reason +
+                    ".\n\nNothing was written. Make the file readable, or move it away, and run "
+                    "flashkit again.\n";
+                EXPECT_TRUE(EndsWith(r.output, refusal)) << r.output;
+                EXPECT_TRUE(Writes().empty());
+                EXPECT_TRUE(NothingWritten());
+                EXPECT_TRUE(SavedSpi() == camera);
+                EXPECT_TRUE(StateOf(file) == copy);
+                EXPECT_EQ(Entries(directory), names);
+            }
+        }
+    }
+}
+
+// A camera whose depth chip (0.0.70.9) is older than the file's, with a damaged file at the copy's
+// name. The image on the camera holds the camera's data: the run sets the file aside in its
+// directory under a name that says so, never over another file, keeps its bytes and says where it
+// went, and updates as without a copy; the depth-chip step saves its own. A file that cannot be
+// renamed stays, and the step runs without a host copy.
+TEST_F(FlashkitCutTest, ADamagedCopyBesideAnIntactImageIsSetAsideAndTheUpdateCompletes) {
+    spi.PokeWord(0xA0000 + 24, 0x00004609);
+    ASSERT_TRUE(spi.Save(pristine));
+    const std::string directory = state + "/tolvar-backup";
+    const std::string file = TolvarBackupPath(directory, kSerial);
+    const std::string name = std::filesystem::path(file).filename();
+    const fixtures::Bytes damaged = fixtures::SampleBytes(3000, 5);
+    const fixtures::Bytes other = fixtures::SampleBytes(100, 6);
+    struct Unlock {
+        std::string file;
+        ~Unlock() { SetImmutable(file, false); }
+    } unlock{file};
+    struct Case {
+        const char* name;
+        // false when that cannot be done here
+        std::function<bool()> prepare;
+        // The power is cut right after the depth-chip step's first erase, and a plain run follows.
+        bool cut;
+        // Where the damaged file goes (empty: it stays), and what the warning says of that.
+        std::string setAside;
+        std::string outcome;
+        // The names in the directory once the update completed.
+        std::vector<std::string> left;
+    };
+    const Case cases[] = {
+        {"set aside",
+         [] { return true; },
+         false,
+         file + ".damaged",
+         "It was renamed to " + file + ".damaged.",
+         {name + ".damaged"}},
+        {"the first new name taken",
+         [&] {
+             fixtures::WriteFile(file + ".damaged", other);
+             return true;
+         },
+         false,
+         file + ".damaged.1",
+         "It was renamed to " + file + ".damaged.1.",
+         {name + ".damaged", name + ".damaged.1"}},
+        {"cut in the depth-chip step",
+         [] { return true; },
+         true,
+         file + ".damaged",
+         "It was renamed to " + file + ".damaged.",
+         {name + ".damaged"}},
+        {"the file cannot be renamed",
+         [&] { return SetImmutable(file, true); },
+         false,
+         "",
+         "It cannot be renamed (Operation not permitted); the TOLVAR update runs without a host "
+         "copy of the camera's data.",
+         {name}},
+    };
+    const std::vector<std::string> plain = {"-p", "fw", "-confirmed"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetImmutable(file, false);
+        std::filesystem::remove_all(directory);
+        std::filesystem::copy_file(pristine, state + "/spi.bin",
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::create_directory(directory);
+        fixtures::WriteFile(file, damaged);
+        if (!c.prepare()) {
+            std::printf("[ SKIPPED  ] row \"%s\": cannot be set up here (needs root)\n", c.name);
+            continue;
+        }
+
+        const ProcessResult r = c.cut ? CutRun(Through("erase", 0xA0000), plain) : Sim(plain);
+        EXPECT_TRUE(Contains(r.output, "\nFirmware upload succeeded.\n\n")) << r.output;
+        const size_t step = r.output.find("Starting TOLVAR update.");
+        EXPECT_NE(r.output.find(DamagedCopyWarning(file, c.outcome), step), std::string::npos)
+            << r.output;
+        EXPECT_TRUE(FileBytes(c.setAside.empty() ? file : c.setAside) == damaged);
+        if (c.cut) {
+            TolvarSavedData saved;
+            EXPECT_EQ(LoadTolvarBackup(file, kSerial, saved), TolvarBackupState::Loaded);
+            const ProcessResult rerun = Sim(plain);
+            EXPECT_EQ(rerun.exitStatus, 0) << rerun.output;
+            EXPECT_TRUE(Contains(rerun.output,
+                                 "\nRestoring the camera's data of an interrupted "
+                                 "update from " +
+                                     file + "\n"))
+                << rerun.output;
+        } else {
+            EXPECT_EQ(r.exitStatus, 0) << r.output;
+            EXPECT_TRUE(Contains(r.output, "\nTOLVAR update succeeded.\n")) << r.output;
+        }
+        EXPECT_TRUE(SavedSpi() == uncut);
+        EXPECT_EQ(Entries(directory), c.left);
+        if (c.left.size() > 1) {
+            EXPECT_TRUE(FileBytes(file + ".damaged") == other);
+        }
     }
 }
 

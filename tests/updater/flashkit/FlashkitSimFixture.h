@@ -171,8 +171,10 @@ public:
         fixtures::WriteFile(fw + "/QX7_Firmware.ibin", tolvar);
     }
 
-    ProcessResult Sim(const std::vector<std::string>& args, const std::string& input = "") {
-        return RunProcess(FLASHKIT_SIM, args, state, input, root);
+    // runAs: see RunProcess.
+    ProcessResult Sim(const std::vector<std::string>& args, const std::string& input = "",
+                      int runAs = -1) {
+        return RunProcess(FLASHKIT_SIM, args, state, input, root, runAs);
     }
 
     // run.txt of the last run.
@@ -197,16 +199,13 @@ public:
         while (in >> kind >> std::hex >> address) writes.emplace_back(kind, address);
         return writes;
     }
-    fixtures::Bytes SavedSpi() const {
-        std::ifstream in(state + "/spi.bin", std::ios::binary);
+    static fixtures::Bytes FileBytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
         return fixtures::Bytes((std::istreambuf_iterator<char>(in)),
                                std::istreambuf_iterator<char>());
     }
-    fixtures::Bytes SavedIsp() const {
-        std::ifstream in(state + "/isp.bin", std::ios::binary);
-        return fixtures::Bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-    }
+    fixtures::Bytes SavedSpi() const { return FileBytes(state + "/spi.bin"); }
+    fixtures::Bytes SavedIsp() const { return FileBytes(state + "/isp.bin"); }
 
     std::string root, state, fw;
     qxsim::SimSpiFlash spi;
