@@ -99,6 +99,10 @@ void StopSignals::Open() {
     if (wakeRead >= 0) pthread_sigmask(SIG_UNBLOCK, &held, nullptr);
 }
 
+void StopSignals::Hold() {
+    if (wakeRead >= 0) pthread_sigmask(SIG_BLOCK, &held, nullptr);
+}
+
 int StopSignals::take() {
     if (wakeRead < 0) return 0;
     const int signal = noted.load();

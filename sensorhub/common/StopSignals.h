@@ -30,6 +30,9 @@ public:
     // EINTR is the stop's, not a failure of the output). Called once every other thread has
     // started.
     void Open();
+    // Holds them back from the calling thread again, so that the thread that opens them next
+    // takes them alone (one that writes the output while this one waits for it).
+    void Hold();
     // Readable once a stop signal came; -1 when none can be taken (the signals then act as before).
     int fd() const { return wakeRead; }
     // The stop signal that came, or 0. Taking one begins the stop: another stop signal then ends

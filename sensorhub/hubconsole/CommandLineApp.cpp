@@ -64,9 +64,33 @@ bool kbhit() {
 CommandLineApp::CommandLineApp(const CommandLineConfiguration& configuration)
     : uctlControl(configuration.devname) {}
 
+void CommandLineApp::EndIfStopped() {
+    errno = 0;
+    if (fflush(stdout) != 0) OutputFailure::Note();
+    const int error = OutputFailure::Take();
+    if (stopSignals) {
+        if (const int signal = stopSignals->take()) ExitApplication(128 + signal);
+    }
+    // A write that a stop signal cut short is the stop's, not a failure of the output.
+    if (error != 0 && error != EINTR) EndForOutputFailure(error);
+}
+
+void CommandLineApp::EndForOutputFailure(int error) {
+    fprintf(stderr, "Failed to write to standard output: %s\n", std::strerror(error));
+    ExitApplication(1);
+}
+
+template <typename T>
+bool CommandLineApp::Extract(T& value) {
+    EndIfStopped();
+    const bool got = bool(std::cin >> value);
+    EndIfStopped();
+    return got;
+}
+
 std::optional<char> CommandLineApp::ReadCharacter() {
     char c = 0;
-    if (std::cin >> c) return c;
+    if (Extract(c)) return c;
     return std::nullopt;
 }
 
@@ -85,7 +109,7 @@ std::optional<long long> CommandLineApp::ReadAnyNumber(const char* prompt) {
     for (;;) {
         std::cout << prompt;
         long long value = 0;
-        if (std::cin >> value) return value;
+        if (Extract(value)) return value;
         if (std::cin.eof() || std::cin.bad()) return std::nullopt;
         std::cin.clear();
         std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
@@ -123,7 +147,7 @@ std::optional<std::string> CommandLineApp::ReadFileName(const char* prompt) {
     for (;;) {
         std::cout << prompt;
         std::string name;
-        if (!(std::cin >> name)) return std::nullopt;
+        if (!Extract(name)) return std::nullopt;
         if (name.size() <= kMaxFileName) return name;
         std::cout << "File name longer than " << kMaxFileName << " characters\n";
     }
@@ -179,6 +203,11 @@ int CommandLineApp::Run(const CommandLineConfiguration& configuration) {
     }
 
     printf("EEprom access is neither read nor write\n");
+    // From here on the console takes the stop signals wherever it is; a write into a pipe whose
+    // reader has gone fails rather than ending the program.
+    stopSignals.emplace({SIGINT, SIGTERM, SIGHUP}, true);
+    stopSignals->Open();
+    input.emplace(stopSignals->fd());
     int opened;
     if (configuration.automaticallyOpen.Get())
         opened = uctlControl.OpenDevice(configuration.blockingRead.Get());
@@ -687,21 +716,21 @@ void CommandLineApp::EndlessRead(unsigned n) {
             return;
         }
     }
-    // Held back before the reader starts; the reader, which writes the records, then lets them
-    // reach it alone, and this loop sees them: a stop signal ends the read as a key does, and
-    // then the run as the quit choice does. A write into a pipe whose reader has gone fails
-    // rather than ending the program, and ends the run the same way.
-    StopSignals stopSignals({SIGINT, SIGTERM}, true);
+    // Held back here before the reader starts; the reader, which writes the records, then lets
+    // them reach it alone, and this loop sees them: a stop signal ends the read as a key does,
+    // and then the run as the quit choice does. A write into a pipe whose reader has gone ends
+    // the run the same way.
+    stopSignals->Hold();
     OutputFailure::Take();
     EndlessReadState state;
     std::thread reader(&CommandLineApp::ReaderThread, this, n, std::ref(state),
-                       std::ref(stopSignals));
+                       std::ref(*stopSignals));
     int signal = 0;
     bool opened = false;
-    while (!kbhit() && (signal = stopSignals.take()) == 0 && state.outputError.load() == 0) {
+    while (!kbhit() && (signal = stopSignals->take()) == 0 && state.outputError.load() == 0) {
         // A reader that has stopped by itself takes no signal any more: this thread does.
         if (!opened && state.ended.load()) {
-            stopSignals.Open();
+            stopSignals->Open();
             opened = true;
         }
         Sleep(10);
@@ -709,13 +738,13 @@ void CommandLineApp::EndlessRead(unsigned n) {
     printf("Thread will be stopped\n");
     state.running.store(false);
     reader.join();
+    // This thread takes them again; one that came meanwhile, or that the reader left when it
+    // ended, is taken here.
+    stopSignals->Open();
     printf("Thread has stopped\n");
-    if (signal == 0) signal = stopSignals.take();
+    if (signal == 0) signal = stopSignals->take();
     if (signal != 0) ExitApplication(128 + signal);
-    if (const int error = state.outputError.load()) {
-        fprintf(stderr, "Failed to write to standard output: %s\n", std::strerror(error));
-        ExitApplication(1);
-    }
+    if (const int error = state.outputError.load()) EndForOutputFailure(error);
 }
 
 void CommandLineApp::ConfigPrintFiltersMenu() {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "CommandLineConfiguration.h"
+#include "ConsoleInput.h"
 #include "StopSignals.h"
 #include "UctlControl.h"
 
@@ -18,7 +19,9 @@ bool kbhit();
 // The interactive console of hubconsole over one hub. Input is read from standard input with
 // formatted extraction; input that does not convert is dropped and asked for again. End of input
 // at a menu quits as "q" does; inside a dialog it answers "n": the dialog ends without touching
-// the hub, and its caller goes on as after that answer.
+// the hub, and its caller goes on as after that answer. Wherever the console is, a stop signal, or
+// a standard output that can no longer be written, ends the run as the quit choice does, with its
+// own exit status; one that comes while the console waits for input ends the wait.
 class CommandLineApp {
 public:
     // Largest number of records one read asks for.
@@ -67,6 +70,14 @@ public:
     bool IsStreaming() const { return streaming; }
 
 private:
+    // Ends the run once a stop signal came (128 + the signal) or standard output could not be
+    // written (1, with a line on standard error); otherwise returns.
+    void EndIfStopped();
+    [[noreturn]] void EndForOutputFailure(int error);
+    // One formatted extraction from std::cin, which ends the run instead when a stop comes
+    // before or while it waits.
+    template <typename T>
+    bool Extract(T& value);
     // Input helpers of the dialogs return empty at end of input, which the dialog takes as "n";
     // only a menu's choice quits there.
     std::optional<char> ReadCharacter();
@@ -96,6 +107,9 @@ private:
     UctlControl uctlControl;
     bool synchronousReadMode = true;
     bool streaming = false;
+    // Taken for the whole console, once the command line has chosen it.
+    std::optional<StopSignals> stopSignals;
+    std::optional<ConsoleInput> input;
 };
 
 // The whole program: banner, command line, console. Returns the exit status.

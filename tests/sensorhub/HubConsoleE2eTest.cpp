@@ -328,6 +328,10 @@ TEST_F(HubConsoleE2e, StopSignalEndsAnEndlessReadAsTheQuitChoiceDoes) {
         {"blocking read into a file, SIGTERM", {"-r", "-b"}, "", true, SIGTERM, true},
         {"non-blocking read into a file, SIGTERM", {"-r"}, "", true, SIGTERM, true},
         {"asynchronous read into a file, SIGINT", {"-r", "-a"}, "", true, SIGINT, true},
+        // A remote login that drops: the session's hang-up signal.
+        {"blocking read into a file, SIGHUP", {"-r", "-b"}, "", true, SIGHUP, true},
+        {"blocking read on the terminal, SIGHUP", {"-r", "-b"}, "", false, SIGHUP, true},
+        {"non-blocking read on the terminal, SIGHUP", {"-r"}, "", false, SIGHUP, true},
         // No record ever comes: the reader is waiting for one when the signal arrives.
         {"idle asynchronous read, SIGINT", {"-o", "-a"}, "x\n3\n4\n", false, SIGINT, false},
         {"idle blocking read, SIGTERM", {"-o", "-b"}, "x\n3\n4\n", false, SIGTERM, false},
@@ -355,12 +359,12 @@ TEST_F(HubConsoleE2e, StopSignalEndsAnEndlessReadAsTheQuitChoiceDoes) {
         if (c.intoFile)
             ASSERT_TRUE(WaitForFileText(out, "Frame ID="));
         else
-            ASSERT_TRUE(s.expect("FIFO is empty\n", 30000));
+            ASSERT_TRUE(s.expect(c.streaming ? "Frame ID=" : "FIFO is empty\n", 30000));
         EXPECT_EQ(modesOf(*tty), before) << "during the run";
 
         ASSERT_EQ(kill(run->pid, c.signal), 0);
         const int status = s.wait(30000);
-        EXPECT_GT(status, 0) << "ended by the signal itself, or not at all";
+        EXPECT_EQ(status, 128 + c.signal);
         EXPECT_EQ(modesOf(*tty), before) << "after the run";
 
         const std::string text = c.intoFile ? readText("out.txt") : s.output();
@@ -457,6 +461,187 @@ TEST_F(HubConsoleE2e, AnEndlessReadIntoAClosedPipeEndsAsTheQuitChoiceDoes) {
             << r.terminal().substr(0, 2000);
         const std::string log = readText("requests0.log");
         EXPECT_TRUE(EndsStoppedAndClosed(log)) << log;
+    }
+}
+
+// Types on the terminal of run r, then waits until its standard output (the pipe, or the terminal)
+// shows the texts in order.
+testing::AssertionResult TypeAndSee(TerminalRun& r, bool intoPipe, const std::string& typed,
+                                    const std::vector<std::string>& shown) {
+    r.send(typed);
+    for (const std::string& text : shown)
+        if (!(intoPipe ? r.expectOutput(text, 30000) : r.expect(text, 30000)))
+            return testing::AssertionFailure()
+                   << "\"" << text << "\" not shown:\n"
+                   << (intoPipe ? r.output() : r.terminal()).substr(0, 4000);
+    return testing::AssertionSuccess();
+}
+
+// Texts of a console that has opened the hub and started streaming, then waits for a choice.
+const char kStreaming[] = "b\nr\n";
+const char kStarted[] = "Successfully started streaming";
+const char kEnterOption[] = "Enter Option: ";
+
+// A stop signal that comes while the console waits for a menu choice or an answer ends the wait at
+// once and the run as the quit choice does: streaming stopped, the device closed, the closing lines
+// written, exit status 128 + the signal.
+TEST_F(HubConsoleE2e, AStopSignalAtAMenuOrAQuestionEndsTheRunAsTheQuitChoiceDoes) {
+    struct Case {
+        const char* what;
+        int signal;
+        bool intoPipe;                   // standard output into a pipe, else on the terminal
+        std::string typed;               // from the start of the console
+        std::vector<std::string> shown;  // before it waits for input
+    };
+    const std::string streaming = kStreaming;
+    const std::string update = streaming + "u\n" + dir + "/none.img\n";
+    const std::vector<std::string> openMenu{"===== Open Menu =====", kEnterOption};
+    const std::vector<std::string> mainMenu{kStarted, kEnterOption};
+    const std::vector<std::string> readMenu{kStarted, "===== Read Menu ======", kEnterOption};
+    const std::vector<std::string> eepromMenu{kStarted, "===== EEprom Menu =====", kEnterOption};
+    const std::vector<std::string> again{
+        kStarted, "Failed to update FW image, do you want to update again? (y / n)"};
+    const std::vector<std::string> value{kStarted, "Insert reset value: "};
+    const std::vector<std::string> fileName{kStarted, "Please enter file name (including path): "};
+    const Case cases[] = {
+        {"Open Menu", SIGINT, false, "", openMenu},
+        {"Main Menu", SIGINT, false, streaming, mainMenu},
+        {"Main Menu", SIGTERM, true, streaming, mainMenu},
+        {"Main Menu", SIGHUP, false, streaming, mainMenu},
+        {"Read Menu", SIGTERM, false, streaming + "x\n", readMenu},
+        {"EEprom Menu", SIGHUP, true, streaming + "p\n", eepromMenu},
+        {"yes or no", SIGINT, false, update, again},
+        {"yes or no", SIGTERM, true, update, again},
+        {"value", SIGHUP, false, streaming + "t\n", value},
+        {"file name", SIGTERM, false, streaming + "p\nr\n", fileName},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", signal " + std::to_string(c.signal) +
+                     (c.intoPipe ? ", output into a pipe" : ""));
+        fs::remove(dir + "/requests0.log");
+        TerminalRun r(HUBCONSOLE_SIM, {}, {"HUBSIM_DIR=" + dir}, c.intoPipe);
+        ASSERT_TRUE(r.started());
+        ASSERT_TRUE(TypeAndSee(r, c.intoPipe, c.typed, c.shown));
+        ASSERT_TRUE(r.blockedReading(30000)) << r.terminal();
+
+        r.sendSignal(c.signal);
+        EXPECT_EQ(r.wait(20000), 128 + c.signal) << r.terminal().substr(0, 4000);
+        EXPECT_NE(
+            (c.intoPipe ? r.output() : r.terminal()).find("Thank you and have a fantastic day"),
+            std::string::npos);
+        const std::string log = readText("requests0.log");
+        if (c.typed.empty())
+            EXPECT_EQ(log, "");  // nothing was opened
+        else
+            EXPECT_TRUE(EndsStoppedAndClosed(log)) << log;
+    }
+}
+
+// A stop signal that comes while a menu is being written, into a pipe whose consumer stopped
+// reading, ends the run before the console waits for a choice; nothing more reaches the pipe.
+TEST_F(HubConsoleE2e, AStopSignalWhileAMenuIsWrittenEndsTheRunBeforeItWaits) {
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        fs::remove(dir + "/requests0.log");
+        TerminalRun r(HUBCONSOLE_SIM, {}, {"HUBSIM_DIR=" + dir}, true);
+        ASSERT_TRUE(r.started());
+        ASSERT_TRUE(TypeAndSee(r, true, kStreaming, {kStarted, kEnterOption}));
+        r.stallOutput();
+        // Each choice writes the Main Menu again: together more than the pipe holds.
+        std::string choices;
+        for (int i = 0; i < 1000; ++i) choices += "d\n";
+        r.send(choices);
+        ASSERT_TRUE(r.blockedWriting(STDOUT_FILENO, 30000)) << r.terminal();
+        const size_t held = r.pendingOutput();
+
+        r.sendSignal(signal);
+        EXPECT_EQ(r.wait(20000), 128 + signal) << r.terminal().substr(0, 2000);
+        EXPECT_EQ(r.pendingOutput(), held) << "written after the signal";
+        const std::string log = readText("requests0.log");
+        EXPECT_TRUE(EndsStoppedAndClosed(log)) << log;
+    }
+}
+
+// Output into a pipe whose consumer has gone: the next menu or question the console writes ends
+// the run as the quit choice does, with a line on standard error and exit status 1.
+TEST_F(HubConsoleE2e, AMenuOrAQuestionIntoAClosedPipeEndsTheRunAsTheQuitChoiceDoes) {
+    struct Case {
+        const char* what;
+        std::string typed;  // once the consumer has gone
+    };
+    const Case cases[] = {
+        {"Main Menu", "d\n"},
+        {"Read Menu", "x\n"},
+        {"value", "t\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(dir + "/requests0.log");
+        TerminalRun r(HUBCONSOLE_SIM, {}, {"HUBSIM_DIR=" + dir}, true);
+        ASSERT_TRUE(r.started());
+        ASSERT_TRUE(TypeAndSee(r, true, kStreaming, {kStarted, kEnterOption}));
+        ASSERT_TRUE(r.blockedReading(30000)) << r.terminal();
+        r.closeOutput();
+        r.send(c.typed);
+        EXPECT_EQ(r.wait(20000), 1) << r.terminal().substr(0, 2000);
+        EXPECT_TRUE(std::regex_search(
+            r.terminal(), std::regex("Failed to write to standard output: Broken pipe\r?\n")))
+            << r.terminal().substr(0, 2000);
+        const std::string log = readText("requests0.log");
+        EXPECT_TRUE(EndsStoppedAndClosed(log)) << log;
+    }
+}
+
+// A signal the console was started ignoring (SIGHUP under nohup) stays ignored: the console goes
+// on, and another signal still ends it in order.
+TEST_F(HubConsoleE2e, ASignalTheRunWasStartedIgnoringStaysIgnored) {
+    struct Case {
+        int ignored, stop;
+    };
+    const Case cases[] = {{SIGINT, SIGTERM}, {SIGHUP, SIGINT}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ignored);
+        fs::remove(dir + "/requests0.log");
+        TerminalRun r(HUBCONSOLE_SIM, {}, {"HUBSIM_DIR=" + dir}, false, SIG_DFL, c.ignored);
+        ASSERT_TRUE(r.started());
+        ASSERT_TRUE(TypeAndSee(r, false, kStreaming, {kStarted, kEnterOption}));
+        ASSERT_TRUE(r.blockedReading(30000)) << r.terminal();
+        r.sendSignal(c.ignored);
+        ASSERT_TRUE(TypeAndSee(r, false, "d\n", {"num_sensors = 6", kEnterOption}));
+        ASSERT_TRUE(r.blockedReading(30000)) << r.terminal();
+        r.sendSignal(c.stop);
+        EXPECT_EQ(r.wait(20000), 128 + c.stop) << r.terminal().substr(0, 4000);
+        const std::string log = readText("requests0.log");
+        EXPECT_TRUE(EndsStoppedAndClosed(log)) << log;
+    }
+}
+
+// Once a stop signal is taken at a menu, the next one ends the console at once, even while the
+// stop waits on the hub (here its driver never answers the request that stops streaming).
+TEST_F(HubConsoleE2e, ASecondStopSignalDuringTheStopEndsTheConsoleAtOnce) {
+    struct Case {
+        int first, second;
+    };
+    const Case cases[] = {{SIGTERM, SIGTERM}, {SIGINT, SIGHUP}};
+    // SET_STATE: the start is answered, the stop never.
+    std::ofstream(dir + "/node0.conf") << "hold=4:1\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + " then " + std::to_string(c.second));
+        fs::remove(dir + "/requests0.log");
+        TerminalRun r(HUBCONSOLE_SIM, {}, {"HUBSIM_DIR=" + dir});
+        ASSERT_TRUE(r.started());
+        ASSERT_TRUE(TypeAndSee(r, false, kStreaming, {kStarted, kEnterOption}));
+        ASSERT_TRUE(r.blockedReading(30000)) << r.terminal();
+        r.sendSignal(c.first);
+        const auto deadline = Clock::now() + std::chrono::seconds(20);
+        int status = -1000;
+        while (readText("requests0.log").find("SET_STATE held\n") == std::string::npos &&
+               status == -1000 && Clock::now() < deadline)
+            status = r.wait(20);  // takes what the console writes meanwhile
+        ASSERT_EQ(status, -1000) << "ended by the first signal";
+        ASSERT_NE(readText("requests0.log").find("SET_STATE held\n"), std::string::npos);
+        r.sendSignal(c.second);
+        EXPECT_EQ(r.wait(20000), -c.second);
     }
 }
 

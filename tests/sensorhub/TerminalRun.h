@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BlockedReading.h"
 #include "BlockedWriting.h"
 #include "ExecChild.h"
 #include "TerminalCapture.h"
@@ -75,6 +76,16 @@ public:
         });
     }
 
+    // Waits until text appears in the output pipe after what earlier calls consumed.
+    bool expectOutput(const std::string& text, int timeoutMs) {
+        return until(timeoutMs, [&] {
+            const size_t at = io_.output().find(text, outputCursor_);
+            if (at == std::string::npos) return false;
+            outputCursor_ = at + text.size();
+            return true;
+        });
+    }
+
     // Waits until the output pipe has carried n lines.
     bool readLines(size_t n, int timeoutMs) {
         return until(timeoutMs, [&] { return io_.outputLines() >= n; });
@@ -90,6 +101,10 @@ public:
     // output, say), as the kernel shows it.
     bool blockedWriting(int fd, int timeoutMs) {
         return until(timeoutMs, [&] { return BlockedWriting(pid_, fd); });
+    }
+    // Waits until the program waits for input (see BlockedReading).
+    bool blockedReading(int timeoutMs) {
+        return until(timeoutMs, [&] { return BlockedReading(pid_); });
     }
 
     // The reader of the output pipe goes away.
@@ -128,4 +143,5 @@ private:
     pid_t pid_ = -1;
     bool exited_ = false;
     size_t cursor_ = 0;
+    size_t outputCursor_ = 0;
 };
