@@ -1,32 +1,24 @@
 #include "StopSignals.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 
+#include "StoppedOutput.h"
+
 namespace {
 
 // What the handler reaches: there is one StopSignals at a time.
 std::atomic<int> noted{0};
 int wakeWrite = -1;
-int sink = -1;  // /dev/null, for a standard output that takes nothing more
 sigset_t handled;
-
-// Whether standard output would take a write now without waiting. A pipe that shows writable holds
-// a free page, so the next write of a stdio buffer fits.
-bool outputTakesMore() {
-    pollfd p{STDOUT_FILENO, POLLOUT, 0};
-    return poll(&p, 1, 0) == 1 && (p.revents & POLLOUT) &&
-           !(p.revents & (POLLERR | POLLHUP | POLLNVAL));
-}
 
 // Only async-signal-safe calls. Installed without SA_RESTART: a write this signal cuts short
 // returns (EINTR, or the bytes written so far), also where a runtime runs the handler only once
-// the call has returned, and the next write goes to /dev/null once standard output was let go.
+// the call has returned, and the next write goes where standard output was diverted.
 void onStopSignal(int signal) {
     const int savedErrno = errno;
     int none = 0;
@@ -36,7 +28,7 @@ void onStopSignal(int signal) {
         sigemptyset(&defaultAction.sa_mask);
         for (int s = 1; s < NSIG; ++s)
             if (sigismember(&handled, s) == 1) sigaction(s, &defaultAction, nullptr);
-        if (sink >= 0 && !outputTakesMore()) dup2(sink, STDOUT_FILENO);
+        StoppedOutput::Divert();
         const char byte = 1;
         const ssize_t ignored = write(wakeWrite, &byte, 1);
         (void)ignored;
@@ -59,7 +51,7 @@ StopSignals::StopSignals(std::initializer_list<int> signals, bool ignorePipe) {
     if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
         wakeRead = ends[0];
         wakeWrite = ends[1];
-        sink = open("/dev/null", O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        StoppedOutput::Prepare();
         noted.store(0);
         handled = held;
         struct sigaction catcher {};
@@ -81,6 +73,8 @@ StopSignals::StopSignals(std::initializer_list<int> signals, bool ignorePipe) {
 }
 
 StopSignals::~StopSignals() {
+    // While a second signal still ends the run and a reader that has gone is a failed write.
+    if (wakeRead >= 0) StoppedOutput::Deliver();
     if (pipeIgnored) sigaction(SIGPIPE, &savedPipe, nullptr);
     if (wakeRead < 0) return;
     // Held back in this thread again before the handler goes, then all put back as found.
@@ -90,8 +84,7 @@ StopSignals::~StopSignals() {
     close(wakeRead);
     close(wakeWrite);
     wakeWrite = -1;
-    if (sink >= 0) close(sink);
-    sink = -1;
+    StoppedOutput::Release();
     pthread_sigmask(SIG_SETMASK, &savedMask, nullptr);
 }
 

@@ -12,12 +12,11 @@
 // the background) stays ignored. With ignorePipe, SIGPIPE is ignored meanwhile, so that output into
 // a pipe whose reader has gone fails as a write instead of ending the program.
 //
-// A stop signal is noted and makes fd() readable. When it comes while standard output takes
-// nothing more (a consumer that stopped reading, a terminal held), standard output is let go: its
-// descriptor is pointed at /dev/null, so that a write blocked on it ends and nothing more, not even
-// the flush at exit, waits on it. The shared open file is left as it is (no O_NONBLOCK): the shell
-// and the other programs on it see no change. Once a stop signal came, the next one ends the
-// process at once. Only one object may exist at a time; the destructor puts everything back.
+// A stop signal is noted and makes fd() readable, and diverts standard output (StoppedOutput): a
+// write blocked on it ends, and from then on nothing written to it waits on its reader while the
+// hubs are stopped and released. The destructor sends what was written since, for as long as the
+// reader keeps taking it. Once a stop signal came, the next one ends the process at once. Only one
+// object may exist at a time; the destructor puts everything back.
 class StopSignals {
 public:
     StopSignals(std::initializer_list<int> signals, bool ignorePipe);

@@ -21,6 +21,7 @@
 #include "OutputFile.h"
 #include "ReadFully.h"
 #include "StopSignals.h"
+#include "StoppedOutput.h"
 
 namespace {
 
@@ -548,6 +549,8 @@ void CommandLineApp::ExitApplication(int status) {
     printf("                     Thank you and have a fantastic day\n");
     printf("%s\n", kBanner);
     fflush(stdout);
+    // What was written since a stop signal, sent on here: exit runs no destructor.
+    StoppedOutput::Deliver();
     std::exit(status);
 }
 

@@ -365,7 +365,9 @@ int HubctlMain(int argc, char** argv) {
         }
     }
 
-    // Before any hub is brought up: a hub's camera starts a thread.
+    // Before any hub is brought up: a hub's camera starts a thread. Made first, it goes last: what
+    // is written after a stop signal (the results too) waits on no reader until the hubs are
+    // released, and only then is sent on.
     std::optional<StopSignals> stopSignals;
     if (mode == Mode::Log || mode == Mode::Measure)
         stopSignals.emplace({SIGINT, SIGTERM, SIGHUP}, true);

@@ -444,6 +444,59 @@ TEST_F(HubConsoleE2e, StopSignalWhileTheOutputIsBlockedEndsTheRunInOrder) {
     }
 }
 
+// An endless read into a one-page pipe, the stop signal taken right after its consumer has read
+// what the pipe held: whatever is still written (the records read meanwhile, the closing lines)
+// waits on standard output only while the consumer keeps taking it. One that never reads again no
+// longer keeps the run from ending as the quit choice ends it; one that reads on gets the closing
+// lines.
+TEST_F(HubConsoleE2e, AfterAStopSignalTheClosingLinesWaitOnlyWhileTheirReaderTakesThem) {
+    struct Case {
+        std::vector<std::string> args;
+        int signal;
+        bool readerStops;  // for good; else it reads on after the signal
+    };
+    const Case cases[] = {
+        {{"-r", "-b"}, SIGTERM, true},
+        {{"-r"}, SIGINT, true},
+        {{"-r", "-a"}, SIGTERM, true},
+        {{"-r", "-b"}, SIGINT, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args) + " " + std::to_string(c.signal) +
+                     (c.readerStops ? " reader stops" : " reader reads on"));
+        fs::remove(dir + "/requests0.log");
+        TerminalRun r(HUBCONSOLE_SIM, c.args, {"HUBSIM_DIR=" + dir}, true, SIG_DFL, 0, 4096);
+        ASSERT_TRUE(r.started());
+        r.stallOutput();
+        ASSERT_TRUE(r.blockedWriting(STDOUT_FILENO, 30000)) << r.terminal();
+        // Held where it is, so that the room the read makes is still there when the signal is
+        // taken.
+        r.sendSignal(SIGSTOP);
+        ASSERT_TRUE(r.stopped(20000));
+        ASSERT_GT(r.readOutputOnce(), 0u);
+        r.sendSignal(c.signal);
+        r.sendSignal(SIGCONT);
+        if (!c.readerStops) r.resumeOutput();
+
+        EXPECT_EQ(r.wait(20000), 128 + c.signal) << r.terminal().substr(0, 2000);
+        const std::string log = readText("requests0.log");
+        EXPECT_TRUE(EndsStoppedAndClosed(log)) << log;
+        if (c.readerStops) continue;
+        const std::string& out = r.output();
+        const size_t stopped = out.find("Thread has stopped\n");
+        EXPECT_NE(stopped, std::string::npos);
+        const size_t closed = out.find("Device is closed\n", stopped);
+        EXPECT_NE(closed, std::string::npos);
+        const std::string last = "Thank you and have a fantastic day\n";
+        const size_t thanks = out.find(last, closed);
+        ASSERT_NE(thanks, std::string::npos)
+            << out.substr(out.size() - std::min<size_t>(out.size(), 500));
+        EXPECT_EQ(
+            out.substr(thanks + last.size()),
+            "\\m/\\m/\\m/\\m/\\m/\\m/\\m/\\m/\\m/\\m/\\m/\\m/\\m/\\m/\\m/\\m/\\m/\\m/\\m/\\m/\n\n");
+    }
+}
+
 // "hubconsole -r | head -n 3": once the consumer has gone, the endless read ends as a key ends it
 // and the run as the quit choice does, with a line on standard error and exit status 1.
 TEST_F(HubConsoleE2e, AnEndlessReadIntoAClosedPipeEndsAsTheQuitChoiceDoes) {

@@ -127,6 +127,24 @@ protected:
         std::ofstream(dir + "/fast.cfg") << fast;
         return dir + "/fast.cfg";
     }
+    // Hub 0 with every sensor at 1000 samples a second and hub 1 with only its depth camera: hub 0
+    // holds its 1000 samples within a second or so, while the measurement waits half a minute for
+    // hub 1's, so that only a signal ends it, with results larger than a pipe holds.
+    std::string mixedConfig() {
+        std::string mixed;
+        {
+            std::ifstream in(fastConfig());
+            mixed.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        mixed = std::regex_replace(mixed, std::regex("accel = \\{ active = 1; range = 4;"),
+                                   "accel = { active = 0; range = 4;");
+        mixed = std::regex_replace(mixed, std::regex("external1 = \\{ active = 1;"),
+                                   "external1 = { active = 0;");
+        mixed = std::regex_replace(mixed, std::regex("depth = \\{ active = 0; \\}"),
+                                   "depth = { active = 1; }");
+        std::ofstream(dir + "/mixed.cfg") << mixed;
+        return dir + "/mixed.cfg";
+    }
     // Each hub's last requests: streaming stopped, then the hub released.
     void expectStoppedAndReleased(const std::vector<int>& hubs) {
         for (int hub : hubs) {
@@ -515,6 +533,92 @@ TEST_F(HubctlE2e, AStopSignalWhileTheOutputIsBlockedEndsTheRunInOrder) {
 
         expectSameSettings(r.settings(), before);
         expectStoppedAndReleased(c.args[2] == "-d" ? std::vector<int>{0} : std::vector<int>{0, 1});
+    }
+}
+
+// Once a stop signal is taken, what is still written (the measurement's results) waits on standard
+// output only while its reader keeps taking it. A reader that stops reading for good, also right
+// after a read that left room, no longer keeps the run from ending in order (each hub stopped and
+// released, exit status 128 + the signal); one that keeps reading gets all of it.
+TEST_F(HubctlE2e, AfterAStopSignalTheResultsWaitOnlyWhileTheirReaderTakesThem) {
+    enum When {
+        WhileMeasuring,   // nothing written yet
+        RightAfterARead,  // the results blocked on the pipe, which one read has just made room in
+    };
+    struct Case {
+        const char* what;
+        When when;
+        bool readerStops;  // for good, after the signal; else it reads on
+        int signal;
+    };
+    const Case cases[] = {
+        {"kill -TERM while measuring, the reader stops during the results", WhileMeasuring, true,
+         SIGTERM},
+        {"kill -HUP while measuring, the reader stops during the results", WhileMeasuring, true,
+         SIGHUP},
+        {"kill -TERM right after a read of the results, none after it", RightAfterARead, true,
+         SIGTERM},
+        {"kill -INT right after a read of the results, none after it", RightAfterARead, true,
+         SIGINT},
+        {"kill -TERM while measuring, the reader reads on", WhileMeasuring, false, SIGTERM},
+    };
+    const std::string fast = fastConfig(), mixed = mixedConfig();
+    const std::regex row("[0-5],[0-9]+,,[0-9]+,[0-9]+");
+    const std::regex clockPair(",,,,,,,,,[0-9]+,[0-9]+,[0-9]+");
+    const std::string header =
+        "handle,,fw_timestamp(t0),isr_timestamp(t1),app_timestamp(t2),t1 - t0,t2 - t1,t2 - t0";
+    // Less than hub 0's results alone.
+    const int pipeSize = 16384;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* log : {"/requests0.log", "/requests1.log"}) fs::remove(dir + log);
+        TerminalRun r(HUBCTL_SIM, {"-c", c.when == WhileMeasuring ? mixed : fast, "-m"},
+                      {"HUBSIM_DIR=" + dir}, true, SIG_DFL, 0, pipeSize);
+        ASSERT_TRUE(r.started());
+        if (c.when == WhileMeasuring) {
+            // 1500 passes of the measurement, one dot each.
+            for (int line = 0; line < 15; ++line)
+                ASSERT_TRUE(r.expect(std::string(100, '.') + "\r\n", 20000)) << line;
+            ASSERT_TRUE(r.output().empty() && r.pendingOutput() == 0) << "results before the stop";
+            r.sendSignal(c.signal);
+            if (c.readerStops) {
+                ASSERT_TRUE(r.readLines(1, 20000)) << r.terminal().substr(0, 2000);
+                r.stallOutput();
+            }
+        } else {
+            ASSERT_TRUE(r.readLines(1, 20000)) << r.terminal().substr(0, 2000);
+            r.stallOutput();
+            ASSERT_TRUE(r.blockedWriting(STDOUT_FILENO, 30000)) << r.terminal().substr(0, 2000);
+            // Held where it is, so that the room the read makes is still there when the signal
+            // is taken.
+            r.sendSignal(SIGSTOP);
+            ASSERT_TRUE(r.stopped(20000));
+            ASSERT_GT(r.readOutputOnce(), 0u);
+            r.sendSignal(c.signal);
+            r.sendSignal(SIGCONT);
+        }
+        EXPECT_EQ(r.wait(20000), 128 + c.signal) << r.terminal().substr(0, 2000);
+        expectStoppedAndReleased({0, 1});
+        if (c.readerStops) continue;
+
+        // Every line of both hubs' results, none cut.
+        const std::string out = r.output();
+        EXPECT_GT(out.size(), size_t(pipeSize));
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(out.back(), '\n');
+        std::istringstream lines(out);
+        std::vector<size_t> rows;  // per hub, by its header
+        for (std::string line; std::getline(lines, line);) {
+            if (line == header)
+                rows.push_back(0);
+            else if (std::regex_match(line, row) && !rows.empty())
+                ++rows.back();
+            else
+                EXPECT_TRUE(std::regex_match(line, clockPair)) << line;
+        }
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_GT(rows[0], 0u);
+        EXPECT_GT(rows[1], 0u);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BlockedWriting.h"
 #include "ExecChild.h"
 #include "TerminalCapture.h"
 
@@ -81,16 +82,7 @@ public:
 
     // The job's process state as /proc shows it ('T' stopped by job control), or 0 once it is
     // gone.
-    char state() const {
-        // Read with plain calls: the process may go between the open and the read (ESRCH).
-        char buffer[512];
-        const int fd = open(("/proc/" + std::to_string(job_) + "/stat").c_str(), O_RDONLY);
-        const ssize_t n = fd < 0 ? -1 : read(fd, buffer, sizeof(buffer));
-        if (fd >= 0) close(fd);
-        const std::string stat(buffer, n > 0 ? size_t(n) : 0);
-        const size_t name = stat.rfind(')');
-        return name == std::string::npos || name + 2 >= stat.size() ? 0 : stat[name + 2];
-    }
+    char state() const { return ProcessState(job_); }
     bool stopped() const { return state() == 'T'; }
 
     // Types text on the terminal.

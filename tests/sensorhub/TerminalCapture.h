@@ -44,6 +44,16 @@ public:
     // The reader of the pipe, or of the terminal, stops reading (it stays open).
     void stallPipe() { pipeStalled_ = true; }
     void stallTerminal() { terminalStalled_ = true; }
+    // The reader of the pipe reads on.
+    void resumePipe() { pipeStalled_ = false; }
+    // One read of the pipe, stalled or not, as its reader takes it; the bytes read.
+    size_t readPipeOnce() {
+        char buffer[4096];
+        const ssize_t n = pipe_ < 0 ? -1 : read(pipe_, buffer, sizeof(buffer));
+        if (n <= 0) return 0;
+        output_.append(buffer, size_t(n));
+        return size_t(n);
+    }
     // Bytes the pipe holds unread.
     size_t pendingInPipe() const {
         int n = 0;

@@ -22,13 +22,19 @@
 class TerminalRun {
 public:
     // sigpipe: the disposition of SIGPIPE that the program starts with; ignored: a signal it
-    // starts ignoring, as under nohup (0: none).
+    // starts ignoring, as under nohup (0: none); pipeSize: what the output pipe holds (0: the
+    // kernel's default).
     TerminalRun(const std::string& program, const std::vector<std::string>& args,
                 const std::vector<std::string>& env, bool outputToPipe = false,
-                void (*sigpipe)(int) = SIG_DFL, int ignored = 0) {
+                void (*sigpipe)(int) = SIG_DFL, int ignored = 0, int pipeSize = 0) {
         if (!io_.opened()) return;
         int out[2] = {-1, -1};
         if (outputToPipe && pipe2(out, O_CLOEXEC) != 0) return;
+        if (outputToPipe && pipeSize > 0 && fcntl(out[0], F_SETPIPE_SZ, pipeSize) != pipeSize) {
+            close(out[0]);
+            close(out[1]);
+            return;
+        }
         pid_ = fork();
         if (pid_ == 0) {
             setsid();
@@ -95,6 +101,9 @@ public:
     // program's writes fill it.
     void stallOutput() { io_.stallPipe(); }
     void stallTerminal() { io_.stallTerminal(); }
+    // ... reads on, or reads once while stalled (the bytes read).
+    void resumeOutput() { io_.resumePipe(); }
+    size_t readOutputOnce() { return io_.readPipeOnce(); }
     // Bytes the output pipe holds unread.
     size_t pendingOutput() const { return io_.pendingInPipe(); }
     // Waits until a thread of the program is blocked writing to descriptor fd (its standard
@@ -111,6 +120,10 @@ public:
     void closeOutput() { io_.closePipe(); }
 
     void sendSignal(int number) { kill(pid_, number); }
+    // Waits until every thread of the program has stopped (after SIGSTOP), as the kernel shows it.
+    bool stopped(int timeoutMs) {
+        return until(timeoutMs, [&] { return AllThreadsStopped(pid_); });
+    }
     pid_t pid() const { return pid_; }
 
     // Waits for the exit; returns the status, -signal, or -1000 on time-out.

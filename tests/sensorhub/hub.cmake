@@ -27,3 +27,5 @@ target_compile_definitions(hub_ctl_e2e_test PRIVATE
   HUBCTL_SIM="$<TARGET_FILE:hubctl-sim>"
   HUB_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures/sensorhub")
 add_dependencies(hub_ctl_e2e_test hubctl-sim)
+qx_add_gtest(hub_stopped_output_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/StoppedOutputTest.cpp
+  LIBS hubcommon)

@@ -1,0 +1,125 @@
+#include "StoppedOutput.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+
+namespace {
+
+// How long the rest waits for a reader that takes nothing.
+constexpr int64_t kPatienceMs = 1000;
+
+int original = -1;  // where standard output went before the stop
+int capture = -1;   // the memory file that takes it from the stop on
+int sink = -1;      // /dev/null, for a standard output let go
+volatile sig_atomic_t diverted = 0;
+
+int64_t monotonicMs() {
+    struct timespec t {};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// Whether standard output would take a write now without waiting. A pipe that shows writable holds
+// a free page, so the next write of a stdio buffer fits.
+bool outputTakesMore() {
+    pollfd p{STDOUT_FILENO, POLLOUT, 0};
+    return poll(&p, 1, 0) == 1 && (p.revents & POLLOUT) &&
+           !(p.revents & (POLLERR | POLLHUP | POLLNVAL));
+}
+
+void closeFd(int& fd) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+}
+
+// Writes to fd only what it takes without waiting: each time poll shows room, at most PIPE_BUF
+// bytes, which a pipe then takes whole (a terminal as much as it has room for); a socket is sent
+// to without waiting, which leaves its open file as it is. lastTaken is when the reader last took
+// something; false once it took nothing for the patience, or the write failed.
+bool writeWhileTaken(int fd, bool socket, const char* data, size_t size, int64_t& lastTaken) {
+    size_t done = 0;
+    while (done < size) {
+        const int64_t waited = monotonicMs() - lastTaken;
+        if (waited >= kPatienceMs) return false;
+        pollfd p{fd, POLLOUT, 0};
+        const int ready = poll(&p, 1, int(kPatienceMs - waited));
+        if (ready < 0 && errno != EINTR) return false;
+        if (ready <= 0) continue;
+        if (p.revents & POLLNVAL) return false;
+        const size_t chunk = std::min(size - done, size_t(PIPE_BUF));
+        const ssize_t n = socket ? send(fd, data + done, chunk, MSG_DONTWAIT | MSG_NOSIGNAL)
+                                 : write(fd, data + done, chunk);
+        if (n > 0) {
+            done += size_t(n);
+            lastTaken = monotonicMs();
+        } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Sends what the memory file took since the stop.
+bool sendCaptured() {
+    struct stat st {};
+    if (fstat(original, &st) != 0) return false;
+    const bool socket = S_ISSOCK(st.st_mode);
+    char buffer[PIPE_BUF];
+    off_t at = 0;
+    int64_t lastTaken = monotonicMs();
+    for (;;) {
+        const ssize_t n = pread(capture, buffer, sizeof(buffer), at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n == 0;
+        if (!writeWhileTaken(original, socket, buffer, size_t(n), lastTaken)) return false;
+        at += n;
+    }
+}
+
+}  // namespace
+
+void StoppedOutput::Prepare() {
+    diverted = 0;
+    sink = open("/dev/null", O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    original = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (original >= 0) capture = memfd_create("stopped-output", MFD_CLOEXEC);
+}
+
+void StoppedOutput::Divert() {
+    if (capture >= 0) {
+        if (dup2(capture, STDOUT_FILENO) >= 0) diverted = 1;
+    } else if (sink >= 0 && !outputTakesMore()) {
+        dup2(sink, STDOUT_FILENO);
+    }
+}
+
+bool StoppedOutput::Deliver() {
+    if (!diverted) return true;
+    // Into the memory file: it never waits.
+    fflush(stdout);
+    const bool all = sendCaptured();
+    if (sink >= 0) dup2(sink, STDOUT_FILENO);
+    diverted = 0;
+    return all;
+}
+
+void StoppedOutput::Release() {
+    // Diverted after the last delivery: standard output goes where it went.
+    if (diverted && original >= 0) dup2(original, STDOUT_FILENO);
+    diverted = 0;
+    closeFd(original);
+    closeFd(capture);
+    closeFd(sink);
+}
