@@ -76,16 +76,29 @@ bool sendCaptured() {
     struct stat st {};
     if (fstat(original, &st) != 0) return false;
     const bool socket = S_ISSOCK(st.st_mode);
+    // A terminal shows room for a single byte as room, and a write there waits until all of it
+    // fits: it is written through an open file of its own that does not wait, so that the shared
+    // one stays as it is.
+    int target = original;
+    if (S_ISCHR(st.st_mode)) {
+        char path[40];
+        snprintf(path, sizeof(path), "/proc/self/fd/%d", original);
+        const int own = open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (own >= 0) target = own;
+    }
     char buffer[PIPE_BUF];
     off_t at = 0;
     int64_t lastTaken = monotonicMs();
+    bool all = false;
     for (;;) {
         const ssize_t n = pread(capture, buffer, sizeof(buffer), at);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return n == 0;
-        if (!writeWhileTaken(original, socket, buffer, size_t(n), lastTaken)) return false;
+        all = n == 0;
+        if (n <= 0 || !writeWhileTaken(target, socket, buffer, size_t(n), lastTaken)) break;
         at += n;
     }
+    if (target != original) close(target);
+    return all;
 }
 
 }  // namespace

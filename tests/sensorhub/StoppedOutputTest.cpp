@@ -62,6 +62,22 @@ struct Output {
             tcflow(writeEnd, TCOOFF);
             return;
         }
+        fill();
+    }
+
+    // Fills it to the brim, then lets its reader take a few bytes and stop: the output shows room,
+    // but less than a write of a page needs.
+    void leaveLittleRoom() {
+        fill();
+        char taken[100];
+        const ssize_t ignored = read(readEnd, taken, sizeof(taken));
+        (void)ignored;
+        pollfd p{writeEnd, POLLOUT, 0};
+        poll(&p, 1, 30000);
+    }
+
+private:
+    void fill() {
         const int flags = fcntl(writeEnd, F_GETFL);
         fcntl(writeEnd, F_SETFL, flags | O_NONBLOCK);
         const std::string page(4096, 'x');
@@ -100,11 +116,13 @@ TEST(StoppedOutput, WaitsOnlyWhileTheReaderTakesTheOutputWhateverItIs) {
         const char* what;
         Kind kind;
         bool readerStops;  // the output takes nothing from the start; else the test reads all
+        bool littleRoom = false;  // the reader stopped with room for less than a page left
     };
     const Case cases[] = {
         {"full pipe", Pipe, true},
         {"full socket", Socket, true},
         {"terminal held by Ctrl-S", Terminal, true},
+        {"terminal whose reader stopped with a little room", Terminal, true, true},
         {"pipe read to the end", Pipe, false},
         {"socket read to the end", Socket, false},
         {"terminal read to the end", Terminal, false},
@@ -114,7 +132,10 @@ TEST(StoppedOutput, WaitsOnlyWhileTheReaderTakesTheOutputWhateverItIs) {
         SCOPED_TRACE(c.what);
         Output out(c.kind);
         ASSERT_GE(out.writeEnd, 0);
-        if (c.readerStops) out.hold(c.kind);
+        if (c.littleRoom)
+            out.leaveLittleRoom();
+        else if (c.readerStops)
+            out.hold(c.kind);
         fflush(stdout);
         const pid_t child = fork();
         if (child == 0) WriteAfterAStop(out.writeEnd, payload);
