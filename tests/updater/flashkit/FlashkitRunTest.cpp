@@ -945,6 +945,13 @@ bool SetImmutable(const std::string& path, bool immutable) {
     return done;
 }
 
+// Clears the attribute that a test may set on path again when the test ends, however it ends, so
+// that the scratch directory can be removed.
+struct ImmutableCleared {
+    std::string path;
+    ~ImmutableCleared() { SetImmutable(path, false); }
+};
+
 // A cut right after the depth-chip step's first erase leaves the camera's own data only in the
 // backup that step saved. When no usable backup is found, a plain run writes nothing at all and
 // says why; "-force" writes the image without the data and says last that they were not restored.
@@ -952,10 +959,7 @@ bool SetImmutable(const std::string& path, bool immutable) {
 TEST_F(FlashkitCutTest, WithoutAUsableBackupOnlyAForcedRunWritesAnErasedDepthChip) {
     const std::string directory = state + "/tolvar-backup";
     const std::string file = directory + "/tolvar-backup-" + std::to_string(kSerial) + ".bin";
-    struct Unlock {
-        std::string directory;
-        ~Unlock() { SetImmutable(directory, false); }
-    } unlock{directory};
+    const ImmutableCleared unlock{directory};
     struct Case {
         const char* name;
         // Spoils the backup the cut run left; false when that cannot be done here.
@@ -1146,10 +1150,7 @@ TEST_F(FlashkitCutTest, ADamagedCopyBesideAnIntactImageIsSetAsideAndTheUpdateCom
     const std::string name = std::filesystem::path(file).filename();
     const fixtures::Bytes damaged = fixtures::SampleBytes(3000, 5);
     const fixtures::Bytes other = fixtures::SampleBytes(100, 6);
-    struct Unlock {
-        std::string file;
-        ~Unlock() { SetImmutable(file, false); }
-    } unlock{file};
+    const ImmutableCleared unlock{file};
     struct Case {
         const char* name;
         // false when that cannot be done here
