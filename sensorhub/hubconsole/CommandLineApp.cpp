@@ -204,11 +204,13 @@ int CommandLineApp::Run(const CommandLineConfiguration& configuration) {
     }
 
     printf("EEprom access is neither read nor write\n");
-    // From here on the console takes the stop signals wherever it is; a write into a pipe whose
-    // reader has gone fails rather than ending the program.
+    // From here on the console takes the stop signals wherever it is, also while it waits for
+    // input or for the hub's records; a write into a pipe whose reader has gone fails rather than
+    // ending the program.
     stopSignals.emplace({SIGINT, SIGTERM, SIGHUP}, true);
     stopSignals->Open();
     input.emplace(stopSignals->fd());
+    uctlControl.Proxy().WatchStop(stopSignals->fd());
     int opened;
     if (configuration.automaticallyOpen.Get())
         opened = uctlControl.OpenDevice(configuration.blockingRead.Get());

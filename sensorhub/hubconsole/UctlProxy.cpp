@@ -36,6 +36,7 @@ int UctlProxy::Open(bool blocking) {
         return -1;
     }
     device_handle = handle;
+    blockingNode = blocking;
     efd = epoll_create1(EPOLL_CLOEXEC);
     std::cout << "efd = " << efd << "\n";
     event = epoll_event();
@@ -177,6 +178,16 @@ int UctlProxy::ReadRecords(stm32l051_sensor_data* entries, int n) {
     return count > n ? n : int(count);
 }
 
+int UctlProxy::WaitUnlessStopped(int fd) const {
+    pollfd p[2] = {{fd, POLLIN, 0}, {stopFd, POLLIN, 0}};
+    while (poll(p, 2, -1) < 0)
+        if (errno != EINTR) return -1;  // a signal: a stop shows on its descriptor
+    // Records that are there are read as before, stop or not.
+    if (p[0].revents != 0) return 0;
+    errno = EINTR;
+    return -1;
+}
+
 int UctlProxy::SynchronousRead(stm32l051_sensor_data* entries, int n) {
     if (n <= 0 || entries == nullptr || n > kMaxReadEntries) return -1;
     if (device_handle == -1) return -1;
@@ -188,6 +199,9 @@ int UctlProxy::SynchronousRead(stm32l051_sensor_data* entries, int n) {
             errno = EAGAIN;
             return -1;
         }
+    } else if (blockingNode && stopFd >= 0 && WaitUnlessStopped(device_handle) != 0) {
+        // A driver's read may wait on a silent hub whatever signal comes.
+        return -1;
     }
     return ReadRecords(entries, n);
 }
@@ -195,7 +209,13 @@ int UctlProxy::SynchronousRead(stm32l051_sensor_data* entries, int n) {
 int UctlProxy::AsynchronousRead(stm32l051_sensor_data* entries, int n) {
     if (n <= 0 || entries == nullptr || n > kMaxReadEntries) return -1;
     const nsecs_t before = systemTime();
-    const int ready = efd > 0 ? epoll_wait(efd, events.get(), MAXEVENTS, readWaitMs) : -1;
+    int ready = -1;
+    if (efd > 0 && readWaitMs < 0 && stopFd >= 0) {
+        // The epoll instance polls readable while it has events to give.
+        if (WaitUnlessStopped(efd) == 0) ready = epoll_wait(efd, events.get(), MAXEVENTS, 0);
+    } else if (efd > 0) {
+        ready = epoll_wait(efd, events.get(), MAXEVENTS, readWaitMs);
+    }
     // Why nothing was read, if nothing is: the wait's or the read's errno.
     int error = ready < 0 ? (efd > 0 ? errno : EBADF) : ready == 0 ? EAGAIN : 0;
     const nsecs_t after = systemTime();

@@ -16,6 +16,7 @@
 // blocking node's read and every epoll wait block until a record comes) unless a read wait is
 // set, which the console's endless read uses to notice that it was asked to stop. A read that
 // finds nothing yet (an empty FIFO, or a wait that ended without records) sets errno to EAGAIN.
+// A wait without a limit also ends once the stop's descriptor is readable (see WatchStop).
 class UctlProxy {
 public:
     // Largest read request in records; keeps n x 36 well inside an int.
@@ -53,6 +54,10 @@ public:
 
     // Longest wait of one read for records to arrive, in milliseconds; negative: no limit.
     void SetReadWait(int milliseconds) { readWaitMs = milliseconds; }
+    // A read that would wait without a limit waits for fd as well (-1: none): once fd is readable
+    // and no record is there, it fails with EINTR at once, as a read that a signal cut short
+    // does, whatever the driver's read does with the signal.
+    void WatchStop(int fd) { stopFd = fd; }
 
 private:
     template <typename T>
@@ -63,6 +68,8 @@ private:
 
     // One read of up to n records: the whole records read, or -1 with errno.
     int ReadRecords(stm32l051_sensor_data* entries, int n);
+    // Waits without a limit until fd is readable (0) or the stop came first (-1 with EINTR).
+    int WaitUnlessStopped(int fd) const;
 
     std::string devname;
     bool deviceInitialized;
@@ -71,4 +78,6 @@ private:
     int efd;
     epoll_event event;
     int readWaitMs = -1;
+    bool blockingNode = false;
+    int stopFd = -1;
 };

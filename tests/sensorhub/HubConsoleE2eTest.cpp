@@ -590,6 +590,61 @@ TEST_F(HubConsoleE2e, AStopSignalAtAMenuOrAQuestionEndsTheRunAsTheQuitChoiceDoes
     }
 }
 
+// A read of a hub opened in blocking mode that sends nothing waits in the device's read, which no
+// signal ends (the simulated hub's read waits as a driver's may). A stop signal ends that wait as
+// it ends a wait for input, and the run as the quit choice does: the device closed, the closing
+// lines written, exit status 128 + the signal.
+TEST_F(HubConsoleE2e, AStopSignalEndsAReadOfAHubThatSendsNothing) {
+    struct Case {
+        const char* what;
+        int signal;
+        bool intoPipe;                   // standard output into a pipe, else on the terminal
+        std::string typed;               // from the start of the console, up to the last question
+        std::vector<std::string> shown;  // before it waits for the last answer
+        std::string answer;              // starts the read
+    };
+    const std::vector<std::string> readMenu{"    (Synchronous Mode)", kEnterOption};
+    const std::vector<std::string> entries{"    (Synchronous Mode)",
+                                           "Please insert number of entries to read: "};
+    const Case cases[] = {
+        {"single entry", SIGTERM, false, "b\nx\n", readMenu, "1\n"},
+        {"single entry", SIGINT, true, "b\nx\n", readMenu, "1\n"},
+        {"multiple entries", SIGTERM, true, "b\nx\n2\n", entries, "5\n"},
+        {"multiple entries", SIGHUP, false, "b\nx\n2\n", entries, "5\n"},
+        {"single entry, asynchronous",
+         SIGTERM,
+         false,
+         "b\nx\ns\n",
+         {"Switched to Asynchronous mode", kEnterOption},
+         "1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", signal " + std::to_string(c.signal) +
+                     (c.intoPipe ? ", output into a pipe" : ""));
+        fs::remove(dir + "/requests0.log");
+        TerminalRun r(HUBCONSOLE_SIM, {}, {"HUBSIM_DIR=" + dir}, c.intoPipe);
+        ASSERT_TRUE(r.started());
+        ASSERT_TRUE(TypeAndSee(r, c.intoPipe, c.typed, c.shown));
+        ASSERT_TRUE(r.blockedReading(30000)) << r.terminal();
+        const unsigned long long taken = r.bytesRead();
+        r.send(c.answer);
+        ASSERT_TRUE(r.asleepAfterReading(taken, 30000)) << r.terminal();
+
+        r.sendSignal(c.signal);
+        EXPECT_EQ(r.wait(20000), 128 + c.signal) << r.terminal().substr(0, 4000);
+        const std::string& out = c.intoPipe ? r.output() : r.terminal();
+        const size_t closed = out.find("Device is closed");
+        EXPECT_NE(closed, std::string::npos) << out.substr(0, 4000);
+        EXPECT_NE(out.find("Thank you and have a fantastic day", closed), std::string::npos);
+        EXPECT_EQ(out.find("Failed to read"), std::string::npos) << out.substr(0, 4000);
+        // Never streamed: the last request is the one that releases the hub.
+        const std::string log = readText("requests0.log");
+        const std::string last = "UNINIT state=STOP -> 0\n";
+        ASSERT_GE(log.size(), last.size()) << log;
+        EXPECT_EQ(log.substr(log.size() - last.size()), last) << log;
+    }
+}
+
 // A stop signal that comes while a menu is being written, into a pipe whose consumer stopped
 // reading, ends the run before the console waits for a choice; nothing more reaches the pipe.
 TEST_F(HubConsoleE2e, AStopSignalWhileAMenuIsWrittenEndsTheRunBeforeItWaits) {

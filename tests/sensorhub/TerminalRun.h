@@ -13,6 +13,7 @@
 #include "BlockedReading.h"
 #include "BlockedWriting.h"
 #include "ExecChild.h"
+#include "ProcessState.h"
 #include "TerminalCapture.h"
 
 // Runs a program as a login shell would on its terminal: standard input and error on a
@@ -114,6 +115,17 @@ public:
     // Waits until the program waits for input (see BlockedReading).
     bool blockedReading(int timeoutMs) {
         return until(timeoutMs, [&] { return BlockedReading(pid_); });
+    }
+
+    // Bytes the program has read so far (see BytesRead).
+    unsigned long long bytesRead() const { return BytesRead(pid_); }
+    // Waits until the program has read more than `before` bytes and its main thread then sleeps:
+    // it has taken what was typed since and waits in what that asked for (a device's read, say),
+    // as the kernel shows it.
+    bool asleepAfterReading(unsigned long long before, int timeoutMs) {
+        const std::string main =
+            "/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/stat";
+        return until(timeoutMs, [&] { return BytesRead(pid_) > before && TaskState(main) == 'S'; });
     }
 
     // The reader of the output pipe goes away.

@@ -138,17 +138,25 @@ TEST_F(UctlProxyTest, SynchronousReadCountsWholeRecords) {
 
 TEST_F(UctlProxyTest, BlockingReadsWaitForALateRecord) {
     // A blocking node's plain read, and the epoll wait of an asynchronous read on either kind of
-    // node, wait until the hub sends a record.
+    // node, wait until the hub sends a record, also while they watch for a stop that never comes.
     struct Case {
         const char* what;
         bool blocking;
         bool asynchronous;
+        bool stopWatched;
     };
-    for (const Case& c : {Case{"synchronous on a blocking node", true, false},
-                          Case{"asynchronous on a blocking node", true, true},
-                          Case{"asynchronous on a non-blocking node", false, true}}) {
+    int stop[2];
+    ASSERT_EQ(pipe(stop), 0);
+    for (const Case& c :
+         {Case{"synchronous on a blocking node", true, false, false},
+          Case{"asynchronous on a blocking node", true, true, false},
+          Case{"asynchronous on a non-blocking node", false, true, false},
+          Case{"synchronous on a blocking node, stop watched", true, false, true},
+          Case{"asynchronous on a blocking node, stop watched", true, true, true},
+          Case{"asynchronous on a non-blocking node, stop watched", false, true, true}}) {
         SCOPED_TRACE(c.what);
         UctlProxy proxy("/dev/stm32l051-0");
+        if (c.stopWatched) proxy.WatchStop(stop[0]);
         ASSERT_EQ(proxy.Open(c.blocking), 0);
         std::vector<stm32l051_sensor_data> out(2);
         const auto start = Clock::now();
@@ -164,6 +172,51 @@ TEST_F(UctlProxyTest, BlockingReadsWaitForALateRecord) {
         EXPECT_EQ(count, 1);
         EXPECT_EQ(out[0].hw_frame_id, 42u);
         EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(290));
+    }
+    close(stop[0]);
+    close(stop[1]);
+}
+
+// Once the stop came, a read that would wait without a limit ends at once with EINTR, whatever the
+// node's read does with a signal; records that are there are still read. A non-blocking node's
+// plain read never waits and stays as it was.
+TEST_F(UctlProxyTest, AReadWithoutALimitEndsOnceTheStopCame) {
+    struct Case {
+        const char* what;
+        bool blocking;
+        bool asynchronous;
+        int nothing;  // the read's result without a record
+        int error;    // and its errno
+    };
+    for (const Case& c : {Case{"synchronous on a blocking node", true, false, -1, EINTR},
+                          Case{"asynchronous on a blocking node", true, true, 0, EINTR},
+                          Case{"asynchronous on a non-blocking node", false, true, 0, EINTR},
+                          Case{"synchronous on a non-blocking node", false, false, -1, EAGAIN}}) {
+        SCOPED_TRACE(c.what);
+        int stop[2];
+        ASSERT_EQ(pipe(stop), 0);
+        ASSERT_EQ(write(stop[1], "s", 1), 1);
+        UctlProxy proxy("/dev/stm32l051-0");
+        proxy.WatchStop(stop[0]);
+        ASSERT_EQ(proxy.Open(c.blocking), 0);
+        stm32l051_sensor_data out[2];
+        const auto read = [&] {
+            testing::internal::CaptureStdout();
+            errno = 0;
+            const int count =
+                c.asynchronous ? proxy.AsynchronousRead(out, 2) : proxy.SynchronousRead(out, 2);
+            const int error = errno;
+            testing::internal::GetCapturedStdout();
+            errno = error;
+            return count;
+        };
+        EXPECT_EQ(read(), c.nothing);
+        EXPECT_EQ(errno, c.error);
+        node().InjectSamples({record(1, 5)});
+        EXPECT_EQ(read(), 1);
+        EXPECT_EQ(out[0].hw_frame_id, 5u);
+        close(stop[0]);
+        close(stop[1]);
     }
 }
 

@@ -51,6 +51,17 @@ inline char TaskState(const std::string& statPath) {
     return name == std::string::npos || name + 2 >= stat.size() ? 0 : stat[name + 2];
 }
 
+// Bytes process pid has taken through its read calls so far, as the kernel counts them (rchar),
+// or 0 when that cannot be read: it grows once the process has taken what was typed.
+inline unsigned long long BytesRead(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/io");
+    std::string key;
+    unsigned long long value = 0;
+    while (in >> key >> value)
+        if (key == "rchar:") return value;
+    return 0;
+}
+
 inline char ProcessState(pid_t pid) {
     return TaskState("/proc/" + std::to_string(pid) + "/stat");
 }
