@@ -39,6 +39,16 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
 void Append(std::vector<uint8_t>& out, const uint8_t* data, size_t size) {
     out.insert(out.end(), data, data + size);
 }
+
+// Makes the directory when it is missing. Every user of flashkit must be able to look into it to
+// see whether a copy is there, whatever the umask took away; a directory made by someone else is
+// theirs to set. False, with errno set, when it is neither there nor made.
+bool MakeBackupDirectory(const std::string& directory) {
+    if (mkdir(directory.c_str(), 0755) != 0) return errno == EEXIST;
+    // Made just now by this run, and so its own: nothing to fail on.
+    chmod(directory.c_str(), 0755);
+    return true;
+}
 }  // namespace
 
 TolvarSavedData::TolvarSavedData() {
@@ -56,7 +66,7 @@ std::string TolvarBackupPath(const std::string& directory, uint32_t serialNumber
 }
 
 bool CheckTolvarBackupDirectory(const std::string& directory, std::string* reason) {
-    if (mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) {
+    if (!MakeBackupDirectory(directory)) {
         *reason = std::strerror(errno);
         return false;
     }
@@ -75,7 +85,7 @@ bool SaveTolvarBackup(const std::string& path, const TolvarSavedData& data) {
     const size_t slash = path.rfind('/');
     if (slash != std::string::npos && slash > 0) {
         const std::string directory = path.substr(0, slash);
-        if (mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (!MakeBackupDirectory(directory)) return false;
     }
     std::vector<uint8_t> bytes;
     bytes.reserve(kMaxTotalBytes);
@@ -155,9 +165,18 @@ TolvarBackupState LoadTolvarBackup(const std::string& path, uint32_t serialNumbe
                                    TolvarSavedData& data, std::string* reason) {
     std::string ignored;
     if (!reason) reason = &ignored;
+    // A look at the name needs only the right to search the directory: when even that is
+    // refused, this user cannot tell whether a copy is there.
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        // No such file, or no such directory to hold one.
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR) return TolvarBackupState::Missing;
+        *reason = std::strerror(error);
+        return error == EACCES ? TolvarBackupState::Unsearchable : TolvarBackupState::Unreadable;
+    }
     StdioFile file(std::fopen(path.c_str(), "rb"));
     if (!file) {
-        // No such file, or no such directory to hold one.
         if (errno == ENOENT || errno == ENOTDIR) return TolvarBackupState::Missing;
         *reason = std::strerror(errno);
         return TolvarBackupState::Unreadable;

@@ -18,7 +18,21 @@ bool Updater::CheckBackupDirectory() {
     std::string path, unreadable;
     const TolvarBackupState state = FindBackup(&path, &unreadable);
     // Only the copy tells an intact image from an update cut after it wrote the superblock, and
-    // it may hold the camera's only data: nothing goes on without it, and it stays as it is.
+    // it may hold the camera's only data: nothing goes on without it, and it stays as it is. A
+    // directory this user cannot look into may hold one; it is decided on before the directory's
+    // other faults, which would hide it.
+    if (state == TolvarBackupState::Unsearchable) {
+        m_package.reset();
+        QX_ERROR(m_run, Form::C, When::Always,
+                 "The TOLVAR backup directory %s cannot be searched by this user (%s), so whether "
+                 "it holds a copy of the camera's data cannot be told.",
+                 m_backupDirectory.c_str(), unreadable.c_str());
+        QX_ERROR(m_run, Form::C, When::Always,
+                 "Nothing was written. Run flashkit as the owner of the directory, or make the "
+                 "directory searchable, and run flashkit again.");
+        m_run.SetResult(kResultParameter);
+        return false;
+    }
     if (state == TolvarBackupState::Unreadable) {
         m_package.reset();
         QX_ERROR(m_run, Form::C, When::Always,

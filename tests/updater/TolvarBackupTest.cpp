@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -226,8 +227,54 @@ TEST(TolvarBackup, DirectoryCheckMakesTheDirectoryAndLeavesNothingInIt) {
     }
     struct stat st {};
     ASSERT_EQ(stat((dir.Path() + "/backup").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_mode & 0777, 0755u);
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path() + "/backup"));
+}
+
+// Every user of flashkit must see whether a copy is there, whatever the umask of the run that
+// made the directory; the copies keep the mode the umask gives them. A directory that someone
+// else made keeps the mode they gave it.
+TEST(TolvarBackup, TheDirectoryARunMakesEveryUserCanSearchAndOneThatIsThereKeepsItsMode) {
+    fwtest::TempDir dir;
+    struct Umask {
+        mode_t before;
+        ~Umask() { umask(before); }
+    } restore{umask(077)};
+    struct Case {
+        const char* name;
+        // The mode of the directory made before the run; 0: none is there.
+        mode_t there;
+        bool save;  // else the check before the run
+        mode_t expected;
+    };
+    const Case cases[] = {
+        {"made by the check", 0, false, 0755},
+        {"made by a save", 0, true, 0755},
+        {"there already, 0700, checked", 0700, false, 0700},
+        {"there already, 0750, saved into", 0750, true, 0750},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string directory = dir.Path() + "/backup" + std::to_string(n++);
+        if (c.there) {
+            ASSERT_EQ(mkdir(directory.c_str(), c.there), 0);
+            ASSERT_EQ(chmod(directory.c_str(), c.there), 0);
+        }
+        const std::string path = TolvarBackupPath(directory, kSerial);
+        std::string reason;
+        if (c.save) {
+            ASSERT_TRUE(SaveTolvarBackup(path, Sample()));
+            struct stat file {};
+            ASSERT_EQ(stat(path.c_str(), &file), 0);
+            EXPECT_EQ(file.st_mode & 07777, 0600u);
+        } else {
+            ASSERT_TRUE(CheckTolvarBackupDirectory(directory, &reason)) << reason;
+        }
+        struct stat st {};
+        ASSERT_EQ(stat(directory.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.expected);
+    }
 }
 
 TEST(TolvarBackup, OnlyIntactRecordsOfTheSameCameraAreUsed) {

@@ -840,6 +840,18 @@ protected:
         return r;
     }
 
+    // The camera's state becomes user's, as a camera's node is given to a user; the entry named
+    // kept (a backup directory made by another user) stays as it is. Needs root.
+    bool HandOver(int user, const std::string& kept = "") {
+        if (geteuid() != 0 || chmod(root.c_str(), 0755) != 0) return false;
+        bool done = chown(state.c_str(), uid_t(user), gid_t(user)) == 0;
+        for (const std::string& name : Entries(state)) {
+            if (name == kept) continue;
+            done = done && chown((state + "/" + name).c_str(), uid_t(user), gid_t(user)) == 0;
+        }
+        return done;
+    }
+
     std::string pristine;
     fixtures::Bytes uncut;
     std::vector<std::pair<std::string, uint32_t>> writes;
@@ -1061,14 +1073,7 @@ TEST_F(FlashkitCutTest, ACopyThatCannotBeReadEndsEveryRunBeforeAnyWrite) {
     constexpr int kOtherUser = 1001;
     // The camera's state and the backup directory become the other user's; the copy stays as it
     // is. Needs root.
-    auto handOver = [&] {
-        if (geteuid() != 0 || chmod(root.c_str(), 0755) != 0) return false;
-        bool done = chown(state.c_str(), kOtherUser, kOtherUser) == 0;
-        for (const std::string& name : Entries(state)) {
-            done = done && chown((state + "/" + name).c_str(), kOtherUser, kOtherUser) == 0;
-        }
-        return done;
-    };
+    auto handOver = [&] { return HandOver(kOtherUser); };
     struct Case {
         const char* name;
         // Spoils the copy the cut run left; false when that cannot be done here.
@@ -1130,6 +1135,97 @@ TEST_F(FlashkitCutTest, ACopyThatCannotBeReadEndsEveryRunBeforeAnyWrite) {
                 EXPECT_TRUE(Writes().empty());
                 EXPECT_TRUE(NothingWritten());
                 EXPECT_TRUE(SavedSpi() == camera);
+                EXPECT_TRUE(StateOf(file) == copy);
+                EXPECT_EQ(Entries(directory), names);
+            }
+        }
+    }
+}
+
+// Root updates the camera once, under a umask that leaves other users nothing; the backup
+// directory that run makes is empty once the update completed. Another user, given the camera's
+// node, then updates the camera: it sees that no copy is there, and the run goes on with the
+// warning that it keeps none, plain and forced.
+TEST_F(FlashkitCutTest, AfterRootsCompletedUpdateAnotherUserUpdatesTheCamera) {
+    constexpr int kOtherUser = 1001;
+    if (geteuid() != 0) GTEST_SKIP() << "needs root (runs flashkit-sim as another user)";
+    const std::string directory = state + "/tolvar-backup";
+    const std::vector<std::string> plain = {"-p", "fw", "-confirmed"};
+    const std::vector<std::string> forced = {"-p", "fw", "-confirmed", "-force"};
+    std::filesystem::remove_all(directory);
+    std::filesystem::copy_file(pristine, state + "/spi.bin",
+                               std::filesystem::copy_options::overwrite_existing);
+    const mode_t umaskBefore = umask(077);
+    const ProcessResult first = Sim(plain);
+    umask(umaskBefore);
+    ASSERT_EQ(first.exitStatus, 0) << first.output;
+    struct stat st {};
+    ASSERT_EQ(stat(directory.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_TRUE(std::filesystem::is_empty(directory));
+
+    const std::string warning = "\nWarning: the TOLVAR backup directory " + directory +
+                                " cannot be used (Permission denied); the TOLVAR update runs "
+                                "without a host copy of the camera's data.\n";
+    for (const auto& args : {plain, forced}) {
+        SCOPED_TRACE(args.back());
+        std::filesystem::copy_file(pristine, state + "/spi.bin",
+                                   std::filesystem::copy_options::overwrite_existing);
+        ASSERT_TRUE(HandOver(kOtherUser, "tolvar-backup"));
+        const ProcessResult r = Sim(args, "", kOtherUser);
+        EXPECT_EQ(r.exitStatus, 0) << r.output;
+        EXPECT_TRUE(Contains(r.output, warning)) << r.output;
+        EXPECT_TRUE(Contains(r.output, "\nTOLVAR update succeeded.\n")) << r.output;
+        EXPECT_TRUE(SavedSpi() == uncut);
+        EXPECT_TRUE(std::filesystem::is_empty(directory));
+    }
+}
+
+// A backup directory that the user running flashkit cannot look into, made with mode 0700 by
+// another user (by hand, or by an earlier flashkit): whether it holds a copy cannot be told, so
+// whatever the image shows, plain or forced, the run writes nothing. It names the directory,
+// never a file in it, and says how to go on; the directory stays as it was.
+TEST_F(FlashkitCutTest, ABackupDirectoryThisUserCannotSearchEndsEveryRunNamingTheDirectory) {
+    constexpr int kOtherUser = 1001;
+    if (geteuid() != 0) GTEST_SKIP() << "needs root (runs flashkit-sim as another user)";
+    const std::string directory = state + "/tolvar-backup";
+    const std::string file = TolvarBackupPath(directory, kSerial);
+    const std::vector<std::string> plain = {"-p", "fw", "-confirmed"};
+    const std::vector<std::string> forced = {"-p", "fw", "-confirmed", "-force"};
+    const std::string refusal =
+        "\nThe TOLVAR backup directory " + directory +
+        " cannot be searched by this user (Permission denied), so whether it holds a copy of the "
+        "camera's data cannot be told.\n\nNothing was written. Run flashkit as the owner of the "
+        "directory, or make the directory searchable, and run flashkit again.\n";
+    for (const bool withCopy : {false, true}) {
+        for (const bool erased : {true, false}) {
+            for (const auto& args : {plain, forced}) {
+                SCOPED_TRACE(std::string(withCopy ? "a copy in it" : "empty") +
+                             (erased ? ", image erased, " : ", image intact, ") + args.back());
+                std::filesystem::remove_all(directory);
+                CutRun(Through("erase", 0xA0000), plain);
+                ASSERT_TRUE(std::filesystem::exists(file));
+                if (!withCopy) std::filesystem::remove(file);
+                if (!erased) {
+                    std::filesystem::copy_file(pristine, state + "/spi.bin",
+                                               std::filesystem::copy_options::overwrite_existing);
+                }
+                ASSERT_EQ(chmod(directory.c_str(), 0700), 0);
+                ASSERT_TRUE(HandOver(kOtherUser, "tolvar-backup"));
+                const fixtures::Bytes camera = SavedSpi();
+                const FileState before = StateOf(directory);
+                const FileState copy = StateOf(file);
+                const std::vector<std::string> names = Entries(directory);
+
+                const ProcessResult r = Sim(args, "", kOtherUser);
+                EXPECT_EQ(r.exitStatus, 255) << r.output;
+                EXPECT_TRUE(EndsWith(r.output, refusal)) << r.output;
+                EXPECT_FALSE(Contains(r.output, "tolvar-backup-")) << r.output;
+                EXPECT_TRUE(Writes().empty());
+                EXPECT_TRUE(NothingWritten());
+                EXPECT_TRUE(SavedSpi() == camera);
+                EXPECT_TRUE(StateOf(directory) == before);
                 EXPECT_TRUE(StateOf(file) == copy);
                 EXPECT_EQ(Entries(directory), names);
             }
