@@ -49,6 +49,15 @@ bool MakeBackupDirectory(const std::string& directory) {
     chmod(directory.c_str(), 0755);
     return true;
 }
+
+// Why something that is not a regular file cannot be a copy.
+std::string NotARegularFile(mode_t mode) {
+    if (S_ISDIR(mode)) return std::strerror(EISDIR);
+    if (S_ISFIFO(mode)) return "it is a FIFO, not a regular file";
+    if (S_ISSOCK(mode)) return "it is a socket, not a regular file";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a regular file";
+    return "it is not a regular file";
+}
 }  // namespace
 
 TolvarSavedData::TolvarSavedData() {
@@ -175,10 +184,31 @@ TolvarBackupState LoadTolvarBackup(const std::string& path, uint32_t serialNumbe
         *reason = std::strerror(error);
         return error == EACCES ? TolvarBackupState::Unsearchable : TolvarBackupState::Unreadable;
     }
-    StdioFile file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
+    // Only a regular file is opened: a FIFO would hold the run until something writes to it, and
+    // opening a device may act on it. The open never waits either, and what it opened is looked
+    // at again, should the name have changed in between.
+    if (!S_ISREG(st.st_mode)) {
+        *reason = NotARegularFile(st.st_mode);
+        return TolvarBackupState::Unreadable;
+    }
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) return TolvarBackupState::Missing;
         *reason = std::strerror(errno);
+        return TolvarBackupState::Unreadable;
+    }
+    StdioFile file(fdopen(fd, "rb"));
+    if (!file) {
+        *reason = std::strerror(errno);
+        close(fd);
+        return TolvarBackupState::Unreadable;
+    }
+    if (fstat(fd, &st) != 0) {
+        *reason = std::strerror(errno);
+        return TolvarBackupState::Unreadable;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        *reason = NotARegularFile(st.st_mode);
         return TolvarBackupState::Unreadable;
     }
     // One byte more than a record holds tells a longer file from a complete one.

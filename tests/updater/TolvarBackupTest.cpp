@@ -2,7 +2,9 @@
 // intact record of the same camera is ever used.
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -148,8 +150,21 @@ TEST(TolvarBackup, EveryFormatLoadsWithWhatItKnows) {
     EXPECT_EQ(ReadAll(path), Layout(3, Sample(), &version, page));
 }
 
-// A file that cannot be opened or read, or that a newer flashkit wrote, is no damaged file: it
-// may hold the camera's only data. The reason says why it cannot be read.
+bool BindSocket(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return bound;
+}
+
+// A file that cannot be opened or read, anything that is not a regular file, or a file that a
+// newer flashkit wrote is no damaged file: it may hold the camera's only data. The reason says
+// why it cannot be read.
 TEST(TolvarBackup, WhatCannotBeReadIsToldFromWhatIsDamaged) {
     fwtest::TempDir dir;
     const std::string path = TolvarBackupPath(dir.Path(), kSerial);
@@ -172,6 +187,11 @@ TEST(TolvarBackup, WhatCannotBeReadIsToldFromWhatIsDamaged) {
          TolvarBackupState::Unreadable, "it was written by a newer flashkit (format 7)"},
         {"a directory", [&] { std::filesystem::create_directory(path); },
          TolvarBackupState::Unreadable, "Is a directory"},
+        {"a socket", [&] { ASSERT_TRUE(BindSocket(path)); }, TolvarBackupState::Unreadable,
+         "it is a socket, not a regular file"},
+        {"a link to a device", [&] { std::filesystem::create_symlink("/dev/null", path); },
+         TolvarBackupState::Unreadable, "it is a device, not a regular file"},
+
         {"format 0", [&] { fixtures::WriteFile(path, Layout(0, Sample(), nullptr)); },
          TolvarBackupState::Invalid, ""},
         {"a newer format without the magic", [&] { fixtures::WriteFile(path, newerWithoutMagic); },

@@ -6,14 +6,19 @@
 #include <poll.h>
 #include <sys/fanotify.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <mutex>
 #include <regex>
 #include <string>
 #include <thread>
@@ -1228,6 +1233,127 @@ TEST_F(FlashkitCutTest, ABackupDirectoryThisUserCannotSearchEndsEveryRunNamingTh
                 EXPECT_TRUE(StateOf(directory) == before);
                 EXPECT_TRUE(StateOf(file) == copy);
                 EXPECT_EQ(Entries(directory), names);
+            }
+        }
+    }
+}
+
+// Frees a run that waits on the FIFO at path for good: once the run has had a generous while, a
+// writer opens the FIFO and closes it again, so that a reader held in its open reads end of file.
+// Whether that was ever needed is the finding; a run that never opens the FIFO, however slow, is
+// never released.
+class FifoWatchdog {
+public:
+    explicit FifoWatchdog(const std::string& path) : m_path(path) {
+        if (m_path.empty()) return;
+        m_thread = std::thread([this] {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            const auto stopped = [this] { return m_stop; };
+            if (m_wake.wait_for(lock, std::chrono::seconds(10), stopped)) return;
+            do {
+                const int fd = open(m_path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0) {
+                    m_released = true;
+                    close(fd);
+                }
+            } while (!m_wake.wait_for(lock, std::chrono::milliseconds(100), stopped));
+        });
+    }
+    ~FifoWatchdog() { Stop(); }
+    // Ends the watch; whether a run had to be released.
+    bool Stop() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable()) m_thread.join();
+        return m_released;
+    }
+
+private:
+    std::string m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    bool m_released = false;
+    std::thread m_thread;
+};
+
+bool BindSocket(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return bound;
+}
+
+// Anything at the copy's name that is not a regular file, reached through a link or not, is a
+// copy that cannot be read. The run never waits on it (a FIFO nobody writes held it for good):
+// whatever the image shows, plain or forced, it ends with -1 before anything is written, names
+// the entry and why, and leaves it where it is.
+TEST_F(FlashkitCutTest, AnythingButARegularFileAtTheCopysNameEndsEveryRunWithoutWaiting) {
+    const std::string directory = state + "/tolvar-backup";
+    const std::string file = TolvarBackupPath(directory, kSerial);
+    const std::string fifo = directory + "/fifo";
+    struct Case {
+        const char* name;
+        std::function<bool()> place;
+        std::string reason;
+        // A FIFO the run could wait on.
+        std::string watched;
+    };
+    const Case cases[] = {
+        {"a FIFO", [&] { return mkfifo(file.c_str(), 0644) == 0; },
+         "it is a FIFO, not a regular file", file},
+        {"a link to a FIFO",
+         [&] { return mkfifo(fifo.c_str(), 0644) == 0 && symlink("fifo", file.c_str()) == 0; },
+         "it is a FIFO, not a regular file", fifo},
+        {"a socket", [&] { return BindSocket(file); }, "it is a socket, not a regular file", ""},
+        {"a link to a device", [&] { return symlink("/dev/null", file.c_str()) == 0; },
+         "it is a device, not a regular file", ""},
+    };
+    const std::vector<std::string> plain = {"-p", "fw", "-confirmed"};
+    const std::vector<std::string> forced = {"-p", "fw", "-confirmed", "-force"};
+    for (const Case& c : cases) {
+        for (const bool erased : {true, false}) {
+            for (const auto& args : {plain, forced}) {
+                SCOPED_TRACE(std::string(c.name) +
+                             (erased ? ", image erased, " : ", image intact, ") + args.back());
+                std::filesystem::remove_all(directory);
+                CutRun(Through("erase", 0xA0000), plain);
+                ASSERT_TRUE(std::filesystem::remove(file));
+                if (!erased) {
+                    std::filesystem::copy_file(pristine, state + "/spi.bin",
+                                               std::filesystem::copy_options::overwrite_existing);
+                }
+                ASSERT_TRUE(c.place());
+                const fixtures::Bytes camera = SavedSpi();
+                const FileState entry = StateOf(file);
+                const std::vector<std::string> names = Entries(directory);
+
+                FifoWatchdog watchdog(c.watched);
+                const ProcessResult r = Sim(args);
+                EXPECT_FALSE(watchdog.Stop()) << "the run waited on the FIFO";
+                EXPECT_EQ(r.exitStatus, 255) << r.output;
+                const std::string refusal =
+                    "\nThe copy of the camera's data " + file + " cannot be read: " + c.reason +
+                    ".\n\nNothing was written. Make the file readable, or move it away, and run "
+                    "flashkit again.\n";
+                EXPECT_TRUE(EndsWith(r.output, refusal)) << r.output;
+                EXPECT_TRUE(Writes().empty());
+                EXPECT_TRUE(NothingWritten());
+                EXPECT_TRUE(SavedSpi() == camera);
+                EXPECT_TRUE(StateOf(file) == entry);
+                EXPECT_EQ(Entries(directory), names);
+                if (!c.watched.empty()) {
+                    EXPECT_EQ(std::filesystem::status(c.watched).type(),
+                              std::filesystem::file_type::fifo);
+                }
             }
         }
     }
