@@ -224,7 +224,7 @@ TolvarBackupState LoadTolvarBackup(const std::string& path, uint32_t serialNumbe
         const uint32_t format = qx::LoadLe32(bytes.data() + 4);
         if (format > kFormatWithSuperblock) {
             *reason = "it was written by a newer flashkit (format " + std::to_string(format) + ")";
-            return TolvarBackupState::Unreadable;
+            return TolvarBackupState::Newer;
         }
     }
     return ParseTolvarBackup(bytes.data(), got, serialNumber, data) ? TolvarBackupState::Loaded

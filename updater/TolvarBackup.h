@@ -41,10 +41,10 @@ struct TolvarSavedData {
 };
 
 // Invalid: the file was read but is damaged or belongs to another camera. Unreadable: it cannot
-// be opened or read, is no regular file, or was written in a format newer than this version
-// reads; it may hold the only copy of the camera's data, which this run cannot judge.
+// be opened or read, or is no regular file; Newer: it was written in a format newer than this
+// version reads. Either may hold the only copy of the camera's data, which this run cannot judge.
 // Unsearchable: this user cannot look into the directory, so whether a copy is there is unknown.
-enum class TolvarBackupState { Missing, Loaded, Invalid, Unreadable, Unsearchable };
+enum class TolvarBackupState { Missing, Loaded, Invalid, Unreadable, Newer, Unsearchable };
 
 // "<directory>/tolvar-backup-<serial>.bin", the serial in decimal.
 std::string TolvarBackupPath(const std::string& directory, uint32_t serialNumber);
@@ -57,8 +57,8 @@ bool CheckTolvarBackupDirectory(const std::string& directory, std::string* reaso
 // with the superblock page is written in the third format, else data with an image version in
 // the second, else in the first.
 bool SaveTolvarBackup(const std::string& path, const TolvarSavedData& data);
-// Never waits, whatever is at the name. reason, when given, says why an Unreadable file cannot be
-// read, or why the directory cannot be searched.
+// Never waits, whatever is at the name. reason, when given, says why an Unreadable or Newer file
+// cannot be read, or why the directory cannot be searched.
 TolvarBackupState LoadTolvarBackup(const std::string& path, uint32_t serialNumber,
                                    TolvarSavedData& data, std::string* reason = nullptr);
 // Parses the file's bytes; false for anything but a complete, intact record of the serial.

@@ -33,14 +33,22 @@ bool Updater::CheckBackupDirectory() {
         m_run.SetResult(kResultParameter);
         return false;
     }
-    if (state == TolvarBackupState::Unreadable) {
+    if (state == TolvarBackupState::Unreadable || state == TolvarBackupState::Newer) {
         m_package.reset();
         QX_ERROR(m_run, Form::C, When::Always,
                  "The copy of the camera's data %s cannot be read: %s.", path.c_str(),
                  unreadable.c_str());
-        QX_ERROR(m_run, Form::C, When::Always,
-                 "Nothing was written. Make the file readable, or move it away, and run flashkit "
-                 "again.");
+        if (state == TolvarBackupState::Newer) {
+            QX_ERROR(m_run, Form::C, When::Always,
+                     "Nothing was written. Run a flashkit that reads this format, such as the one "
+                     "that wrote the file. If the file is moved away instead, a run with -force on "
+                     "a camera whose TOLVAR image is erased writes the image without the camera's "
+                     "data that the newer flashkit could restore from the file.");
+        } else {
+            QX_ERROR(m_run, Form::C, When::Always,
+                     "Nothing was written. Make the file readable, or move it away, and run "
+                     "flashkit again.");
+        }
         m_run.SetResult(kResultParameter);
         return false;
     }
@@ -132,6 +140,8 @@ void Updater::TolvarStep() {
                     "Warning: %s is damaged; the camera's data of an interrupted TOLVAR update "
                     "cannot be restored from it. It was renamed to %s.",
                     m_unusableBackup.c_str(), setAside.c_str());
+            // The run's last line names where the copy is now.
+            if (!m_tolvarDataLost.empty()) m_tolvarDataLost += "; it was renamed to " + setAside;
         } else {
             QX_INFO(m_run, Form::C, When::Always,
                     "Warning: %s is damaged; the camera's data of an interrupted TOLVAR update "

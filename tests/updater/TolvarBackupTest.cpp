@@ -182,9 +182,9 @@ TEST(TolvarBackup, WhatCannotBeReadIsToldFromWhatIsDamaged) {
         std::string reason;
     } cases[] = {
         {"unknown format", [&] { fixtures::WriteFile(path, Layout(4, Sample(), &version, page)); },
-         TolvarBackupState::Unreadable, "it was written by a newer flashkit (format 4)"},
+         TolvarBackupState::Newer, "it was written by a newer flashkit (format 4)"},
         {"the head of a newer format", [&] { fixtures::WriteFile(path, newerHead); },
-         TolvarBackupState::Unreadable, "it was written by a newer flashkit (format 7)"},
+         TolvarBackupState::Newer, "it was written by a newer flashkit (format 7)"},
         {"a directory", [&] { std::filesystem::create_directory(path); },
          TolvarBackupState::Unreadable, "Is a directory"},
         {"a socket", [&] { ASSERT_TRUE(BindSocket(path)); }, TolvarBackupState::Unreadable,

@@ -1056,8 +1056,10 @@ TEST_F(FlashkitCutTest, WithoutAUsableBackupOnlyAForcedRunWritesAnErasedDepthChi
 
         r = Sim({"-p", "fw", "-confirmed", "-force"});
         EXPECT_EQ(r.exitStatus, 0) << r.output;
+        const std::string moved = c.setAside.empty() ? "" : "; it was renamed to " + c.setAside;
         const std::string last =
-            "\nTOLVAR update succeeded.\n\nThe camera's data were not restored: " + c.why + ".\n";
+            "\nTOLVAR update succeeded.\n\nThe camera's data were not restored: " + c.why + moved +
+            ".\n";
         EXPECT_TRUE(EndsWith(r.output, last)) << r.output;
         if (c.setAside.empty()) continue;
         EXPECT_TRUE(
@@ -1079,25 +1081,29 @@ TEST_F(FlashkitCutTest, ACopyThatCannotBeReadEndsEveryRunBeforeAnyWrite) {
     // The camera's state and the backup directory become the other user's; the copy stays as it
     // is. Needs root.
     auto handOver = [&] { return HandOver(kOtherUser); };
+    const std::string makeReadable =
+        "Nothing was written. Make the file readable, or move it away, and run flashkit again.";
     struct Case {
         const char* name;
         // Spoils the copy the cut run left; false when that cannot be done here.
         std::function<bool()> spoil;
         int runAs;
         std::string reason;
+        // How to go on.
+        std::string advice;
     };
     const Case cases[] = {
         {"another user's copy", [&] { return chmod(file.c_str(), 0600) == 0 && handOver(); },
-         kOtherUser, "Permission denied"},
+         kOtherUser, "Permission denied", makeReadable},
         {"a copy its own user may not read",
          [&] {
              return chmod(file.c_str(), 0) == 0 && handOver() &&
                     chown(file.c_str(), kOtherUser, kOtherUser) == 0;
          },
-         kOtherUser, "Permission denied"},
+         kOtherUser, "Permission denied", makeReadable},
         {"a directory at the copy's name",
          [&] { return std::filesystem::remove(file) && std::filesystem::create_directory(file); },
-         -1, "Is a directory"},
+         -1, "Is a directory", makeReadable},
         {"a copy of a newer format",
          [&] {
              fixtures::Bytes bytes = FileBytes(file);
@@ -1105,7 +1111,12 @@ TEST_F(FlashkitCutTest, ACopyThatCannotBeReadEndsEveryRunBeforeAnyWrite) {
              fixtures::WriteFile(file, bytes);
              return true;
          },
-         -1, "it was written by a newer flashkit (format 4)"},
+         -1, "it was written by a newer flashkit (format 4)",
+         // Moved away, it would cost the data that only the newer flashkit can restore.
+         "Nothing was written. Run a flashkit that reads this format, such as the one that wrote "
+         "the file. If the file is moved away instead, a run with -force on a camera whose TOLVAR "
+         "image is erased writes the image without the camera's data that the newer flashkit "
+         "could restore from the file."},
     };
     const std::vector<std::string> plain = {"-p", "fw", "-confirmed"};
     const std::vector<std::string> forced = {"-p", "fw", "-confirmed", "-force"};
@@ -1132,10 +1143,9 @@ TEST_F(FlashkitCutTest, ACopyThatCannotBeReadEndsEveryRunBeforeAnyWrite) {
 
                 const ProcessResult r = Sim(args, "", c.runAs);
                 EXPECT_EQ(r.exitStatus, 255) << r.output;
-                const std::string refusal =
-                    "\nThe copy of the camera's data " + file + " cannot be read: " + c.reason +
-                    ".\n\nNothing was written. Make the file readable, or move it away, and run "
-                    "flashkit again.\n";
+                const std::string refusal = "\nThe copy of the camera's data " + file +
+                                            " cannot be read: " + c.reason + ".\n\n" + c.advice +
+                                            "\n";
                 EXPECT_TRUE(EndsWith(r.output, refusal)) << r.output;
                 EXPECT_TRUE(Writes().empty());
                 EXPECT_TRUE(NothingWritten());
