@@ -39,6 +39,25 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
 void Append(std::vector<uint8_t>& out, const uint8_t* data, size_t size) {
     out.insert(out.end(), data, data + size);
 }
+
+// Makes the directory when it is missing. Every user of flashkit must be able to look into it to
+// see whether a copy is there, whatever the umask took away; a directory made by someone else is
+// theirs to set. False, with errno set, when it is neither there nor made.
+bool MakeBackupDirectory(const std::string& directory) {
+    if (mkdir(directory.c_str(), 0755) != 0) return errno == EEXIST;
+    // Made just now by this run, and so its own: nothing to fail on.
+    chmod(directory.c_str(), 0755);
+    return true;
+}
+
+// Why something that is not a regular file cannot be a copy.
+std::string NotARegularFile(mode_t mode) {
+    if (S_ISDIR(mode)) return std::strerror(EISDIR);
+    if (S_ISFIFO(mode)) return "it is a FIFO, not a regular file";
+    if (S_ISSOCK(mode)) return "it is a socket, not a regular file";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a regular file";
+    return "it is not a regular file";
+}
 }  // namespace
 
 TolvarSavedData::TolvarSavedData() {
@@ -56,7 +75,7 @@ std::string TolvarBackupPath(const std::string& directory, uint32_t serialNumber
 }
 
 bool CheckTolvarBackupDirectory(const std::string& directory, std::string* reason) {
-    if (mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) {
+    if (!MakeBackupDirectory(directory)) {
         *reason = std::strerror(errno);
         return false;
     }
@@ -75,7 +94,7 @@ bool SaveTolvarBackup(const std::string& path, const TolvarSavedData& data) {
     const size_t slash = path.rfind('/');
     if (slash != std::string::npos && slash > 0) {
         const std::string directory = path.substr(0, slash);
-        if (mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (!MakeBackupDirectory(directory)) return false;
     }
     std::vector<uint8_t> bytes;
     bytes.reserve(kMaxTotalBytes);
@@ -155,11 +174,41 @@ TolvarBackupState LoadTolvarBackup(const std::string& path, uint32_t serialNumbe
                                    TolvarSavedData& data, std::string* reason) {
     std::string ignored;
     if (!reason) reason = &ignored;
-    StdioFile file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
+    // A look at the name needs only the right to search the directory: when even that is
+    // refused, this user cannot tell whether a copy is there.
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
         // No such file, or no such directory to hold one.
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR) return TolvarBackupState::Missing;
+        *reason = std::strerror(error);
+        return error == EACCES ? TolvarBackupState::Unsearchable : TolvarBackupState::Unreadable;
+    }
+    // Only a regular file is opened: a FIFO would hold the run until something writes to it, and
+    // opening a device may act on it. The open never waits either, and what it opened is looked
+    // at again, should the name have changed in between.
+    if (!S_ISREG(st.st_mode)) {
+        *reason = NotARegularFile(st.st_mode);
+        return TolvarBackupState::Unreadable;
+    }
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) return TolvarBackupState::Missing;
         *reason = std::strerror(errno);
+        return TolvarBackupState::Unreadable;
+    }
+    StdioFile file(fdopen(fd, "rb"));
+    if (!file) {
+        *reason = std::strerror(errno);
+        close(fd);
+        return TolvarBackupState::Unreadable;
+    }
+    if (fstat(fd, &st) != 0) {
+        *reason = std::strerror(errno);
+        return TolvarBackupState::Unreadable;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        *reason = NotARegularFile(st.st_mode);
         return TolvarBackupState::Unreadable;
     }
     // One byte more than a record holds tells a longer file from a complete one.
@@ -175,7 +224,7 @@ TolvarBackupState LoadTolvarBackup(const std::string& path, uint32_t serialNumbe
         const uint32_t format = qx::LoadLe32(bytes.data() + 4);
         if (format > kFormatWithSuperblock) {
             *reason = "it was written by a newer flashkit (format " + std::to_string(format) + ")";
-            return TolvarBackupState::Unreadable;
+            return TolvarBackupState::Newer;
         }
     }
     return ParseTolvarBackup(bytes.data(), got, serialNumber, data) ? TolvarBackupState::Loaded

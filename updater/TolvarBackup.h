@@ -41,21 +41,24 @@ struct TolvarSavedData {
 };
 
 // Invalid: the file was read but is damaged or belongs to another camera. Unreadable: it cannot
-// be opened or read, or was written in a format newer than this version reads; it may hold the
-// only copy of the camera's data, which this run cannot judge.
-enum class TolvarBackupState { Missing, Loaded, Invalid, Unreadable };
+// be opened or read, or is no regular file; Newer: it was written in a format newer than this
+// version reads. Either may hold the only copy of the camera's data, which this run cannot judge.
+// Unsearchable: this user cannot look into the directory, so whether a copy is there is unknown.
+enum class TolvarBackupState { Missing, Loaded, Invalid, Unreadable, Newer, Unsearchable };
 
 // "<directory>/tolvar-backup-<serial>.bin", the serial in decimal.
 std::string TolvarBackupPath(const std::string& directory, uint32_t serialNumber);
-// Creates the directory (mode 0700) when it is missing and makes and removes a file in it, so
-// that a run knows before it writes anything whether a backup can be kept there. False, with
-// the reason, when not.
+// Creates the directory (mode 0755 whatever the umask, so that every user of flashkit sees
+// whether a copy is there; the copies keep their own modes) when it is missing, and makes and
+// removes a file in it, so that a run knows before it writes anything whether a backup can be
+// kept there. False, with the reason, when not. A directory that is there already keeps its mode.
 bool CheckTolvarBackupDirectory(const std::string& directory, std::string* reason);
-// Replaces the file atomically, creating the directory (mode 0700) when it is missing. Data
+// Replaces the file atomically, creating the directory (as above) when it is missing. Data
 // with the superblock page is written in the third format, else data with an image version in
 // the second, else in the first.
 bool SaveTolvarBackup(const std::string& path, const TolvarSavedData& data);
-// reason, when given, says why an Unreadable file cannot be read.
+// Never waits, whatever is at the name. reason, when given, says why an Unreadable or Newer file
+// cannot be read, or why the directory cannot be searched.
 TolvarBackupState LoadTolvarBackup(const std::string& path, uint32_t serialNumber,
                                    TolvarSavedData& data, std::string* reason = nullptr);
 // Parses the file's bytes; false for anything but a complete, intact record of the serial.

@@ -196,6 +196,8 @@ bool CTolvarImage::GatherSavedData(CFlashFileSystem& fs, uint32_t serial, const 
     switch (state) {
         case TolvarBackupState::Invalid:
         case TolvarBackupState::Unreadable:
+        case TolvarBackupState::Newer:
+        case TolvarBackupState::Unsearchable:
             std::printf("\nCannot use %s, left by an earlier depth-chip update of this camera\n",
                         backup.c_str());
             return false;

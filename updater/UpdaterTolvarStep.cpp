@@ -18,15 +18,37 @@ bool Updater::CheckBackupDirectory() {
     std::string path, unreadable;
     const TolvarBackupState state = FindBackup(&path, &unreadable);
     // Only the copy tells an intact image from an update cut after it wrote the superblock, and
-    // it may hold the camera's only data: nothing goes on without it, and it stays as it is.
-    if (state == TolvarBackupState::Unreadable) {
+    // it may hold the camera's only data: nothing goes on without it, and it stays as it is. A
+    // directory this user cannot look into may hold one; it is decided on before the directory's
+    // other faults, which would hide it.
+    if (state == TolvarBackupState::Unsearchable) {
+        m_package.reset();
+        QX_ERROR(m_run, Form::C, When::Always,
+                 "The TOLVAR backup directory %s cannot be searched by this user (%s), so whether "
+                 "it holds a copy of the camera's data cannot be told.",
+                 m_backupDirectory.c_str(), unreadable.c_str());
+        QX_ERROR(m_run, Form::C, When::Always,
+                 "Nothing was written. Run flashkit as the owner of the directory, or make the "
+                 "directory searchable, and run flashkit again.");
+        m_run.SetResult(kResultParameter);
+        return false;
+    }
+    if (state == TolvarBackupState::Unreadable || state == TolvarBackupState::Newer) {
         m_package.reset();
         QX_ERROR(m_run, Form::C, When::Always,
                  "The copy of the camera's data %s cannot be read: %s.", path.c_str(),
                  unreadable.c_str());
-        QX_ERROR(m_run, Form::C, When::Always,
-                 "Nothing was written. Make the file readable, or move it away, and run flashkit "
-                 "again.");
+        if (state == TolvarBackupState::Newer) {
+            QX_ERROR(m_run, Form::C, When::Always,
+                     "Nothing was written. Run a flashkit that reads this format, such as the one "
+                     "that wrote the file. If the file is moved away instead, a run with -force on "
+                     "a camera whose TOLVAR image is erased writes the image without the camera's "
+                     "data that the newer flashkit could restore from the file.");
+        } else {
+            QX_ERROR(m_run, Form::C, When::Always,
+                     "Nothing was written. Make the file readable, or move it away, and run "
+                     "flashkit again.");
+        }
         m_run.SetResult(kResultParameter);
         return false;
     }
@@ -118,6 +140,8 @@ void Updater::TolvarStep() {
                     "Warning: %s is damaged; the camera's data of an interrupted TOLVAR update "
                     "cannot be restored from it. It was renamed to %s.",
                     m_unusableBackup.c_str(), setAside.c_str());
+            // The run's last line names where the copy is now.
+            if (!m_tolvarDataLost.empty()) m_tolvarDataLost += "; it was renamed to " + setAside;
         } else {
             QX_INFO(m_run, Form::C, When::Always,
                     "Warning: %s is damaged; the camera's data of an interrupted TOLVAR update "

@@ -2,7 +2,10 @@
 // intact record of the same camera is ever used.
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -147,8 +150,21 @@ TEST(TolvarBackup, EveryFormatLoadsWithWhatItKnows) {
     EXPECT_EQ(ReadAll(path), Layout(3, Sample(), &version, page));
 }
 
-// A file that cannot be opened or read, or that a newer flashkit wrote, is no damaged file: it
-// may hold the camera's only data. The reason says why it cannot be read.
+bool BindSocket(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return bound;
+}
+
+// A file that cannot be opened or read, anything that is not a regular file, or a file that a
+// newer flashkit wrote is no damaged file: it may hold the camera's only data. The reason says
+// why it cannot be read.
 TEST(TolvarBackup, WhatCannotBeReadIsToldFromWhatIsDamaged) {
     fwtest::TempDir dir;
     const std::string path = TolvarBackupPath(dir.Path(), kSerial);
@@ -166,11 +182,16 @@ TEST(TolvarBackup, WhatCannotBeReadIsToldFromWhatIsDamaged) {
         std::string reason;
     } cases[] = {
         {"unknown format", [&] { fixtures::WriteFile(path, Layout(4, Sample(), &version, page)); },
-         TolvarBackupState::Unreadable, "it was written by a newer flashkit (format 4)"},
+         TolvarBackupState::Newer, "it was written by a newer flashkit (format 4)"},
         {"the head of a newer format", [&] { fixtures::WriteFile(path, newerHead); },
-         TolvarBackupState::Unreadable, "it was written by a newer flashkit (format 7)"},
+         TolvarBackupState::Newer, "it was written by a newer flashkit (format 7)"},
         {"a directory", [&] { std::filesystem::create_directory(path); },
          TolvarBackupState::Unreadable, "Is a directory"},
+        {"a socket", [&] { ASSERT_TRUE(BindSocket(path)); }, TolvarBackupState::Unreadable,
+         "it is a socket, not a regular file"},
+        {"a link to a device", [&] { std::filesystem::create_symlink("/dev/null", path); },
+         TolvarBackupState::Unreadable, "it is a device, not a regular file"},
+
         {"format 0", [&] { fixtures::WriteFile(path, Layout(0, Sample(), nullptr)); },
          TolvarBackupState::Invalid, ""},
         {"a newer format without the magic", [&] { fixtures::WriteFile(path, newerWithoutMagic); },
@@ -226,8 +247,54 @@ TEST(TolvarBackup, DirectoryCheckMakesTheDirectoryAndLeavesNothingInIt) {
     }
     struct stat st {};
     ASSERT_EQ(stat((dir.Path() + "/backup").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_mode & 0777, 0755u);
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path() + "/backup"));
+}
+
+// Every user of flashkit must see whether a copy is there, whatever the umask of the run that
+// made the directory; the copies keep the mode the umask gives them. A directory that someone
+// else made keeps the mode they gave it.
+TEST(TolvarBackup, TheDirectoryARunMakesEveryUserCanSearchAndOneThatIsThereKeepsItsMode) {
+    fwtest::TempDir dir;
+    struct Umask {
+        mode_t before;
+        ~Umask() { umask(before); }
+    } restore{umask(077)};
+    struct Case {
+        const char* name;
+        // The mode of the directory made before the run; 0: none is there.
+        mode_t there;
+        bool save;  // else the check before the run
+        mode_t expected;
+    };
+    const Case cases[] = {
+        {"made by the check", 0, false, 0755},
+        {"made by a save", 0, true, 0755},
+        {"there already, 0700, checked", 0700, false, 0700},
+        {"there already, 0750, saved into", 0750, true, 0750},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string directory = dir.Path() + "/backup" + std::to_string(n++);
+        if (c.there) {
+            ASSERT_EQ(mkdir(directory.c_str(), c.there), 0);
+            ASSERT_EQ(chmod(directory.c_str(), c.there), 0);
+        }
+        const std::string path = TolvarBackupPath(directory, kSerial);
+        std::string reason;
+        if (c.save) {
+            ASSERT_TRUE(SaveTolvarBackup(path, Sample()));
+            struct stat file {};
+            ASSERT_EQ(stat(path.c_str(), &file), 0);
+            EXPECT_EQ(file.st_mode & 07777, 0600u);
+        } else {
+            ASSERT_TRUE(CheckTolvarBackupDirectory(directory, &reason)) << reason;
+        }
+        struct stat st {};
+        ASSERT_EQ(stat(directory.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.expected);
+    }
 }
 
 TEST(TolvarBackup, OnlyIntactRecordsOfTheSameCameraAreUsed) {

@@ -6,14 +6,19 @@
 #include <poll.h>
 #include <sys/fanotify.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <mutex>
 #include <regex>
 #include <string>
 #include <thread>
@@ -840,6 +845,18 @@ protected:
         return r;
     }
 
+    // The camera's state becomes user's, as a camera's node is given to a user; the entry named
+    // kept (a backup directory made by another user) stays as it is. Needs root.
+    bool HandOver(int user, const std::string& kept = "") {
+        if (geteuid() != 0 || chmod(root.c_str(), 0755) != 0) return false;
+        bool done = chown(state.c_str(), uid_t(user), gid_t(user)) == 0;
+        for (const std::string& name : Entries(state)) {
+            if (name == kept) continue;
+            done = done && chown((state + "/" + name).c_str(), uid_t(user), gid_t(user)) == 0;
+        }
+        return done;
+    }
+
     std::string pristine;
     fixtures::Bytes uncut;
     std::vector<std::pair<std::string, uint32_t>> writes;
@@ -1039,8 +1056,10 @@ TEST_F(FlashkitCutTest, WithoutAUsableBackupOnlyAForcedRunWritesAnErasedDepthChi
 
         r = Sim({"-p", "fw", "-confirmed", "-force"});
         EXPECT_EQ(r.exitStatus, 0) << r.output;
+        const std::string moved = c.setAside.empty() ? "" : "; it was renamed to " + c.setAside;
         const std::string last =
-            "\nTOLVAR update succeeded.\n\nThe camera's data were not restored: " + c.why + ".\n";
+            "\nTOLVAR update succeeded.\n\nThe camera's data were not restored: " + c.why + moved +
+            ".\n";
         EXPECT_TRUE(EndsWith(r.output, last)) << r.output;
         if (c.setAside.empty()) continue;
         EXPECT_TRUE(
@@ -1061,33 +1080,30 @@ TEST_F(FlashkitCutTest, ACopyThatCannotBeReadEndsEveryRunBeforeAnyWrite) {
     constexpr int kOtherUser = 1001;
     // The camera's state and the backup directory become the other user's; the copy stays as it
     // is. Needs root.
-    auto handOver = [&] {
-        if (geteuid() != 0 || chmod(root.c_str(), 0755) != 0) return false;
-        bool done = chown(state.c_str(), kOtherUser, kOtherUser) == 0;
-        for (const std::string& name : Entries(state)) {
-            done = done && chown((state + "/" + name).c_str(), kOtherUser, kOtherUser) == 0;
-        }
-        return done;
-    };
+    auto handOver = [&] { return HandOver(kOtherUser); };
+    const std::string makeReadable =
+        "Nothing was written. Make the file readable, or move it away, and run flashkit again.";
     struct Case {
         const char* name;
         // Spoils the copy the cut run left; false when that cannot be done here.
         std::function<bool()> spoil;
         int runAs;
         std::string reason;
+        // How to go on.
+        std::string advice;
     };
     const Case cases[] = {
         {"another user's copy", [&] { return chmod(file.c_str(), 0600) == 0 && handOver(); },
-         kOtherUser, "Permission denied"},
+         kOtherUser, "Permission denied", makeReadable},
         {"a copy its own user may not read",
          [&] {
              return chmod(file.c_str(), 0) == 0 && handOver() &&
                     chown(file.c_str(), kOtherUser, kOtherUser) == 0;
          },
-         kOtherUser, "Permission denied"},
+         kOtherUser, "Permission denied", makeReadable},
         {"a directory at the copy's name",
          [&] { return std::filesystem::remove(file) && std::filesystem::create_directory(file); },
-         -1, "Is a directory"},
+         -1, "Is a directory", makeReadable},
         {"a copy of a newer format",
          [&] {
              fixtures::Bytes bytes = FileBytes(file);
@@ -1095,7 +1111,12 @@ TEST_F(FlashkitCutTest, ACopyThatCannotBeReadEndsEveryRunBeforeAnyWrite) {
              fixtures::WriteFile(file, bytes);
              return true;
          },
-         -1, "it was written by a newer flashkit (format 4)"},
+         -1, "it was written by a newer flashkit (format 4)",
+         // Moved away, it would cost the data that only the newer flashkit can restore.
+         "Nothing was written. Run a flashkit that reads this format, such as the one that wrote "
+         "the file. If the file is moved away instead, a run with -force on a camera whose TOLVAR "
+         "image is erased writes the image without the camera's data that the newer flashkit "
+         "could restore from the file."},
     };
     const std::vector<std::string> plain = {"-p", "fw", "-confirmed"};
     const std::vector<std::string> forced = {"-p", "fw", "-confirmed", "-force"};
@@ -1122,6 +1143,213 @@ TEST_F(FlashkitCutTest, ACopyThatCannotBeReadEndsEveryRunBeforeAnyWrite) {
 
                 const ProcessResult r = Sim(args, "", c.runAs);
                 EXPECT_EQ(r.exitStatus, 255) << r.output;
+                const std::string refusal = "\nThe copy of the camera's data " + file +
+                                            " cannot be read: " + c.reason + ".\n\n" + c.advice +
+                                            "\n";
+                EXPECT_TRUE(EndsWith(r.output, refusal)) << r.output;
+                EXPECT_TRUE(Writes().empty());
+                EXPECT_TRUE(NothingWritten());
+                EXPECT_TRUE(SavedSpi() == camera);
+                EXPECT_TRUE(StateOf(file) == copy);
+                EXPECT_EQ(Entries(directory), names);
+            }
+        }
+    }
+}
+
+// Root updates the camera once, under a umask that leaves other users nothing; the backup
+// directory that run makes is empty once the update completed. Another user, given the camera's
+// node, then updates the camera: it sees that no copy is there, and the run goes on with the
+// warning that it keeps none, plain and forced.
+TEST_F(FlashkitCutTest, AfterRootsCompletedUpdateAnotherUserUpdatesTheCamera) {
+    constexpr int kOtherUser = 1001;
+    if (geteuid() != 0) GTEST_SKIP() << "needs root (runs flashkit-sim as another user)";
+    const std::string directory = state + "/tolvar-backup";
+    const std::vector<std::string> plain = {"-p", "fw", "-confirmed"};
+    const std::vector<std::string> forced = {"-p", "fw", "-confirmed", "-force"};
+    std::filesystem::remove_all(directory);
+    std::filesystem::copy_file(pristine, state + "/spi.bin",
+                               std::filesystem::copy_options::overwrite_existing);
+    const mode_t umaskBefore = umask(077);
+    const ProcessResult first = Sim(plain);
+    umask(umaskBefore);
+    ASSERT_EQ(first.exitStatus, 0) << first.output;
+    struct stat st {};
+    ASSERT_EQ(stat(directory.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_TRUE(std::filesystem::is_empty(directory));
+
+    const std::string warning = "\nWarning: the TOLVAR backup directory " + directory +
+                                " cannot be used (Permission denied); the TOLVAR update runs "
+                                "without a host copy of the camera's data.\n";
+    for (const auto& args : {plain, forced}) {
+        SCOPED_TRACE(args.back());
+        std::filesystem::copy_file(pristine, state + "/spi.bin",
+                                   std::filesystem::copy_options::overwrite_existing);
+        ASSERT_TRUE(HandOver(kOtherUser, "tolvar-backup"));
+        const ProcessResult r = Sim(args, "", kOtherUser);
+        EXPECT_EQ(r.exitStatus, 0) << r.output;
+        EXPECT_TRUE(Contains(r.output, warning)) << r.output;
+        EXPECT_TRUE(Contains(r.output, "\nTOLVAR update succeeded.\n")) << r.output;
+        EXPECT_TRUE(SavedSpi() == uncut);
+        EXPECT_TRUE(std::filesystem::is_empty(directory));
+    }
+}
+
+// A backup directory that the user running flashkit cannot look into, made with mode 0700 by
+// another user (by hand, or by an earlier flashkit): whether it holds a copy cannot be told, so
+// whatever the image shows, plain or forced, the run writes nothing. It names the directory,
+// never a file in it, and says how to go on; the directory stays as it was.
+TEST_F(FlashkitCutTest, ABackupDirectoryThisUserCannotSearchEndsEveryRunNamingTheDirectory) {
+    constexpr int kOtherUser = 1001;
+    if (geteuid() != 0) GTEST_SKIP() << "needs root (runs flashkit-sim as another user)";
+    const std::string directory = state + "/tolvar-backup";
+    const std::string file = TolvarBackupPath(directory, kSerial);
+    const std::vector<std::string> plain = {"-p", "fw", "-confirmed"};
+    const std::vector<std::string> forced = {"-p", "fw", "-confirmed", "-force"};
+    const std::string refusal =
+        "\nThe TOLVAR backup directory " + directory +
+        " cannot be searched by this user (Permission denied), so whether it holds a copy of the "
+        "camera's data cannot be told.\n\nNothing was written. Run flashkit as the owner of the "
+        "directory, or make the directory searchable, and run flashkit again.\n";
+    for (const bool withCopy : {false, true}) {
+        for (const bool erased : {true, false}) {
+            for (const auto& args : {plain, forced}) {
+                SCOPED_TRACE(std::string(withCopy ? "a copy in it" : "empty") +
+                             (erased ? ", image erased, " : ", image intact, ") + args.back());
+                std::filesystem::remove_all(directory);
+                CutRun(Through("erase", 0xA0000), plain);
+                ASSERT_TRUE(std::filesystem::exists(file));
+                if (!withCopy) std::filesystem::remove(file);
+                if (!erased) {
+                    std::filesystem::copy_file(pristine, state + "/spi.bin",
+                                               std::filesystem::copy_options::overwrite_existing);
+                }
+                ASSERT_EQ(chmod(directory.c_str(), 0700), 0);
+                ASSERT_TRUE(HandOver(kOtherUser, "tolvar-backup"));
+                const fixtures::Bytes camera = SavedSpi();
+                const FileState before = StateOf(directory);
+                const FileState copy = StateOf(file);
+                const std::vector<std::string> names = Entries(directory);
+
+                const ProcessResult r = Sim(args, "", kOtherUser);
+                EXPECT_EQ(r.exitStatus, 255) << r.output;
+                EXPECT_TRUE(EndsWith(r.output, refusal)) << r.output;
+                EXPECT_FALSE(Contains(r.output, "tolvar-backup-")) << r.output;
+                EXPECT_TRUE(Writes().empty());
+                EXPECT_TRUE(NothingWritten());
+                EXPECT_TRUE(SavedSpi() == camera);
+                EXPECT_TRUE(StateOf(directory) == before);
+                EXPECT_TRUE(StateOf(file) == copy);
+                EXPECT_EQ(Entries(directory), names);
+            }
+        }
+    }
+}
+
+// Frees a run that waits on the FIFO at path for good: once the run has had a generous while, a
+// writer opens the FIFO and closes it again, so that a reader held in its open reads end of file.
+// Whether that was ever needed is the finding; a run that never opens the FIFO, however slow, is
+// never released.
+class FifoWatchdog {
+public:
+    explicit FifoWatchdog(const std::string& path) : m_path(path) {
+        if (m_path.empty()) return;
+        m_thread = std::thread([this] {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            const auto stopped = [this] { return m_stop; };
+            if (m_wake.wait_for(lock, std::chrono::seconds(10), stopped)) return;
+            do {
+                const int fd = open(m_path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0) {
+                    m_released = true;
+                    close(fd);
+                }
+            } while (!m_wake.wait_for(lock, std::chrono::milliseconds(100), stopped));
+        });
+    }
+    ~FifoWatchdog() { Stop(); }
+    // Ends the watch; whether a run had to be released.
+    bool Stop() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable()) m_thread.join();
+        return m_released;
+    }
+
+private:
+    std::string m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    bool m_released = false;
+    std::thread m_thread;
+};
+
+bool BindSocket(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return bound;
+}
+
+// Anything at the copy's name that is not a regular file, reached through a link or not, is a
+// copy that cannot be read. The run never waits on it (a FIFO nobody writes held it for good):
+// whatever the image shows, plain or forced, it ends with -1 before anything is written, names
+// the entry and why, and leaves it where it is.
+TEST_F(FlashkitCutTest, AnythingButARegularFileAtTheCopysNameEndsEveryRunWithoutWaiting) {
+    const std::string directory = state + "/tolvar-backup";
+    const std::string file = TolvarBackupPath(directory, kSerial);
+    const std::string fifo = directory + "/fifo";
+    struct Case {
+        const char* name;
+        std::function<bool()> place;
+        std::string reason;
+        // A FIFO the run could wait on.
+        std::string watched;
+    };
+    const Case cases[] = {
+        {"a FIFO", [&] { return mkfifo(file.c_str(), 0644) == 0; },
+         "it is a FIFO, not a regular file", file},
+        {"a link to a FIFO",
+         [&] { return mkfifo(fifo.c_str(), 0644) == 0 && symlink("fifo", file.c_str()) == 0; },
+         "it is a FIFO, not a regular file", fifo},
+        {"a socket", [&] { return BindSocket(file); }, "it is a socket, not a regular file", ""},
+        {"a link to a device", [&] { return symlink("/dev/null", file.c_str()) == 0; },
+         "it is a device, not a regular file", ""},
+    };
+    const std::vector<std::string> plain = {"-p", "fw", "-confirmed"};
+    const std::vector<std::string> forced = {"-p", "fw", "-confirmed", "-force"};
+    for (const Case& c : cases) {
+        for (const bool erased : {true, false}) {
+            for (const auto& args : {plain, forced}) {
+                SCOPED_TRACE(std::string(c.name) +
+                             (erased ? ", image erased, " : ", image intact, ") + args.back());
+                std::filesystem::remove_all(directory);
+                CutRun(Through("erase", 0xA0000), plain);
+                ASSERT_TRUE(std::filesystem::remove(file));
+                if (!erased) {
+                    std::filesystem::copy_file(pristine, state + "/spi.bin",
+                                               std::filesystem::copy_options::overwrite_existing);
+                }
+                ASSERT_TRUE(c.place());
+                const fixtures::Bytes camera = SavedSpi();
+                const FileState entry = StateOf(file);
+                const std::vector<std::string> names = Entries(directory);
+
+                FifoWatchdog watchdog(c.watched);
+                const ProcessResult r = Sim(args);
+                EXPECT_FALSE(watchdog.Stop()) << "the run waited on the FIFO";
+                EXPECT_EQ(r.exitStatus, 255) << r.output;
                 const std::string refusal =
                     "\nThe copy of the camera's data " + file + " cannot be read: " + c.reason +
                     ".\n\nNothing was written. Make the file readable, or move it away, and run "
@@ -1130,8 +1358,12 @@ TEST_F(FlashkitCutTest, ACopyThatCannotBeReadEndsEveryRunBeforeAnyWrite) {
                 EXPECT_TRUE(Writes().empty());
                 EXPECT_TRUE(NothingWritten());
                 EXPECT_TRUE(SavedSpi() == camera);
-                EXPECT_TRUE(StateOf(file) == copy);
+                EXPECT_TRUE(StateOf(file) == entry);
                 EXPECT_EQ(Entries(directory), names);
+                if (!c.watched.empty()) {
+                    EXPECT_EQ(std::filesystem::status(c.watched).type(),
+                              std::filesystem::file_type::fifo);
+                }
             }
         }
     }
