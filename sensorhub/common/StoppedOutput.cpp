@@ -4,6 +4,7 @@
 #include <limits.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -19,6 +20,8 @@ namespace {
 
 // How long the rest waits for a reader that takes nothing.
 constexpr int64_t kPatienceMs = 1000;
+// How often a wait for room looks whether the reader took something meanwhile.
+constexpr int64_t kLookMs = 50;
 
 int original = -1;  // where standard output went before the stop
 int capture = -1;   // the memory file that takes it from the stop on
@@ -44,23 +47,47 @@ void closeFd(int& fd) {
     fd = -1;
 }
 
-// Writes to fd only what it takes without waiting: each time poll shows room, at most PIPE_BUF
-// bytes, which a pipe then takes whole (a terminal as much as it has room for); a socket is sent
-// to without waiting, which leaves its open file as it is. lastTaken is when the reader last took
-// something; false once it took nothing for the patience, or the write failed.
-bool writeWhileTaken(int fd, bool socket, const char* data, size_t size, int64_t& lastTaken) {
+// Where the captured output goes, and how to tell what it still holds for its reader.
+struct Output {
+    int fd;
+    bool socket;
+    // FIONREAD: a pipe's unread bytes; TIOCOUTQ: what a terminal's driver has yet to send (a
+    // serial line shows room only once fewer than 256 bytes wait); 0 where that cannot be told.
+    unsigned long queuedRequest;
+};
+
+// What the output still holds for its reader, or -1 where that cannot be told.
+int queued(const Output& out) {
+    int n = 0;
+    return out.queuedRequest != 0 && ioctl(out.fd, out.queuedRequest, &n) == 0 ? n : -1;
+}
+
+// Writes to the output only what it takes without waiting: each time poll shows room, at most
+// PIPE_BUF bytes, which a pipe then takes whole (a terminal as much as it has room for); a socket
+// is sent to without waiting, which leaves its open file as it is. The reader counts as taking the
+// output while a write succeeds and also while what the output holds goes down: a pipe shows room
+// only once a whole page of it is free, which a slow reader takes longer than the patience to
+// free. lastTaken is when the reader last took something; false once it took nothing for the
+// patience, or the write failed.
+bool writeWhileTaken(const Output& out, const char* data, size_t size, int64_t& lastTaken) {
     size_t done = 0;
+    int held = -1;
     while (done < size) {
         const int64_t waited = monotonicMs() - lastTaken;
         if (waited >= kPatienceMs) return false;
-        pollfd p{fd, POLLOUT, 0};
-        const int ready = poll(&p, 1, int(kPatienceMs - waited));
+        pollfd p{out.fd, POLLOUT, 0};
+        const int ready = poll(&p, 1, int(std::min(kPatienceMs - waited, kLookMs)));
         if (ready < 0 && errno != EINTR) return false;
-        if (ready <= 0) continue;
+        if (ready <= 0) {
+            const int now = queued(out);
+            if (now >= 0 && held >= 0 && now < held) lastTaken = monotonicMs();
+            held = now;
+            continue;
+        }
         if (p.revents & POLLNVAL) return false;
         const size_t chunk = std::min(size - done, size_t(PIPE_BUF));
-        const ssize_t n = socket ? send(fd, data + done, chunk, MSG_DONTWAIT | MSG_NOSIGNAL)
-                                 : write(fd, data + done, chunk);
+        const ssize_t n = out.socket ? send(out.fd, data + done, chunk, MSG_DONTWAIT | MSG_NOSIGNAL)
+                                     : write(out.fd, data + done, chunk);
         if (n > 0) {
             done += size_t(n);
             lastTaken = monotonicMs();
@@ -75,16 +102,21 @@ bool writeWhileTaken(int fd, bool socket, const char* data, size_t size, int64_t
 bool sendCaptured() {
     struct stat st {};
     if (fstat(original, &st) != 0) return false;
-    const bool socket = S_ISSOCK(st.st_mode);
+    Output out{original, S_ISSOCK(st.st_mode), 0};
+    // A socket shows room again as soon as a piece sent has been read whole, which is also when
+    // what it holds goes down: only pipes and terminals are watched.
+    if (S_ISFIFO(st.st_mode))
+        out.queuedRequest = FIONREAD;
+    else if (isatty(original))
+        out.queuedRequest = TIOCOUTQ;
     // A terminal shows room for a single byte as room, and a write there waits until all of it
     // fits: it is written through an open file of its own that does not wait, so that the shared
     // one stays as it is.
-    int target = original;
     if (S_ISCHR(st.st_mode)) {
         char path[40];
         snprintf(path, sizeof(path), "/proc/self/fd/%d", original);
         const int own = open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (own >= 0) target = own;
+        if (own >= 0) out.fd = own;
     }
     char buffer[PIPE_BUF];
     off_t at = 0;
@@ -94,10 +126,10 @@ bool sendCaptured() {
         const ssize_t n = pread(capture, buffer, sizeof(buffer), at);
         if (n < 0 && errno == EINTR) continue;
         all = n == 0;
-        if (n <= 0 || !writeWhileTaken(target, socket, buffer, size_t(n), lastTaken)) break;
+        if (n <= 0 || !writeWhileTaken(out, buffer, size_t(n), lastTaken)) break;
         at += n;
     }
-    if (target != original) close(target);
+    if (out.fd != original) close(out.fd);
     return all;
 }
 
