@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
@@ -15,13 +16,16 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
 // How long the rest waits for a reader that takes nothing.
 constexpr int64_t kPatienceMs = 1000;
-// How often a wait for room looks whether the reader took something meanwhile.
+// How often a wait for room looks whether the reader took something meanwhile, and how long a
+// write that waits on a shared open file may last before it is cut short.
 constexpr int64_t kLookMs = 50;
+constexpr long kCutNs = 100 * 1000000L;
 
 int original = -1;  // where standard output went before the stop
 int capture = -1;   // the memory file that takes it from the stop on
@@ -98,6 +102,56 @@ bool writeWhileTaken(const Output& out, const char* data, size_t size, int64_t& 
     return true;
 }
 
+void onCut(int) {}
+
+// A write to an open file shared with others, which must not be made non-blocking, waits until
+// all of it fits. While one of these lives, a timer of the calling thread alone interrupts it now
+// and then: the write returns what it wrote so far, and the wait for the reader stays bounded.
+// No other thread's call is interrupted.
+class WriteCutter {
+public:
+    WriteCutter() {
+        struct sigaction cut {};
+        cut.sa_handler = onCut;
+        sigemptyset(&cut.sa_mask);
+        cut.sa_flags = 0;  // no restart: the write returns
+        if (sigaction(SIGALRM, &cut, &savedAction) != 0) return;
+        sigevent event{};
+        event.sigev_notify = SIGEV_THREAD_ID;
+        event.sigev_signo = SIGALRM;
+        event._sigev_un._tid = gettid();
+        if (timer_create(CLOCK_MONOTONIC, &event, &timer) != 0) {
+            sigaction(SIGALRM, &savedAction, nullptr);
+            return;
+        }
+        created = true;
+        sigset_t alarm;
+        sigemptyset(&alarm);
+        sigaddset(&alarm, SIGALRM);
+        pthread_sigmask(SIG_UNBLOCK, &alarm, &savedMask);
+        // Again and again, so that a tick that came just before the write still leaves one for it.
+        const itimerspec every{{0, kCutNs}, {0, kCutNs}};
+        armed = timer_settime(timer, 0, &every, nullptr) == 0;
+    }
+    ~WriteCutter() {
+        if (!created) return;
+        // A tick the deletion leaves is taken on its return, while the handler is still there.
+        timer_delete(timer);
+        pthread_sigmask(SIG_SETMASK, &savedMask, nullptr);
+        sigaction(SIGALRM, &savedAction, nullptr);
+    }
+    WriteCutter(const WriteCutter&) = delete;
+    WriteCutter& operator=(const WriteCutter&) = delete;
+
+    bool armed = false;
+
+private:
+    struct sigaction savedAction {};
+    timer_t timer{};
+    bool created = false;
+    sigset_t savedMask{};
+};
+
 // Sends what the memory file took since the stop.
 bool sendCaptured() {
     struct stat st {};
@@ -111,12 +165,18 @@ bool sendCaptured() {
         out.queuedRequest = TIOCOUTQ;
     // A terminal shows room for a single byte as room, and a write there waits until all of it
     // fits: it is written through an open file of its own that does not wait, so that the shared
-    // one stays as it is.
+    // one stays as it is. Where that cannot be opened (another user's terminal, as under su), the
+    // shared one is written with each write cut short; a write that cannot be cut would wait for
+    // good, so then the rest is dropped.
+    std::optional<WriteCutter> cutter;
     if (S_ISCHR(st.st_mode)) {
         char path[40];
         snprintf(path, sizeof(path), "/proc/self/fd/%d", original);
         const int own = open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (own >= 0) out.fd = own;
+        if (own >= 0)
+            out.fd = own;
+        else if (!cutter.emplace().armed)
+            return false;
     }
     char buffer[PIPE_BUF];
     off_t at = 0;
