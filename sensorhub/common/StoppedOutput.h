@@ -3,10 +3,11 @@
 // Standard output once a run has begun to stop. From the stop on, whatever is written to standard
 // output (by stdio, by any thread) goes into a memory file instead, so that no write waits on a
 // reader that stopped reading while the hubs still have to be stopped and released. At the end of
-// the run it is sent on to where standard output went, for as long as the reader keeps taking it:
-// when no room appears for about a second (a consumer that stopped reading, a terminal held by
-// Ctrl-S), the rest is dropped and standard output is let go (pointed at /dev/null). The shared
-// open file is never made non-blocking, so the shell and the other programs on it see no change.
+// the run it is sent on to where standard output went, for as long as the reader keeps taking it,
+// however slowly: when it takes nothing for about a second (a consumer that stopped reading, a
+// terminal held by Ctrl-S), the rest is dropped and standard output is let go (pointed at
+// /dev/null). The shared open file is never made non-blocking, so the shell and the other programs
+// on it see no change.
 // There is one standard output, so the state is the process's; StopSignals sets it up and the
 // stop signal's handler starts the diversion.
 class StoppedOutput {

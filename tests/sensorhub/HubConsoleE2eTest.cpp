@@ -448,40 +448,50 @@ TEST_F(HubConsoleE2e, StopSignalWhileTheOutputIsBlockedEndsTheRunInOrder) {
 // what the pipe held: whatever is still written (the records read meanwhile, the closing lines)
 // waits on standard output only while the consumer keeps taking it. One that never reads again no
 // longer keeps the run from ending as the quit choice ends it; one that reads on gets the closing
-// lines.
+// lines, also one that takes 60 bytes every 20 ms from the full pipe, slower than its page a
+// second.
 TEST_F(HubConsoleE2e, AfterAStopSignalTheClosingLinesWaitOnlyWhileTheirReaderTakesThem) {
+    enum Reader { Stops, ReadsOn, ReadsSlowly };  // after the signal
     struct Case {
         std::vector<std::string> args;
         int signal;
-        bool readerStops;  // for good; else it reads on after the signal
+        Reader reader;
     };
     const Case cases[] = {
-        {{"-r", "-b"}, SIGTERM, true},
-        {{"-r"}, SIGINT, true},
-        {{"-r", "-a"}, SIGTERM, true},
-        {{"-r", "-b"}, SIGINT, false},
+        {{"-r", "-b"}, SIGTERM, Stops},       {{"-r"}, SIGINT, Stops},
+        {{"-r", "-a"}, SIGTERM, Stops},       {{"-r", "-b"}, SIGINT, ReadsOn},
+        {{"-r", "-b"}, SIGTERM, ReadsSlowly},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args) + " " + std::to_string(c.signal) +
-                     (c.readerStops ? " reader stops" : " reader reads on"));
+                     (c.reader == Stops     ? " reader stops"
+                      : c.reader == ReadsOn ? " reader reads on"
+                                            : " reader takes 60 bytes every 20 ms"));
         fs::remove(dir + "/requests0.log");
         TerminalRun r(HUBCONSOLE_SIM, c.args, {"HUBSIM_DIR=" + dir}, true, SIG_DFL, 0, 4096);
         ASSERT_TRUE(r.started());
         r.stallOutput();
         ASSERT_TRUE(r.blockedWriting(STDOUT_FILENO, 30000)) << r.terminal();
-        // Held where it is, so that the room the read makes is still there when the signal is
-        // taken.
-        r.sendSignal(SIGSTOP);
-        ASSERT_TRUE(r.stopped(20000));
-        ASSERT_GT(r.readOutputOnce(), 0u);
-        r.sendSignal(c.signal);
-        r.sendSignal(SIGCONT);
-        if (!c.readerStops) r.resumeOutput();
+        if (c.reader == ReadsSlowly) {
+            // The pipe is still full when the rest is sent.
+            r.sendSignal(c.signal);
+            r.paceOutput(60, 20);
+            r.resumeOutput();
+        } else {
+            // Held where it is, so that the room the read makes is still there when the signal
+            // is taken.
+            r.sendSignal(SIGSTOP);
+            ASSERT_TRUE(r.stopped(20000));
+            ASSERT_GT(r.readOutputOnce(), 0u);
+            r.sendSignal(c.signal);
+            r.sendSignal(SIGCONT);
+            if (c.reader == ReadsOn) r.resumeOutput();
+        }
 
-        EXPECT_EQ(r.wait(20000), 128 + c.signal) << r.terminal().substr(0, 2000);
+        EXPECT_EQ(r.wait(60000), 128 + c.signal) << r.terminal().substr(0, 2000);
         const std::string log = readText("requests0.log");
         EXPECT_TRUE(EndsStoppedAndClosed(log)) << log;
-        if (c.readerStops) continue;
+        if (c.reader == Stops) continue;
         const std::string& out = r.output();
         const size_t stopped = out.find("Thread has stopped\n");
         EXPECT_NE(stopped, std::string::npos);

@@ -1,5 +1,7 @@
 // hubctl-sim driven on a pseudo-terminal, with the hubs' state kept in a temporary directory.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +19,7 @@
 #include "JobRun.h"
 #include "OutputTargets.h"
 #include "PipeRun.h"
+#include "ProcessState.h"
 #include "PtySession.h"
 #include "TerminalRun.h"
 
@@ -156,6 +159,34 @@ protected:
             EXPECT_EQ(lines[lines.size() - 2], "SET_STATE value=0 state=START -> 0");
             EXPECT_EQ(lines.back(), "UNINIT state=STOP -> 0");
         }
+    }
+    // Both hubs' measurement results in full, every line whole (on a terminal each ends "\r\n"):
+    // each hub's two clock pairs and its header, and hub 0 with all its 1000 samples.
+    static void expectAllResults(const std::string& out) {
+        const std::regex row("[0-5],[0-9]+,,[0-9]+,[0-9]+\r?");
+        const std::regex clockPair(",,,,,,,,,[0-9]+,[0-9]+,[0-9]+\r?");
+        const std::regex header(
+            "handle,,fw_timestamp\\(t0\\),isr_timestamp\\(t1\\),app_timestamp\\(t2\\),t1 - "
+            "t0,t2 - t1,t2 - t0\r?");
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(out.back(), '\n');
+        std::istringstream lines(out);
+        std::vector<size_t> rows;  // per hub, by its header
+        size_t clockPairs = 0;
+        for (std::string line; std::getline(lines, line);) {
+            if (std::regex_match(line, header))
+                rows.push_back(0);
+            else if (std::regex_match(line, row) && !rows.empty())
+                ++rows.back();
+            else if (std::regex_match(line, clockPair))
+                ++clockPairs;
+            else
+                ADD_FAILURE() << line;
+        }
+        EXPECT_EQ(clockPairs, 4u);
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0], 1000u);
+        EXPECT_GT(rows[1], 0u);
     }
     static void expectSameSettings(const struct termios& a, const struct termios& b) {
         EXPECT_EQ(a.c_iflag, b.c_iflag);
@@ -539,34 +570,35 @@ TEST_F(HubctlE2e, AStopSignalWhileTheOutputIsBlockedEndsTheRunInOrder) {
 // Once a stop signal is taken, what is still written (the measurement's results) waits on standard
 // output only while its reader keeps taking it. A reader that stops reading for good, also right
 // after a read that left room, no longer keeps the run from ending in order (each hub stopped and
-// released, exit status 128 + the signal); one that keeps reading gets all of it.
+// released, exit status 128 + the signal); one that keeps reading gets all of it, also one that
+// takes 60 bytes every 20 ms (a shell loop that works on each line), slower than a page of the
+// pipe a second.
 TEST_F(HubctlE2e, AfterAStopSignalTheResultsWaitOnlyWhileTheirReaderTakesThem) {
     enum When {
         WhileMeasuring,   // nothing written yet
         RightAfterARead,  // the results blocked on the pipe, which one read has just made room in
     };
+    enum Reader { Stops, ReadsOn, ReadsSlowly };  // after the signal
     struct Case {
         const char* what;
         When when;
-        bool readerStops;  // for good, after the signal; else it reads on
+        Reader reader;
         int signal;
     };
     const Case cases[] = {
-        {"kill -TERM while measuring, the reader stops during the results", WhileMeasuring, true,
+        {"kill -TERM while measuring, the reader stops during the results", WhileMeasuring, Stops,
          SIGTERM},
-        {"kill -HUP while measuring, the reader stops during the results", WhileMeasuring, true,
+        {"kill -HUP while measuring, the reader stops during the results", WhileMeasuring, Stops,
          SIGHUP},
-        {"kill -TERM right after a read of the results, none after it", RightAfterARead, true,
+        {"kill -TERM right after a read of the results, none after it", RightAfterARead, Stops,
          SIGTERM},
-        {"kill -INT right after a read of the results, none after it", RightAfterARead, true,
+        {"kill -INT right after a read of the results, none after it", RightAfterARead, Stops,
          SIGINT},
-        {"kill -TERM while measuring, the reader reads on", WhileMeasuring, false, SIGTERM},
+        {"kill -TERM while measuring, the reader reads on", WhileMeasuring, ReadsOn, SIGTERM},
+        {"kill -TERM while measuring, the reader takes 60 bytes every 20 ms", WhileMeasuring,
+         ReadsSlowly, SIGTERM},
     };
     const std::string fast = fastConfig(), mixed = mixedConfig();
-    const std::regex row("[0-5],[0-9]+,,[0-9]+,[0-9]+");
-    const std::regex clockPair(",,,,,,,,,[0-9]+,[0-9]+,[0-9]+");
-    const std::string header =
-        "handle,,fw_timestamp(t0),isr_timestamp(t1),app_timestamp(t2),t1 - t0,t2 - t1,t2 - t0";
     // Less than hub 0's results alone.
     const int pipeSize = 16384;
     for (const Case& c : cases) {
@@ -581,9 +613,11 @@ TEST_F(HubctlE2e, AfterAStopSignalTheResultsWaitOnlyWhileTheirReaderTakesThem) {
                 ASSERT_TRUE(r.expect(std::string(100, '.') + "\r\n", 20000)) << line;
             ASSERT_TRUE(r.output().empty() && r.pendingOutput() == 0) << "results before the stop";
             r.sendSignal(c.signal);
-            if (c.readerStops) {
+            if (c.reader == Stops) {
                 ASSERT_TRUE(r.readLines(1, 20000)) << r.terminal().substr(0, 2000);
                 r.stallOutput();
+            } else if (c.reader == ReadsSlowly) {
+                r.paceOutput(60, 20);
             }
         } else {
             ASSERT_TRUE(r.readLines(1, 20000)) << r.terminal().substr(0, 2000);
@@ -597,28 +631,74 @@ TEST_F(HubctlE2e, AfterAStopSignalTheResultsWaitOnlyWhileTheirReaderTakesThem) {
             r.sendSignal(c.signal);
             r.sendSignal(SIGCONT);
         }
-        EXPECT_EQ(r.wait(20000), 128 + c.signal) << r.terminal().substr(0, 2000);
+        // Generous: the slow reader alone takes a quarter of a minute.
+        EXPECT_EQ(r.wait(120000), 128 + c.signal) << r.terminal().substr(0, 2000);
         expectStoppedAndReleased({0, 1});
-        if (c.readerStops) continue;
+        if (c.reader == Stops) continue;
 
         // Every line of both hubs' results, none cut.
-        const std::string out = r.output();
-        EXPECT_GT(out.size(), size_t(pipeSize));
-        ASSERT_FALSE(out.empty());
-        EXPECT_EQ(out.back(), '\n');
-        std::istringstream lines(out);
-        std::vector<size_t> rows;  // per hub, by its header
-        for (std::string line; std::getline(lines, line);) {
-            if (line == header)
-                rows.push_back(0);
-            else if (std::regex_match(line, row) && !rows.empty())
-                ++rows.back();
-            else
-                EXPECT_TRUE(std::regex_match(line, clockPair)) << line;
+        EXPECT_GT(r.output().size(), size_t(pipeSize));
+        expectAllResults(r.output());
+    }
+}
+
+// The results on a terminal the run cannot open a second time: root's terminal (mode 0600) with
+// the run as another user, as under su. Its shared open file is the only way to the terminal, and
+// a write there waits until all of it fits. A terminal that takes a little after the stop signal
+// and then nothing more no longer keeps the run from ending in order, about a second after the
+// last it took; a reader that keeps reading, however slowly, still gets all of the results.
+TEST_F(HubctlE2e, AfterAStopSignalATerminalTheRunCannotOpenAgainWaitsOnlyWhileItsReaderTakesIt) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as another user";
+    constexpr int kOtherUser = 1001;
+    ASSERT_EQ(chown(dir.c_str(), kOtherUser, kOtherUser), 0);
+    enum Reader { TakesALittleAndStops, ReadsSlowly };  // after the signal
+    const Reader readers[] = {TakesALittleAndStops, ReadsSlowly};
+    const std::string fast = fastConfig(), mixed = mixedConfig();
+    for (const Reader reader : readers) {
+        SCOPED_TRACE(reader == ReadsSlowly ? "the reader takes 60 bytes every 20 ms"
+                                           : "the terminal takes 1000 bytes and stops");
+        for (const char* log : {"/requests0.log", "/requests1.log"}) fs::remove(dir + log);
+        TerminalRun r(HUBCTL_SIM, {"-c", reader == ReadsSlowly ? mixed : fast, "-m"},
+                      {"HUBSIM_DIR=" + dir}, false, SIG_DFL, 0, 0, kOtherUser);
+        ASSERT_TRUE(r.started());
+        const std::string terminal = DescriptorTarget(r.pid(), STDIN_FILENO);
+        struct stat st {};
+        ASSERT_EQ(stat(terminal.c_str(), &st), 0) << terminal;
+        ASSERT_EQ(st.st_uid, 0u);
+        ASSERT_EQ(chmod(terminal.c_str(), 0600), 0);
+
+        Clock::time_point stalled;
+        if (reader == TakesALittleAndStops) {
+            ASSERT_TRUE(r.expect("handle,,", 20000)) << r.terminal().substr(0, 2000);
+            r.stallTerminal();
+            ASSERT_TRUE(r.blockedWriting(STDOUT_FILENO, 30000)) << r.terminal().substr(0, 2000);
+            // Held where it is, so that the room the terminal makes after the signal is still
+            // there when the rest is sent.
+            r.sendSignal(SIGSTOP);
+            ASSERT_TRUE(r.stopped(20000));
+            r.sendSignal(SIGTERM);
+            ASSERT_EQ(r.readTerminalOnce(1000), 1000u);
+            stalled = Clock::now();
+            r.sendSignal(SIGCONT);
+        } else {
+            for (int line = 0; line < 15; ++line)
+                ASSERT_TRUE(r.expect(std::string(100, '.') + "\r\n", 20000)) << line;
+            r.sendSignal(SIGTERM);
+            r.paceTerminal(60, 20);
         }
-        ASSERT_EQ(rows.size(), 2u);
-        EXPECT_GT(rows[0], 0u);
-        EXPECT_GT(rows[1], 0u);
+        EXPECT_EQ(r.wait(120000), 128 + SIGTERM) << r.terminal().substr(0, 2000);
+        expectStoppedAndReleased({0, 1});
+        if (reader == TakesALittleAndStops) {
+            // About a second; bounded generously.
+            const auto took = Clock::now() - stalled;
+            EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 10000);
+            continue;
+        }
+
+        // Every line of both hubs' results, none cut.
+        const size_t first = r.terminal().find(",,,,,,,,,");
+        ASSERT_NE(first, std::string::npos) << r.terminal().substr(0, 2000);
+        expectAllResults(r.terminal().substr(first));
     }
 }
 

@@ -7,7 +7,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "ExecChild.h"
 
@@ -46,6 +49,20 @@ public:
     void stallTerminal() { terminalStalled_ = true; }
     // The reader of the pipe reads on.
     void resumePipe() { pipeStalled_ = false; }
+    // From now on the reader of the pipe, or of the terminal, takes at most `bytes` every `everyMs`
+    // milliseconds, as a consumer that works on each line takes them.
+    void pacePipe(size_t bytes, int everyMs) { pipePace_ = Pace{bytes, Ms(everyMs), Clock::now()}; }
+    void paceTerminal(size_t bytes, int everyMs) {
+        terminalPace_ = Pace{bytes, Ms(everyMs), Clock::now()};
+    }
+    // One read of the terminal of at most `most` bytes, stalled or not; the bytes read.
+    size_t readTerminalOnce(size_t most) {
+        char buffer[4096];
+        const ssize_t n = read(master_, buffer, std::min(most, sizeof(buffer)));
+        if (n <= 0) return 0;
+        terminal_.append(buffer, size_t(n));
+        return size_t(n);
+    }
     // One read of the pipe, stalled or not, as its reader takes it; the bytes read.
     size_t readPipeOnce() {
         char buffer[4096];
@@ -70,17 +87,20 @@ public:
 
     // Takes what came within ms milliseconds; false when nothing did.
     bool pump(int ms) {
-        pollfd p[2] = {{terminalStalled_ ? -1 : master_, POLLIN, 0},
-                       {pipeStalled_ ? -1 : pipe_, POLLIN, 0}};
+        // A paced reader first waits for its turn, within ms.
+        ms = awaitTurn(terminalPace_, ms);
+        ms = awaitTurn(pipePace_, ms);
+        pollfd p[2] = {{terminalStalled_ || !due(terminalPace_) ? -1 : master_, POLLIN, 0},
+                       {pipeStalled_ || !due(pipePace_) ? -1 : pipe_, POLLIN, 0}};
         if (poll(p, 2, ms) <= 0) return false;
         bool got = false;
         char buffer[4096];
         if (p[0].revents & POLLIN) {
-            const ssize_t n = read(master_, buffer, sizeof(buffer));
+            const ssize_t n = read(master_, buffer, take(terminalPace_, sizeof(buffer)));
             if (n > 0) terminal_.append(buffer, size_t(n)), got = true;
         }
         if (p[1].revents & (POLLIN | POLLHUP)) {
-            const ssize_t n = read(pipe_, buffer, sizeof(buffer));
+            const ssize_t n = read(pipe_, buffer, take(pipePace_, sizeof(buffer)));
             if (n > 0)
                 output_.append(buffer, size_t(n)), got = true;
             else
@@ -109,11 +129,38 @@ public:
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
+    using Ms = std::chrono::milliseconds;
+    // A reader that takes at most `bytes` at a time, the next time not before `next`; 0 bytes:
+    // as much as comes.
+    struct Pace {
+        size_t bytes = 0;
+        Ms every{0};
+        Clock::time_point next{};
+    };
+    static bool due(const Pace& pace) { return pace.bytes == 0 || Clock::now() >= pace.next; }
+    // Sleeps until the paced reader's turn, within ms; what is left of ms.
+    static int awaitTurn(const Pace& pace, int ms) {
+        if (due(pace)) return ms;
+        const auto wait =
+            std::min(Ms(ms), std::chrono::duration_cast<Ms>(pace.next - Clock::now()) + Ms(1));
+        std::this_thread::sleep_for(wait);
+        return ms - int(wait.count());
+    }
+    // How much the reader takes now; its next turn comes a pace later.
+    static size_t take(Pace& pace, size_t most) {
+        if (pace.bytes == 0) return most;
+        pace.next = Clock::now() + pace.every;
+        return std::min(most, pace.bytes);
+    }
+
     int master_ = -1;
     int slave_ = -1;
     int pipe_ = -1;
     bool pipeStalled_ = false;
     bool terminalStalled_ = false;
+    Pace pipePace_;
+    Pace terminalPace_;
     std::string terminal_;
     std::string output_;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -24,10 +25,10 @@ class TerminalRun {
 public:
     // sigpipe: the disposition of SIGPIPE that the program starts with; ignored: a signal it
     // starts ignoring, as under nohup (0: none); pipeSize: what the output pipe holds (0: the
-    // kernel's default).
+    // kernel's default); runAs: the user the program runs as, as under su (-1: the test's).
     TerminalRun(const std::string& program, const std::vector<std::string>& args,
                 const std::vector<std::string>& env, bool outputToPipe = false,
-                void (*sigpipe)(int) = SIG_DFL, int ignored = 0, int pipeSize = 0) {
+                void (*sigpipe)(int) = SIG_DFL, int ignored = 0, int pipeSize = 0, int runAs = -1) {
         if (!io_.opened()) return;
         int out[2] = {-1, -1};
         if (outputToPipe && pipe2(out, O_CLOEXEC) != 0) return;
@@ -48,6 +49,9 @@ public:
             sigprocmask(SIG_SETMASK, &none, nullptr);
             ::signal(SIGPIPE, sigpipe);
             if (ignored != 0) ::signal(ignored, SIG_IGN);
+            if (runAs >= 0 && (setgroups(0, nullptr) != 0 || setgid(gid_t(runAs)) != 0 ||
+                               setuid(uid_t(runAs)) != 0))
+                _exit(126);
             ExecChild(program, args, env);
         }
         if (outputToPipe) {
@@ -105,6 +109,10 @@ public:
     // ... reads on, or reads once while stalled (the bytes read).
     void resumeOutput() { io_.resumePipe(); }
     size_t readOutputOnce() { return io_.readPipeOnce(); }
+    size_t readTerminalOnce(size_t most) { return io_.readTerminalOnce(most); }
+    // ... or reads on slowly: at most `bytes` every `everyMs` milliseconds (see TerminalCapture).
+    void paceOutput(size_t bytes, int everyMs) { io_.pacePipe(bytes, everyMs); }
+    void paceTerminal(size_t bytes, int everyMs) { io_.paceTerminal(bytes, everyMs); }
     // Bytes the output pipe holds unread.
     size_t pendingOutput() const { return io_.pendingInPipe(); }
     // Waits until a thread of the program is blocked writing to descriptor fd (its standard
