@@ -16,9 +16,26 @@ std::atomic<int> noted{0};
 int wakeWrite = -1;
 sigset_t handled;
 
-// Only async-signal-safe calls. Installed without SA_RESTART: a write this signal cuts short
-// returns (EINTR, or the bytes written so far), also where a runtime runs the handler only once
-// the call has returned, and the next write goes where standard output was diverted.
+// Installed with SA_RESTART: a write of standard output that this signal finds waiting on its
+// reader is made again once the handler has pointed standard output at the memory file, so that
+// the piece it carried (stdio drops a buffer whose write fails) is sent on with the rest. Waits
+// for input, a hub or a timer (poll, epoll, sleeps) still end at once: the kernel never restarts
+// them after a handler. A runtime that runs the handler only once the call has returned
+// (ThreadSanitizer) would restart the write on the reader that stopped and never run it: there the
+// write is cut short instead (EINTR, or the bytes written so far), and its piece is lost.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kRestart = 0;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr int kRestart = 0;
+#else
+constexpr int kRestart = SA_RESTART;
+#endif
+#else
+constexpr int kRestart = SA_RESTART;
+#endif
+
+// Only async-signal-safe calls.
 void onStopSignal(int signal) {
     const int savedErrno = errno;
     int none = 0;
@@ -57,7 +74,7 @@ StopSignals::StopSignals(std::initializer_list<int> signals, bool ignorePipe) {
         struct sigaction catcher {};
         catcher.sa_handler = onStopSignal;
         catcher.sa_mask = held;
-        catcher.sa_flags = 0;
+        catcher.sa_flags = kRestart;
         for (int s = 1; s < NSIG; ++s)
             if (sigismember(&held, s) == 1) sigaction(s, &catcher, &savedActions[s]);
     } else {

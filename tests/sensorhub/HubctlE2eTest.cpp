@@ -577,6 +577,7 @@ TEST_F(HubctlE2e, AfterAStopSignalTheResultsWaitOnlyWhileTheirReaderTakesThem) {
     enum When {
         WhileMeasuring,   // nothing written yet
         RightAfterARead,  // the results blocked on the pipe, which one read has just made room in
+        WhileBlocked,     // the results blocked on the full pipe
     };
     enum Reader { Stops, ReadsOn, ReadsSlowly };  // after the signal
     struct Case {
@@ -597,6 +598,9 @@ TEST_F(HubctlE2e, AfterAStopSignalTheResultsWaitOnlyWhileTheirReaderTakesThem) {
         {"kill -TERM while measuring, the reader reads on", WhileMeasuring, ReadsOn, SIGTERM},
         {"kill -TERM while measuring, the reader takes 60 bytes every 20 ms", WhileMeasuring,
          ReadsSlowly, SIGTERM},
+        {"kill -TERM while the results wait on the full pipe, the reader then takes 60 bytes "
+         "every 20 ms",
+         WhileBlocked, ReadsSlowly, SIGTERM},
     };
     const std::string fast = fastConfig(), mixed = mixedConfig();
     // Less than hub 0's results alone.
@@ -619,6 +623,14 @@ TEST_F(HubctlE2e, AfterAStopSignalTheResultsWaitOnlyWhileTheirReaderTakesThem) {
             } else if (c.reader == ReadsSlowly) {
                 r.paceOutput(60, 20);
             }
+        } else if (c.when == WhileBlocked) {
+            // The piece of the results that the signal finds waiting is part of them too.
+            ASSERT_TRUE(r.readLines(1, 20000)) << r.terminal().substr(0, 2000);
+            r.stallOutput();
+            ASSERT_TRUE(r.blockedWriting(STDOUT_FILENO, 30000)) << r.terminal().substr(0, 2000);
+            r.sendSignal(c.signal);
+            r.resumeOutput();
+            r.paceOutput(60, 20);
         } else {
             ASSERT_TRUE(r.readLines(1, 20000)) << r.terminal().substr(0, 2000);
             r.stallOutput();
