@@ -607,6 +607,9 @@ TEST_F(HubctlE2e, AfterAStopSignalTheResultsWaitOnlyWhileTheirReaderTakesThem) {
     const int pipeSize = 16384;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // Under ThreadSanitizer the handler runs only once the waiting write has returned, so that
+        // write is cut short and its piece is lost.
+        if (c.when == WhileBlocked && kThreadSanitizer) continue;
         for (const char* log : {"/requests0.log", "/requests1.log"}) fs::remove(dir + log);
         TerminalRun r(HUBCTL_SIM, {"-c", c.when == WhileMeasuring ? mixed : fast, "-m"},
                       {"HUBSIM_DIR=" + dir}, true, SIG_DFL, 0, pipeSize);
