@@ -2,9 +2,7 @@
 // intact record of the same camera is ever used.
 
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -18,6 +16,7 @@
 
 #include "FirmwareSimFixture.h"
 #include "Sha256.h"
+#include "SocketFile.h"
 #include "TolvarBackup.h"
 
 namespace {
@@ -150,17 +149,6 @@ TEST(TolvarBackup, EveryFormatLoadsWithWhatItKnows) {
     EXPECT_EQ(ReadAll(path), Layout(3, Sample(), &version, page));
 }
 
-bool BindSocket(const std::string& path) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) return false;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    const bool bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    close(fd);
-    return bound;
-}
 
 // A file that cannot be opened or read, anything that is not a regular file, or a file that a
 // newer flashkit wrote is no damaged file: it may hold the camera's only data. The reason says

@@ -6,10 +6,8 @@
 #include <poll.h>
 #include <sys/fanotify.h>
 #include <sys/ioctl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +28,7 @@
 #include "QXUVCImpl.h"
 #include "SimCamera.h"
 #include "SimFirmwareBoot.h"
+#include "SocketFile.h"
 #include "TolvarBackup.h"
 
 namespace flashkit_test {
@@ -1290,17 +1289,6 @@ private:
     std::thread m_thread;
 };
 
-bool BindSocket(const std::string& path) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) return false;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    const bool bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    close(fd);
-    return bound;
-}
 
 // Anything at the copy's name that is not a regular file, reached through a link or not, is a
 // copy that cannot be read. The run never waits on it (a FIFO nobody writes held it for good):
