@@ -14,9 +14,10 @@
 //
 // A stop signal is noted and makes fd() readable, and diverts standard output (StoppedOutput): a
 // write blocked on it is made again into the diversion, and from then on nothing written to it
-// waits on its reader while the hubs are stopped and released. The destructor sends what was written since, for as long as the
-// reader keeps taking it. Once a stop signal came, the next one ends the process at once. Only one
-// object may exist at a time; the destructor puts everything back.
+// waits on its reader while the hubs are stopped and released. The destructor sends what was
+// written since, for as long as the reader keeps taking it. Once a stop signal came, the next one
+// ends the process at once. Only one object may exist at a time; the destructor puts everything
+// back.
 class StopSignals {
 public:
     StopSignals(std::initializer_list<int> signals, bool ignorePipe);

@@ -149,7 +149,6 @@ TEST(TolvarBackup, EveryFormatLoadsWithWhatItKnows) {
     EXPECT_EQ(ReadAll(path), Layout(3, Sample(), &version, page));
 }
 
-
 // A file that cannot be opened or read, anything that is not a regular file, or a file that a
 // newer flashkit wrote is no damaged file: it may hold the camera's only data. The reason says
 // why it cannot be read.

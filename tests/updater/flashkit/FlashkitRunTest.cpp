@@ -1289,7 +1289,6 @@ private:
     std::thread m_thread;
 };
 
-
 // Anything at the copy's name that is not a regular file, reached through a link or not, is a
 // copy that cannot be read. The run never waits on it (a FIFO nobody writes held it for good):
 // whatever the image shows, plain or forced, it ends with -1 before anything is written, names
