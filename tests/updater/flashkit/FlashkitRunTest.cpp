@@ -803,6 +803,24 @@ TEST_F(FlashkitSimTest, AnExceptionAfterAWriteEndsTheRunWithAFailure) {
 namespace flashkit_test {
 namespace {
 
+// What a run that must not touch a file compares: its kind, permissions, owner and bytes.
+struct FileState {
+    mode_t mode = 0;
+    uid_t uid = 0;
+    gid_t gid = 0;
+    fixtures::Bytes bytes;
+    bool operator==(const FileState& o) const {
+        return mode == o.mode && uid == o.uid && gid == o.gid && bytes == o.bytes;
+    }
+};
+
+FileState StateOf(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return {};
+    return {st.st_mode, st.st_uid, st.st_gid,
+            S_ISREG(st.st_mode) ? FlashkitSimTest::FileBytes(path) : fixtures::Bytes()};
+}
+
 // A power cut in an update and then a plain run, on a camera without an ISP (pre-safe firmware,
 // signed image: the migration road).
 class FlashkitCutTest : public FlashkitSimTest {
@@ -854,6 +872,38 @@ protected:
             done = done && chown((state + "/" + name).c_str(), uid_t(user), gid_t(user)) == 0;
         }
         return done;
+    }
+
+    // The copy that an update cut right after the depth-chip image's first erase leaves in
+    // directory, with that image left erased or put back intact.
+    void LeaveCutCopy(const std::string& directory, bool erased) {
+        std::filesystem::remove_all(directory);
+        CutRun(Through("erase", 0xA0000), {"-p", "fw", "-confirmed"});
+        ASSERT_TRUE(std::filesystem::exists(TolvarBackupPath(directory, kSerial)));
+        if (!erased) {
+            std::filesystem::copy_file(pristine, state + "/spi.bin",
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+    }
+
+    // What a run that refuses before any write leaves as it found it: the camera's flash, the
+    // backup directory and its entries, and whatever is at the copy's name.
+    struct Untouched {
+        fixtures::Bytes camera;
+        FileState directory, entry;
+        std::vector<std::string> names;
+    };
+    Untouched Snapshot(const std::string& directory, const std::string& entry) {
+        return {SavedSpi(), StateOf(directory), StateOf(entry), Entries(directory)};
+    }
+    void ExpectUntouched(const Untouched& before, const std::string& directory,
+                         const std::string& entry) {
+        EXPECT_TRUE(Writes().empty());
+        EXPECT_TRUE(NothingWritten());
+        EXPECT_TRUE(SavedSpi() == before.camera);
+        EXPECT_TRUE(StateOf(directory) == before.directory);
+        EXPECT_TRUE(StateOf(entry) == before.entry);
+        EXPECT_EQ(Entries(directory), before.names);
     }
 
     std::string pristine;
@@ -917,24 +967,6 @@ TEST_F(FlashkitCutTest, ACutInTheDepthChipStepIsRepairedByThePlainRerun) {
         EXPECT_TRUE(Contains(r.output, "\nTOLVAR update succeeded.\n")) << r.output;
         EXPECT_TRUE(SavedSpi() == uncut);
     }
-}
-
-// What a run that must not touch a file compares: its kind, permissions, owner and bytes.
-struct FileState {
-    mode_t mode = 0;
-    uid_t uid = 0;
-    gid_t gid = 0;
-    fixtures::Bytes bytes;
-    bool operator==(const FileState& o) const {
-        return mode == o.mode && uid == o.uid && gid == o.gid && bytes == o.bytes;
-    }
-};
-
-FileState StateOf(const std::string& path) {
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0) return {};
-    return {st.st_mode, st.st_uid, st.st_gid,
-            S_ISREG(st.st_mode) ? FlashkitSimTest::FileBytes(path) : fixtures::Bytes()};
 }
 
 // The run's line on a damaged copy that the depth-chip step puts out of its way.
@@ -1124,21 +1156,13 @@ TEST_F(FlashkitCutTest, ACopyThatCannotBeReadEndsEveryRunBeforeAnyWrite) {
             for (const auto& args : {plain, forced}) {
                 SCOPED_TRACE(std::string(c.name) +
                              (erased ? ", image erased, " : ", image intact, ") + args.back());
-                std::filesystem::remove_all(directory);
-                CutRun(Through("erase", 0xA0000), plain);
-                ASSERT_TRUE(std::filesystem::exists(file));
-                if (!erased) {
-                    std::filesystem::copy_file(pristine, state + "/spi.bin",
-                                               std::filesystem::copy_options::overwrite_existing);
-                }
+                ASSERT_NO_FATAL_FAILURE(LeaveCutCopy(directory, erased));
                 if (!c.spoil()) {
                     std::printf("[ SKIPPED  ] row \"%s\": cannot be set up here (needs root)\n",
                                 c.name);
                     continue;
                 }
-                const fixtures::Bytes camera = SavedSpi();
-                const FileState copy = StateOf(file);
-                const std::vector<std::string> names = Entries(directory);
+                const Untouched before = Snapshot(directory, file);
 
                 const ProcessResult r = Sim(args, "", c.runAs);
                 EXPECT_EQ(r.exitStatus, 255) << r.output;
@@ -1146,11 +1170,7 @@ TEST_F(FlashkitCutTest, ACopyThatCannotBeReadEndsEveryRunBeforeAnyWrite) {
                                             " cannot be read: " + c.reason + ".\n\n" + c.advice +
                                             "\n";
                 EXPECT_TRUE(EndsWith(r.output, refusal)) << r.output;
-                EXPECT_TRUE(Writes().empty());
-                EXPECT_TRUE(NothingWritten());
-                EXPECT_TRUE(SavedSpi() == camera);
-                EXPECT_TRUE(StateOf(file) == copy);
-                EXPECT_EQ(Entries(directory), names);
+                ExpectUntouched(before, directory, file);
             }
         }
     }
@@ -1217,31 +1237,17 @@ TEST_F(FlashkitCutTest, ABackupDirectoryThisUserCannotSearchEndsEveryRunNamingTh
             for (const auto& args : {plain, forced}) {
                 SCOPED_TRACE(std::string(withCopy ? "a copy in it" : "empty") +
                              (erased ? ", image erased, " : ", image intact, ") + args.back());
-                std::filesystem::remove_all(directory);
-                CutRun(Through("erase", 0xA0000), plain);
-                ASSERT_TRUE(std::filesystem::exists(file));
+                ASSERT_NO_FATAL_FAILURE(LeaveCutCopy(directory, erased));
                 if (!withCopy) std::filesystem::remove(file);
-                if (!erased) {
-                    std::filesystem::copy_file(pristine, state + "/spi.bin",
-                                               std::filesystem::copy_options::overwrite_existing);
-                }
                 ASSERT_EQ(chmod(directory.c_str(), 0700), 0);
                 ASSERT_TRUE(HandOver(kOtherUser, "tolvar-backup"));
-                const fixtures::Bytes camera = SavedSpi();
-                const FileState before = StateOf(directory);
-                const FileState copy = StateOf(file);
-                const std::vector<std::string> names = Entries(directory);
+                const Untouched before = Snapshot(directory, file);
 
                 const ProcessResult r = Sim(args, "", kOtherUser);
                 EXPECT_EQ(r.exitStatus, 255) << r.output;
                 EXPECT_TRUE(EndsWith(r.output, refusal)) << r.output;
                 EXPECT_FALSE(Contains(r.output, "tolvar-backup-")) << r.output;
-                EXPECT_TRUE(Writes().empty());
-                EXPECT_TRUE(NothingWritten());
-                EXPECT_TRUE(SavedSpi() == camera);
-                EXPECT_TRUE(StateOf(directory) == before);
-                EXPECT_TRUE(StateOf(file) == copy);
-                EXPECT_EQ(Entries(directory), names);
+                ExpectUntouched(before, directory, file);
             }
         }
     }
@@ -1321,17 +1327,10 @@ TEST_F(FlashkitCutTest, AnythingButARegularFileAtTheCopysNameEndsEveryRunWithout
             for (const auto& args : {plain, forced}) {
                 SCOPED_TRACE(std::string(c.name) +
                              (erased ? ", image erased, " : ", image intact, ") + args.back());
-                std::filesystem::remove_all(directory);
-                CutRun(Through("erase", 0xA0000), plain);
+                ASSERT_NO_FATAL_FAILURE(LeaveCutCopy(directory, erased));
                 ASSERT_TRUE(std::filesystem::remove(file));
-                if (!erased) {
-                    std::filesystem::copy_file(pristine, state + "/spi.bin",
-                                               std::filesystem::copy_options::overwrite_existing);
-                }
                 ASSERT_TRUE(c.place());
-                const fixtures::Bytes camera = SavedSpi();
-                const FileState entry = StateOf(file);
-                const std::vector<std::string> names = Entries(directory);
+                const Untouched before = Snapshot(directory, file);
 
                 FifoWatchdog watchdog(c.watched);
                 const ProcessResult r = Sim(args);
@@ -1342,11 +1341,7 @@ TEST_F(FlashkitCutTest, AnythingButARegularFileAtTheCopysNameEndsEveryRunWithout
                     ".\n\nNothing was written. Make the file readable, or move it away, and run "
                     "flashkit again.\n";
                 EXPECT_TRUE(EndsWith(r.output, refusal)) << r.output;
-                EXPECT_TRUE(Writes().empty());
-                EXPECT_TRUE(NothingWritten());
-                EXPECT_TRUE(SavedSpi() == camera);
-                EXPECT_TRUE(StateOf(file) == entry);
-                EXPECT_EQ(Entries(directory), names);
+                ExpectUntouched(before, directory, file);
                 if (!c.watched.empty()) {
                     EXPECT_EQ(std::filesystem::status(c.watched).type(),
                               std::filesystem::file_type::fifo);
