@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/fanotify.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -1116,6 +1117,10 @@ TEST_F(FlashkitCutTest, ACopyThatCannotBeReadEndsEveryRunBeforeAnyWrite) {
     auto handOverCamera = [&] { return HandOver(kOtherUser, "tolvar-backup"); };
     const std::string makeReadable =
         "Nothing was written. Make the file readable, or move it away, and run flashkit again.";
+    // A system account that every Debian system names.
+    constexpr uid_t kNamedUser = 1;
+    const struct passwd* account = getpwuid(kNamedUser);
+    const std::string named = account ? account->pw_name : "";
     const std::string runAsRoot =
         "Nothing was written. Run flashkit as root, the owner of the file, or make the file "
         "readable, and run flashkit again.";
@@ -1140,6 +1145,15 @@ TEST_F(FlashkitCutTest, ACopyThatCannotBeReadEndsEveryRunBeforeAnyWrite) {
         {"root's copy in root's directory",
          [&] { return chmod(file.c_str(), 0600) == 0 && handOverCamera(); }, kOtherUser,
          "Permission denied", runAsRoot},
+        {"a copy of a user with a name, in that user's directory",
+         [&] {
+             return !named.empty() && chmod(file.c_str(), 0600) == 0 && handOverCamera() &&
+                    chown(directory.c_str(), kNamedUser, kNamedUser) == 0 &&
+                    chown(file.c_str(), kNamedUser, kNamedUser) == 0;
+         },
+         kOtherUser, "Permission denied",
+         "Nothing was written. Run flashkit as " + named +
+             ", the owner of the file, or make the file readable, and run flashkit again."},
         {"a link into a directory this user cannot search",
          [&] {
              std::filesystem::remove_all(hidden);
