@@ -104,7 +104,8 @@ TolvarBackupState Updater::FindBackup(std::string* path, std::string* reason) {
 
 // An image that is missing or half written no longer holds the camera's own data (device record,
 // routine files): only the backup of the update that erased it does. Without a usable one a
-// plain run writes nothing; "-force" writes the image without the data. False when the run ends.
+// plain run writes nothing; "-force" writes the image without the data. A whole one that this
+// user cannot keep ends every run. False when the run ends.
 bool Updater::CameraDataFound(bool directoryUsable, const std::string& reason,
                               TolvarBackupState state, const std::string& path) {
     if (directoryUsable && state == TolvarBackupState::Loaded) return true;
@@ -125,7 +126,8 @@ bool Updater::CameraDataFound(bool directoryUsable, const std::string& reason,
                      "restores them.",
                      UserName(st.st_uid).c_str());
         } else {
-            // Permissions are not what stops this user.
+            // The directory is this user's, or this user is root: its own run restores them
+            // once the directory can be written.
             QX_ERROR(m_run, Form::C, When::Always,
                      "Nothing was written. Make the directory writable and run flashkit again to "
                      "restore them.");
