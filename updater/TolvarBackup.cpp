@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +49,15 @@ bool MakeBackupDirectory(const std::string& directory) {
     // Made just now by this run, and so its own: nothing to fail on.
     chmod(directory.c_str(), 0755);
     return true;
+}
+
+// Why the link at path cannot be followed, naming its target as the link holds it.
+std::string LinkOutOfReach(const std::string& path, int error) {
+    std::vector<char> target(PATH_MAX);
+    const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+    const std::string cause = "this user cannot reach (" + std::string(std::strerror(error)) + ")";
+    if (length <= 0) return "it is a link whose target " + cause;
+    return "it is a link to " + std::string(target.data(), size_t(length)) + ", which " + cause;
 }
 
 // Why something that is not a regular file cannot be a copy.
@@ -182,7 +192,12 @@ TolvarBackupState LoadTolvarBackup(const std::string& path, uint32_t serialNumbe
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR) return TolvarBackupState::Missing;
         *reason = std::strerror(error);
-        return error == EACCES ? TolvarBackupState::Unsearchable : TolvarBackupState::Unreadable;
+        if (error != EACCES) return TolvarBackupState::Unreadable;
+        // The name itself can be looked at only in a directory this user can search; when it
+        // can, what is refused lies beyond it, mostly the target of a link.
+        if (lstat(path.c_str(), &st) != 0) return TolvarBackupState::Unsearchable;
+        if (S_ISLNK(st.st_mode)) *reason = LinkOutOfReach(path, error);
+        return TolvarBackupState::Unreadable;
     }
     // Only a regular file is opened: a FIFO would hold the run until something writes to it, and
     // opening a device may act on it. The open never waits either, and what it opened is looked

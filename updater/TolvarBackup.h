@@ -41,9 +41,10 @@ struct TolvarSavedData {
 };
 
 // Invalid: the file was read but is damaged or belongs to another camera. Unreadable: it cannot
-// be opened or read, or is no regular file; Newer: it was written in a format newer than this
-// version reads. Either may hold the only copy of the camera's data, which this run cannot judge.
-// Unsearchable: this user cannot look into the directory, so whether a copy is there is unknown.
+// be opened or read, is no regular file, or is a link whose target this user cannot reach; Newer:
+// it was written in a format newer than this version reads. Either may hold the only copy of the
+// camera's data, which this run cannot judge. Unsearchable: this user cannot look into the
+// directory, so whether a copy is there is unknown.
 enum class TolvarBackupState { Missing, Loaded, Invalid, Unreadable, Newer, Unsearchable };
 
 // "<directory>/tolvar-backup-<serial>.bin", the serial in decimal.

@@ -1,11 +1,28 @@
 // The depth-chip (TOLVAR) step and the check of its backup directory.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <string>
 
 #include "TolvarBackup.h"
 #include "Updater.h"
 #include "UpdaterMessages.h"
+#include "UserName.h"
 
 namespace flashkit {
+namespace {
+// The owner of the file at path (of the link itself when its target cannot be reached) when that
+// is another user, who may read it where this user may not.
+bool OtherUsersFileOutOfReach(const std::string& path, uid_t* owner) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 && lstat(path.c_str(), &st) != 0) return false;
+    if (st.st_uid == geteuid()) return false;
+    *owner = st.st_uid;
+    return faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) != 0 && errno == EACCES;
+}
+}  // namespace
 
 // The depth-chip step keeps a host copy of the camera's data while it rewrites the flash. When
 // the directory for it cannot be used (no root, a read-only /var) that is said once, before any
@@ -44,6 +61,13 @@ bool Updater::CheckBackupDirectory() {
                      "that wrote the file. If the file is moved away instead, a run with -force on "
                      "a camera whose TOLVAR image is erased writes the image without the camera's "
                      "data that the newer flashkit could restore from the file.");
+        } else if (uid_t owner = 0; !usable && OtherUsersFileOutOfReach(path, &owner)) {
+            // This user can neither read the file nor move it out of a directory it cannot
+            // write; its owner can read it.
+            QX_ERROR(m_run, Form::C, When::Always,
+                     "Nothing was written. Run flashkit as %s, the owner of the file, or make the "
+                     "file readable, and run flashkit again.",
+                     UserName(owner).c_str());
         } else {
             QX_ERROR(m_run, Form::C, When::Always,
                      "Nothing was written. Make the file readable, or move it away, and run "
@@ -80,10 +104,37 @@ TolvarBackupState Updater::FindBackup(std::string* path, std::string* reason) {
 
 // An image that is missing or half written no longer holds the camera's own data (device record,
 // routine files): only the backup of the update that erased it does. Without a usable one a
-// plain run writes nothing; "-force" writes the image without the data. False when the run ends.
+// plain run writes nothing; "-force" writes the image without the data. A whole one that this
+// user cannot keep ends every run. False when the run ends.
 bool Updater::CameraDataFound(bool directoryUsable, const std::string& reason,
                               TolvarBackupState state, const std::string& path) {
     if (directoryUsable && state == TolvarBackupState::Loaded) return true;
+    // The copy is whole, but a run that cannot write its directory could neither replace it with
+    // its own nor remove it once the update completed, and a later run would restore old data
+    // over the camera's. It is left for a run that can keep it, "-force" or not.
+    if (state == TolvarBackupState::Loaded) {
+        m_package.reset();
+        QX_ERROR(m_run, Form::C, When::Always,
+                 "The camera's data are in %s, which this user cannot replace or remove once the "
+                 "update completes: its directory cannot be written (%s).",
+                 path.c_str(), reason.c_str());
+        struct stat st {};
+        const uid_t user = geteuid();
+        if (user != 0 && stat(m_backupDirectory.c_str(), &st) == 0 && st.st_uid != user) {
+            QX_ERROR(m_run, Form::C, When::Always,
+                     "Nothing was written. A run of flashkit as %s, the owner of the directory, "
+                     "restores them.",
+                     UserName(st.st_uid).c_str());
+        } else {
+            // The directory is this user's, or this user is root: its own run restores them
+            // once the directory can be written.
+            QX_ERROR(m_run, Form::C, When::Always,
+                     "Nothing was written. Make the directory writable and run flashkit again to "
+                     "restore them.");
+        }
+        m_run.SetResult(kResultParameter);
+        return false;
+    }
 
     std::string why;
     if (m_backupDirectory.empty())

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/fanotify.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -1007,7 +1008,6 @@ struct ImmutableCleared {
 TEST_F(FlashkitCutTest, WithoutAUsableBackupOnlyAForcedRunWritesAnErasedDepthChip) {
     const std::string directory = state + "/tolvar-backup";
     const std::string file = directory + "/tolvar-backup-" + std::to_string(kSerial) + ".bin";
-    const ImmutableCleared unlock{directory};
     struct Case {
         const char* name;
         // Spoils the backup the cut run left; false when that cannot be done here.
@@ -1046,8 +1046,6 @@ TEST_F(FlashkitCutTest, WithoutAUsableBackupOnlyAForcedRunWritesAnErasedDepthChi
              return true;
          },
          "the directory of " + file + " cannot be used (Not a directory)", plain, ""},
-        {"backup directory read-only, backup intact", [&] { return SetImmutable(directory, true); },
-         "the directory of " + file + " cannot be used (Operation not permitted)", plain, ""},
     };
     const std::string missing =
         "\nThe TOLVAR image on the device is missing or its update was interrupted.\n";
@@ -1056,7 +1054,6 @@ TEST_F(FlashkitCutTest, WithoutAUsableBackupOnlyAForcedRunWritesAnErasedDepthChi
         "them.\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetImmutable(directory, false);
         std::filesystem::remove_all(directory);
         CutRun(Through("erase", 0xA0000), plain);
         ASSERT_TRUE(std::filesystem::exists(file));
@@ -1101,19 +1098,32 @@ TEST_F(FlashkitCutTest, WithoutAUsableBackupOnlyAForcedRunWritesAnErasedDepthChi
 }
 
 // A file at the copy's name that the run cannot read: another user's, one its own user may not
-// read, something that is no file, or a copy written by a newer flashkit. Only the copy tells an
-// update cut after it wrote the image's superblock from an intact image, and it may hold the
-// camera's only data: whatever the image shows, plain or forced, the run writes nothing, names
-// the file and why it cannot be read, and leaves it as it was.
+// read, something that is no file, a link into a directory this user cannot search, or a copy
+// written by a newer flashkit. Only the copy tells an update cut after it wrote the image's
+// superblock from an intact image, and it may hold the camera's only data: whatever the image
+// shows, plain or forced, the run writes nothing, names the file and why it cannot be read, says
+// how this user can go on, and leaves it as it was. A user who cannot move another user's file
+// out of root's directory is told to run flashkit as its owner.
 TEST_F(FlashkitCutTest, ACopyThatCannotBeReadEndsEveryRunBeforeAnyWrite) {
     const std::string directory = state + "/tolvar-backup";
     const std::string file = TolvarBackupPath(directory, kSerial);
+    const std::string hidden = root + "/root-only";
+    const std::string linked = hidden + "/copy.bin";
     constexpr int kOtherUser = 1001;
     // The camera's state and the backup directory become the other user's; the copy stays as it
     // is. Needs root.
     auto handOver = [&] { return HandOver(kOtherUser); };
+    // The camera's state becomes the other user's; the backup directory stays root's.
+    auto handOverCamera = [&] { return HandOver(kOtherUser, "tolvar-backup"); };
     const std::string makeReadable =
         "Nothing was written. Make the file readable, or move it away, and run flashkit again.";
+    // A system account that every Debian system names.
+    constexpr uid_t kNamedUser = 1;
+    const struct passwd* account = getpwuid(kNamedUser);
+    const std::string named = account ? account->pw_name : "";
+    const std::string runAsRoot =
+        "Nothing was written. Run flashkit as root, the owner of the file, or make the file "
+        "readable, and run flashkit again.";
     struct Case {
         const char* name;
         // Spoils the copy the cut run left; false when that cannot be done here.
@@ -1132,6 +1142,27 @@ TEST_F(FlashkitCutTest, ACopyThatCannotBeReadEndsEveryRunBeforeAnyWrite) {
                     chown(file.c_str(), kOtherUser, kOtherUser) == 0;
          },
          kOtherUser, "Permission denied", makeReadable},
+        {"root's copy in root's directory",
+         [&] { return chmod(file.c_str(), 0600) == 0 && handOverCamera(); }, kOtherUser,
+         "Permission denied", runAsRoot},
+        {"a copy of a user with a name, in that user's directory",
+         [&] {
+             return !named.empty() && chmod(file.c_str(), 0600) == 0 && handOverCamera() &&
+                    chown(directory.c_str(), kNamedUser, kNamedUser) == 0 &&
+                    chown(file.c_str(), kNamedUser, kNamedUser) == 0;
+         },
+         kOtherUser, "Permission denied",
+         "Nothing was written. Run flashkit as " + named +
+             ", the owner of the file, or make the file readable, and run flashkit again."},
+        {"a link into a directory this user cannot search",
+         [&] {
+             std::filesystem::remove_all(hidden);
+             return mkdir(hidden.c_str(), 0700) == 0 && rename(file.c_str(), linked.c_str()) == 0 &&
+                    symlink(linked.c_str(), file.c_str()) == 0 && handOverCamera();
+         },
+         kOtherUser,
+         "it is a link to " + linked + ", which this user cannot reach (Permission denied)",
+         runAsRoot},
         {"a directory at the copy's name",
          [&] { return std::filesystem::remove(file) && std::filesystem::create_directory(file); },
          -1, "Is a directory", makeReadable},
@@ -1510,6 +1541,103 @@ TEST_F(OwnDataCutTest, AFirstFormatBackupIsRestoredWhileTheSuperblockShowsNoVers
         << r.output;
     EXPECT_TRUE(Contains(r.output, "\nTOLVAR update succeeded.\n")) << r.output;
     EXPECT_TRUE(SavedSpi() == uncut);
+}
+
+// Root's update is cut after it erased the device record's sector, or before it wrote the saved
+// sector: the camera's own data (device record, file 204) are only in root's copy, which every
+// user can read. A user who cannot write the copy's directory could not replace or remove the
+// copy once its update completed: plain or forced, its run writes nothing, says where the
+// camera's data are and who restores them, and leaves the copy and the directory as they are.
+// Root's plain run then restores the camera's data. Beside an intact image the copy is not
+// needed, and that user's update goes on without it.
+TEST_F(OwnDataCutTest, ACopyThisUserCannotKeepIsLeftForARunThatRestoresIt) {
+    constexpr int kOtherUser = 1001;
+    if (geteuid() != 0) GTEST_SKIP() << "needs root (runs flashkit-sim as another user)";
+    const std::string directory = state + "/tolvar-backup";
+    const std::string file = TolvarBackupPath(directory, kSerial);
+    const ImmutableCleared unlock{directory};
+    const std::vector<std::string> plain = {"-p", "fw", "-confirmed"};
+    const std::vector<std::string> forced = {"-p", "fw", "-confirmed", "-force"};
+    const std::string restoring =
+        "\nRestoring the camera's data of an interrupted update from " + file + "\n";
+    struct Case {
+        const char* name;
+        size_t cut;
+        bool imagePutBack;
+        // Makes the directory one the run cannot write; the user the run is made as.
+        std::function<bool()> lock;
+        int runAs;
+        std::string reason;
+        // Who restores the camera's data; empty when the run goes on.
+        std::string advice;
+    };
+    const std::string rootRestores =
+        "Nothing was written. A run of flashkit as root, the owner of the directory, restores "
+        "them.";
+    const Case cases[] = {
+        {"another user, cut after the device record's erase", Through("erase", 0xA3000), false,
+         [&] { return HandOver(kOtherUser, "tolvar-backup"); }, kOtherUser, "Permission denied",
+         rootRestores},
+        {"another user, cut before the saved sector", writes.size() - 1, false,
+         [&] { return HandOver(kOtherUser, "tolvar-backup"); }, kOtherUser, "Permission denied",
+         rootRestores},
+        {"root, directory read-only", Through("erase", 0xA3000), false,
+         [&] { return SetImmutable(directory, true); }, -1, "Operation not permitted",
+         "Nothing was written. Make the directory writable and run flashkit again to restore "
+         "them."},
+        {"another user, image intact", Through("erase", 0xA3000), true,
+         [&] { return HandOver(kOtherUser, "tolvar-backup"); }, kOtherUser, "Permission denied",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetImmutable(directory, false);
+        std::filesystem::remove_all(directory);
+        CutRun(c.cut, plain);
+        ASSERT_TRUE(std::filesystem::exists(file));
+        if (c.imagePutBack) {
+            std::filesystem::copy_file(pristine, state + "/spi.bin",
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+        ASSERT_TRUE(c.lock());
+        const Untouched before = Snapshot(directory, file);
+
+        if (c.advice.empty()) {
+            const ProcessResult r = Sim(plain, "", c.runAs);
+            EXPECT_EQ(r.exitStatus, 0) << r.output;
+            EXPECT_TRUE(Contains(r.output, "\nWarning: the TOLVAR backup directory " + directory +
+                                               " cannot be used (" + c.reason +
+                                               "); the TOLVAR update runs without a host copy "
+                                               "of the camera's data.\n"))
+                << r.output;
+            EXPECT_TRUE(Contains(r.output, "\nTOLVAR update succeeded.\n")) << r.output;
+            EXPECT_TRUE(SavedSpi() == uncut);
+            EXPECT_TRUE(StateOf(file) == before.entry);
+            continue;
+        }
+        const std::string refusal =
+            "\nThe camera's data are in " + file +
+            ", which this user cannot replace or remove once the update completes: its directory "
+            "cannot be written (" +
+            c.reason + ").\n\n" + c.advice + "\n";
+        for (const auto& args : {plain, forced}) {
+            SCOPED_TRACE(args.back());
+            const ProcessResult r = Sim(args, "", c.runAs);
+            EXPECT_EQ(r.exitStatus, 255) << r.output;
+            EXPECT_TRUE(EndsWith(r.output, refusal)) << r.output;
+            EXPECT_FALSE(Contains(r.output, "-force")) << r.output;
+            EXPECT_FALSE(Contains(r.output, "No usable copy")) << r.output;
+            ExpectUntouched(before, directory, file);
+        }
+
+        ASSERT_TRUE(SetImmutable(directory, false));
+        const ProcessResult r = Sim(plain);
+        EXPECT_EQ(r.exitStatus, 0) << r.output;
+        EXPECT_TRUE(Contains(r.output, restoring)) << r.output;
+        EXPECT_TRUE(Contains(r.output, "\nTOLVAR update succeeded.\n")) << r.output;
+        EXPECT_TRUE(SavedSpi() == uncut);
+        EXPECT_FALSE(std::filesystem::exists(file));
+    }
 }
 
 // A safe camera that already runs the file's images, updated again with "-force" (the signed
