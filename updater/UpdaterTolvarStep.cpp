@@ -22,6 +22,16 @@ bool OtherUsersFileOutOfReach(const std::string& path, uid_t* owner) {
     *owner = st.st_uid;
     return faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) != 0 && errno == EACCES;
 }
+
+// The owner of directory when that is another user and this user is not root: only that owner
+// can move an entry out of a directory this user cannot write.
+bool OtherUsersDirectory(const std::string& directory, uid_t* owner) {
+    struct stat st {};
+    const uid_t user = geteuid();
+    if (user == 0 || directory.empty() || stat(directory.c_str(), &st) != 0) return false;
+    *owner = st.st_uid;
+    return st.st_uid != user;
+}
 }  // namespace
 
 // The depth-chip step keeps a host copy of the camera's data while it rewrites the flash. When
@@ -67,6 +77,12 @@ bool Updater::CheckBackupDirectory() {
             QX_ERROR(m_run, Form::C, When::Always,
                      "Nothing was written. Run flashkit as %s, the owner of the file, or make the "
                      "file readable, and run flashkit again.",
+                     UserName(owner).c_str());
+        } else if (!usable && OtherUsersDirectory(m_backupDirectory, &owner)) {
+            // Nothing at the name can be made a copy, and this user cannot move it away.
+            QX_ERROR(m_run, Form::C, When::Always,
+                     "Nothing was written. Ask %s, the owner of the directory, to move the file "
+                     "away, and run flashkit again.",
                      UserName(owner).c_str());
         } else {
             QX_ERROR(m_run, Form::C, When::Always,

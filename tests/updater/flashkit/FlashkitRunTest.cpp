@@ -1334,22 +1334,44 @@ TEST_F(FlashkitCutTest, AnythingButARegularFileAtTheCopysNameEndsEveryRunWithout
     const std::string directory = state + "/tolvar-backup";
     const std::string file = TolvarBackupPath(directory, kSerial);
     const std::string fifo = directory + "/fifo";
+    constexpr int kOtherUser = 1001;
+    const std::string makeReadable =
+        "Nothing was written. Make the file readable, or move it away, and run flashkit again.";
     struct Case {
         const char* name;
         std::function<bool()> place;
         std::string reason;
         // A FIFO the run could wait on.
         std::string watched;
+        // The user the run is made as (-1: root), and what it is told to do (empty: to make the
+        // file readable or move it away).
+        int runAs = -1;
+        std::string advice;
     };
     const Case cases[] = {
         {"a FIFO", [&] { return mkfifo(file.c_str(), 0644) == 0; },
-         "it is a FIFO, not a regular file", file},
+         "it is a FIFO, not a regular file", file, -1, ""},
         {"a link to a FIFO",
          [&] { return mkfifo(fifo.c_str(), 0644) == 0 && symlink("fifo", file.c_str()) == 0; },
-         "it is a FIFO, not a regular file", fifo},
-        {"a socket", [&] { return BindSocket(file); }, "it is a socket, not a regular file", ""},
+         "it is a FIFO, not a regular file", fifo, -1, ""},
+        {"a socket", [&] { return BindSocket(file); }, "it is a socket, not a regular file", "", -1,
+         ""},
         {"a link to a device", [&] { return symlink("/dev/null", file.c_str()) == 0; },
-         "it is a device, not a regular file", ""},
+         "it is a device, not a regular file", "", -1, ""},
+        // Root's directory: only root can move the entry away.
+        {"a FIFO in root's directory, run by another user",
+         [&] { return mkfifo(file.c_str(), 0644) == 0 && HandOver(kOtherUser, "tolvar-backup"); },
+         "it is a FIFO, not a regular file", file, kOtherUser,
+         "Nothing was written. Ask root, the owner of the directory, to move the file away, and "
+         "run flashkit again."},
+        {"a link to a device in root's directory, run by another user",
+         [&] {
+             return symlink("/dev/null", file.c_str()) == 0 &&
+                    HandOver(kOtherUser, "tolvar-backup");
+         },
+         "it is a device, not a regular file", "", kOtherUser,
+         "Nothing was written. Ask root, the owner of the directory, to move the file away, and "
+         "run flashkit again."},
     };
     const std::vector<std::string> plain = {"-p", "fw", "-confirmed"};
     const std::vector<std::string> forced = {"-p", "fw", "-confirmed", "-force"};
@@ -1360,17 +1382,19 @@ TEST_F(FlashkitCutTest, AnythingButARegularFileAtTheCopysNameEndsEveryRunWithout
                              (erased ? ", image erased, " : ", image intact, ") + args.back());
                 ASSERT_NO_FATAL_FAILURE(LeaveCutCopy(directory, erased));
                 ASSERT_TRUE(std::filesystem::remove(file));
+                if (c.runAs >= 0 && geteuid() != 0) {
+                    GTEST_SKIP() << "needs root (runs flashkit-sim as another user)";
+                }
                 ASSERT_TRUE(c.place());
                 const Untouched before = Snapshot(directory, file);
 
                 FifoWatchdog watchdog(c.watched);
-                const ProcessResult r = Sim(args);
+                const ProcessResult r = Sim(args, "", c.runAs);
                 EXPECT_FALSE(watchdog.Stop()) << "the run waited on the FIFO";
                 EXPECT_EQ(r.exitStatus, 255) << r.output;
-                const std::string refusal =
-                    "\nThe copy of the camera's data " + file + " cannot be read: " + c.reason +
-                    ".\n\nNothing was written. Make the file readable, or move it away, and run "
-                    "flashkit again.\n";
+                const std::string refusal = "\nThe copy of the camera's data " + file +
+                                            " cannot be read: " + c.reason + ".\n\n" +
+                                            (c.advice.empty() ? makeReadable : c.advice) + "\n";
                 EXPECT_TRUE(EndsWith(r.output, refusal)) << r.output;
                 ExpectUntouched(before, directory, file);
                 if (!c.watched.empty()) {
