@@ -26,18 +26,6 @@
 
 namespace {
 
-#if defined(__SANITIZE_THREAD__)
-constexpr bool kThreadSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr bool kThreadSanitizer = true;
-#else
-constexpr bool kThreadSanitizer = false;
-#endif
-#else
-constexpr bool kThreadSanitizer = false;
-#endif
-
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
@@ -542,10 +530,6 @@ TEST_F(HubctlE2e, AStopSignalWhileTheOutputIsBlockedEndsTheRunInOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        // ThreadSanitizer's runtime runs a handler only once the interrupted call has returned to
-        // code it watches; a terminal write cut short after some bytes is carried on by the C
-        // library on the same descriptor first, and waits again.
-        if (!c.toPipe && kThreadSanitizer) continue;
         for (const char* log : {"/requests0.log", "/requests1.log"}) fs::remove(dir + log);
         TerminalRun r(HUBCTL_SIM, c.args, {"HUBSIM_DIR=" + dir}, c.toPipe);
         ASSERT_TRUE(r.started());
@@ -608,9 +592,6 @@ TEST_F(HubctlE2e, AfterAStopSignalTheResultsWaitOnlyWhileTheirReaderTakesThem) {
     const int pipeSize = 16384;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        // Under ThreadSanitizer the handler runs only once the waiting write has returned, so that
-        // write is cut short and its piece is lost.
-        if (c.when == WhileBlocked && kThreadSanitizer) continue;
         for (const char* log : {"/requests0.log", "/requests1.log"}) fs::remove(dir + log);
         TerminalRun r(HUBCTL_SIM, {"-c", c.when == WhileMeasuring ? mixed : fast, "-m"},
                       {"HUBSIM_DIR=" + dir}, true, SIG_DFL, 0, pipeSize);
