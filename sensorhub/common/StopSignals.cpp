@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 
+#include "StandardOutputStream.h"
 #include "StoppedOutput.h"
 
 namespace {
@@ -16,26 +17,11 @@ std::atomic<int> noted{0};
 int wakeWrite = -1;
 sigset_t handled;
 
-// Installed with SA_RESTART: a write of standard output that this signal finds waiting on its
-// reader is made again once the handler has pointed standard output at the memory file, so that
-// the piece it carried (stdio drops a buffer whose write fails) is sent on with the rest. Waits
-// for input, a hub or a timer (poll, epoll, sleeps) still end at once: the kernel never restarts
-// them after a handler. A runtime that runs the handler only once the call has returned
-// (ThreadSanitizer) would restart the write on the reader that stopped and never run it: there the
-// write is cut short instead (EINTR, or the bytes written so far), and its piece is lost.
-#if defined(__SANITIZE_THREAD__)
-constexpr int kRestart = 0;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr int kRestart = 0;
-#else
-constexpr int kRestart = SA_RESTART;
-#endif
-#else
-constexpr int kRestart = SA_RESTART;
-#endif
-
-// Only async-signal-safe calls.
+// Installed without SA_RESTART: the call this signal finds waiting (a write on a reader that
+// stopped, an open of a FIFO, a driver's read or ioctl) ends instead of being made again, also
+// where a runtime runs the handler only once the call has returned. Standard output's own stream
+// (StandardOutputStream) carries the piece such a write held on into the diversion. Only
+// async-signal-safe calls.
 void onStopSignal(int signal) {
     const int savedErrno = errno;
     int none = 0;
@@ -69,12 +55,13 @@ StopSignals::StopSignals(std::initializer_list<int> signals, bool ignorePipe) {
         wakeRead = ends[0];
         wakeWrite = ends[1];
         StoppedOutput::Prepare();
+        StandardOutputStream::Install();
         noted.store(0);
         handled = held;
         struct sigaction catcher {};
         catcher.sa_handler = onStopSignal;
         catcher.sa_mask = held;
-        catcher.sa_flags = kRestart;
+        catcher.sa_flags = 0;
         for (int s = 1; s < NSIG; ++s)
             if (sigismember(&held, s) == 1) sigaction(s, &catcher, &savedActions[s]);
     } else {
@@ -102,6 +89,7 @@ StopSignals::~StopSignals() {
     close(wakeWrite);
     wakeWrite = -1;
     StoppedOutput::Release();
+    StandardOutputStream::Remove();
     pthread_sigmask(SIG_SETMASK, &savedMask, nullptr);
 }
 

@@ -12,12 +12,12 @@
 // the background) stays ignored. With ignorePipe, SIGPIPE is ignored meanwhile, so that output into
 // a pipe whose reader has gone fails as a write instead of ending the program.
 //
-// A stop signal is noted and makes fd() readable, and diverts standard output (StoppedOutput): a
-// write blocked on it is made again into the diversion, and from then on nothing written to it
-// waits on its reader while the hubs are stopped and released. The destructor sends what was
-// written since, for as long as the reader keeps taking it. Once a stop signal came, the next one
-// ends the process at once. Only one object may exist at a time; the destructor puts everything
-// back.
+// A stop signal is noted and makes fd() readable, and diverts standard output (StoppedOutput): the
+// call it finds waiting ends (none is made again), a write of standard output it cuts short goes
+// on into the diversion (StandardOutputStream), and from then on nothing written to it waits on
+// its reader while the hubs are stopped and released. The destructor sends what was written since,
+// for as long as the reader keeps taking it. Once a stop signal came, the next one ends the process
+// at once. Only one object may exist at a time; the destructor puts everything back.
 class StopSignals {
 public:
     StopSignals(std::initializer_list<int> signals, bool ignorePipe);
@@ -26,9 +26,9 @@ public:
     StopSignals& operator=(const StopSignals&) = delete;
 
     // Lets the held signals reach the calling thread, the one that writes the output, from now on
-    // (a write it is blocked in no longer waits on the reader; where it is cut short instead, a
-    // write of standard output that fails with EINTR is the stop's, not a failure of the output).
-    // Called once every other thread has started.
+    // (a write, an open or a device call it is blocked in ends; where a write of standard output
+    // fails with EINTR all the same, that is the stop's, not a failure of the output). Called once
+    // every other thread has started.
     void Open();
     // Holds them back from the calling thread again, so that the thread that opens them next
     // takes them alone (one that writes the output while this one waits for it).

@@ -365,12 +365,9 @@ int HubctlMain(int argc, char** argv) {
         }
     }
 
-    // Before any hub is brought up: a hub's camera starts a thread. Made first, it goes last: what
-    // is written after a stop signal (the results too) waits on no reader until the hubs are
-    // released, and only then is sent on.
+    // Made first, it goes last: what is written after a stop signal (the results too) waits on no
+    // reader until the hubs are released, and only then is sent on.
     std::optional<StopSignals> stopSignals;
-    if (mode == Mode::Log || mode == Mode::Measure)
-        stopSignals.emplace({SIGINT, SIGTERM, SIGHUP}, true);
 
     std::unique_ptr<conf> configuration;
     try {
@@ -378,6 +375,12 @@ int HubctlMain(int argc, char** argv) {
     } catch (int status) {
         return status;
     }
+
+    // Once the configuration is read, before any hub is brought up (a hub's camera starts a
+    // thread): a signal that comes while the configuration is read, with no hub touched yet, ends
+    // the run at once.
+    if (mode == Mode::Log || mode == Mode::Measure)
+        stopSignals.emplace({SIGINT, SIGTERM, SIGHUP}, true);
 
     std::unique_ptr<uctlif> hubs[2];
     for (int i = 0; i < 2; ++i) {

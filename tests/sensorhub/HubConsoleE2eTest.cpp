@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -652,6 +654,52 @@ TEST_F(HubConsoleE2e, AStopSignalEndsAReadOfAHubThatSendsNothing) {
         const std::string last = "UNINIT state=STOP -> 0\n";
         ASSERT_GE(log.size(), last.size()) << log;
         EXPECT_EQ(log.substr(log.size() - last.size()), last) << log;
+    }
+}
+
+// The EEPROM dump named as a FIFO that nobody reads: its open waits for a reader, as any program's
+// open of a FIFO does. A stop signal ends that wait and the run as the quit choice does: streaming
+// stopped, the device closed, the closing lines written, exit status 128 + the signal. Run as the
+// test's user and as another one.
+TEST_F(HubConsoleE2e, AStopSignalEndsTheOpenOfADumpThatWaitsForItsReader) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as another user";
+    constexpr int kOtherUser = 1001;
+    ASSERT_EQ(chown(dir.c_str(), kOtherUser, kOtherUser), 0);
+    const std::string fifo = dir + "/dump.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(chown(fifo.c_str(), kOtherUser, kOtherUser), 0);
+    struct Case {
+        int signal;
+        bool intoPipe;  // standard output into a pipe, else on the terminal
+        int runAs;
+    };
+    const Case cases[] = {
+        {SIGTERM, false, -1},
+        {SIGINT, true, -1},
+        {SIGTERM, false, kOtherUser},
+        {SIGHUP, true, kOtherUser},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("signal " + std::to_string(c.signal) +
+                     (c.intoPipe ? ", output into a pipe" : "") +
+                     (c.runAs >= 0 ? ", another user" : ""));
+        fs::remove(dir + "/requests0.log");
+        TerminalRun r(HUBCONSOLE_SIM, {}, {"HUBSIM_DIR=" + dir}, c.intoPipe, SIG_DFL, 0, 0,
+                      c.runAs);
+        ASSERT_TRUE(r.started());
+        ASSERT_TRUE(TypeAndSee(r, c.intoPipe, std::string(kStreaming) + "p\n",
+                               {kStarted, "===== EEprom Menu =====", kEnterOption}));
+        r.send("r\n" + fifo + "\n0\n");
+        ASSERT_TRUE(WaitForFileText(dir + "/requests0.log", "READ_EEPROM"));
+        ASSERT_TRUE(r.blockedIn(SYS_openat, 30000)) << r.terminal();
+
+        r.sendSignal(c.signal);
+        EXPECT_EQ(r.wait(20000), 128 + c.signal) << r.terminal().substr(0, 4000);
+        EXPECT_NE(
+            (c.intoPipe ? r.output() : r.terminal()).find("Thank you and have a fantastic day"),
+            std::string::npos);
+        const std::string log = readText("requests0.log");
+        EXPECT_TRUE(EndsStoppedAndClosed(log)) << log;
     }
 }
 

@@ -1,6 +1,7 @@
 // hubctl-sim driven on a pseudo-terminal, with the hubs' state kept in a temporary directory.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,18 +25,6 @@
 #include "TerminalRun.h"
 
 namespace {
-
-#if defined(__SANITIZE_THREAD__)
-constexpr bool kThreadSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr bool kThreadSanitizer = true;
-#else
-constexpr bool kThreadSanitizer = false;
-#endif
-#else
-constexpr bool kThreadSanitizer = false;
-#endif
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -541,10 +530,6 @@ TEST_F(HubctlE2e, AStopSignalWhileTheOutputIsBlockedEndsTheRunInOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        // ThreadSanitizer's runtime runs a handler only once the interrupted call has returned to
-        // code it watches; a terminal write cut short after some bytes is carried on by the C
-        // library on the same descriptor first, and waits again.
-        if (!c.toPipe && kThreadSanitizer) continue;
         for (const char* log : {"/requests0.log", "/requests1.log"}) fs::remove(dir + log);
         TerminalRun r(HUBCTL_SIM, c.args, {"HUBSIM_DIR=" + dir}, c.toPipe);
         ASSERT_TRUE(r.started());
@@ -607,9 +592,6 @@ TEST_F(HubctlE2e, AfterAStopSignalTheResultsWaitOnlyWhileTheirReaderTakesThem) {
     const int pipeSize = 16384;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        // Under ThreadSanitizer the handler runs only once the waiting write has returned, so that
-        // write is cut short and its piece is lost.
-        if (c.when == WhileBlocked && kThreadSanitizer) continue;
         for (const char* log : {"/requests0.log", "/requests1.log"}) fs::remove(dir + log);
         TerminalRun r(HUBCTL_SIM, {"-c", c.when == WhileMeasuring ? mixed : fast, "-m"},
                       {"HUBSIM_DIR=" + dir}, true, SIG_DFL, 0, pipeSize);
@@ -714,6 +696,87 @@ TEST_F(HubctlE2e, AfterAStopSignalATerminalTheRunCannotOpenAgainWaitsOnlyWhileIt
         const size_t first = r.terminal().find(",,,,,,,,,");
         ASSERT_NE(first, std::string::npos) << r.terminal().substr(0, 2000);
         expectAllResults(r.terminal().substr(first));
+    }
+}
+
+// A stop signal ends a write of the measurement's progress dots that waits on standard error: one
+// into a pipe nobody reads, or on a terminal held by Ctrl-S (standard input a pipe, so the
+// terminal keeps its flow control). The dot is dropped, and the run ends in order: each hub stopped
+// and released, exit status 128 + the signal. Run as the test's user and as another one.
+TEST_F(HubctlE2e, AStopSignalEndsAWriteOfTheProgressThatWaits) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as another user";
+    constexpr int kOtherUser = 1001;
+    ASSERT_EQ(chown(dir.c_str(), kOtherUser, kOtherUser), 0);
+    enum Where { ErrorIntoAFullPipe, TerminalHeldByCtrlS };
+    struct Case {
+        const char* what;
+        Where where;
+        int runAs;
+    };
+    const Case cases[] = {
+        {"standard error a full pipe nobody reads", ErrorIntoAFullPipe, -1},
+        {"standard error a full pipe nobody reads, another user", ErrorIntoAFullPipe, kOtherUser},
+        {"a terminal held by Ctrl-S", TerminalHeldByCtrlS, -1},
+        {"a terminal held by Ctrl-S, another user", TerminalHeldByCtrlS, kOtherUser},
+    };
+    // Hub 0 holds its samples within a second or so; from then on the measurement writes a dot
+    // on each pass as fast as standard error takes it, until hub 1's half a minute is over.
+    const std::string mixed = mixedConfig();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* log : {"/requests0.log", "/requests1.log"}) fs::remove(dir + log);
+        const bool held = c.where == TerminalHeldByCtrlS;
+        TerminalRun r(HUBCTL_SIM, {"-c", mixed, "-m"}, {"HUBSIM_DIR=" + dir}, false, SIG_DFL, 0, 0,
+                      c.runAs,
+                      held ? TerminalRun::kInputFromPipe : TerminalRun::kErrorToStalledPipe);
+        ASSERT_TRUE(r.started());
+        if (held) {
+            ASSERT_TRUE(r.expect(".", 20000)) << r.terminal();
+            r.send("\x13");  // Ctrl-S
+        }
+        ASSERT_TRUE(r.blockedWriting(STDERR_FILENO, 30000)) << r.terminal().substr(0, 2000);
+
+        r.sendSignal(SIGTERM);
+        EXPECT_EQ(r.wait(20000), 128 + SIGTERM) << r.terminal().substr(0, 2000);
+        expectStoppedAndReleased({0, 1});
+        if (held) continue;
+        // Standard output, the terminal, still gets all of the results.
+        const size_t first = r.terminal().find(",,,,,,,,,");
+        EXPECT_NE(first, std::string::npos) << r.terminal().substr(0, 2000);
+        if (first != std::string::npos) expectAllResults(r.terminal().substr(first));
+    }
+}
+
+// The configuration is read before any hub is touched: a stop signal that comes while its read
+// waits (a FIFO nobody writes) ends the run at once, as it ends any program that takes no signal.
+TEST_F(HubctlE2e, AStopSignalWhileTheConfigurationIsReadEndsTheRunAtOnce) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as another user";
+    constexpr int kOtherUser = 1001;
+    struct Case {
+        const char* mode;
+        int signal;
+        int runAs;
+    };
+    const Case cases[] = {
+        {"-m", SIGTERM, -1},
+        {"-l", SIGINT, -1},
+        {"-m", SIGHUP, kOtherUser},
+    };
+    ASSERT_EQ(chown(dir.c_str(), kOtherUser, kOtherUser), 0);
+    const std::string fifo = dir + "/fifo.cfg";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(chown(fifo.c_str(), kOtherUser, kOtherUser), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.signal) +
+                     (c.runAs >= 0 ? " another user" : ""));
+        TerminalRun r(HUBCTL_SIM, {"-c", fifo, c.mode}, {"HUBSIM_DIR=" + dir}, false, SIG_DFL, 0, 0,
+                      c.runAs);
+        ASSERT_TRUE(r.started());
+        ASSERT_TRUE(r.blockedIn(SYS_openat, 30000)) << r.terminal();
+        r.sendSignal(c.signal);
+        EXPECT_EQ(r.wait(20000), -c.signal) << r.terminal();
+        EXPECT_FALSE(fs::exists(dir + "/requests0.log"));
+        EXPECT_FALSE(fs::exists(dir + "/requests1.log"));
     }
 }
 

@@ -20,15 +20,24 @@
 // Runs a program as a login shell would on its terminal: standard input and error on a
 // pseudo-terminal (see TerminalCapture), which is the program's controlling terminal; standard
 // output on the same terminal, or into a pipe that the test reads and may close as "| head" does,
-// or stop reading as a stalled consumer does.
+// or stop reading as a stalled consumer does. Standard input can be a pipe instead, and standard
+// error a pipe that nobody reads (see Streams).
 class TerminalRun {
 public:
+    // Standard input or error elsewhere than on the terminal.
+    enum Streams : unsigned {
+        kInputFromPipe = 1,       // a pipe that stays open and empty, as in "sleep 600 | program"
+        kErrorToStalledPipe = 2,  // a pipe that is never read: the program's writes fill it
+    };
+
     // sigpipe: the disposition of SIGPIPE that the program starts with; ignored: a signal it
     // starts ignoring, as under nohup (0: none); pipeSize: what the output pipe holds (0: the
-    // kernel's default); runAs: the user the program runs as, as under su (-1: the test's).
+    // kernel's default); runAs: the user the program runs as, as under su (-1: the test's);
+    // streams: Streams flags.
     TerminalRun(const std::string& program, const std::vector<std::string>& args,
                 const std::vector<std::string>& env, bool outputToPipe = false,
-                void (*sigpipe)(int) = SIG_DFL, int ignored = 0, int pipeSize = 0, int runAs = -1) {
+                void (*sigpipe)(int) = SIG_DFL, int ignored = 0, int pipeSize = 0, int runAs = -1,
+                unsigned streams = 0) {
         if (!io_.opened()) return;
         int out[2] = {-1, -1};
         if (outputToPipe && pipe2(out, O_CLOEXEC) != 0) return;
@@ -37,13 +46,15 @@ public:
             close(out[1]);
             return;
         }
+        if ((streams & kInputFromPipe) && pipe2(input_, O_CLOEXEC) != 0) return;
+        if ((streams & kErrorToStalledPipe) && pipe2(error_, O_CLOEXEC) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
             setsid();
             ioctl(io_.slave(), TIOCSCTTY, 0);
-            dup2(io_.slave(), STDIN_FILENO);
+            dup2(input_[0] >= 0 ? input_[0] : io_.slave(), STDIN_FILENO);
             dup2(outputToPipe ? out[1] : io_.slave(), STDOUT_FILENO);
-            dup2(io_.slave(), STDERR_FILENO);
+            dup2(error_[1] >= 0 ? error_[1] : io_.slave(), STDERR_FILENO);
             sigset_t none;
             sigemptyset(&none);
             sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -58,12 +69,17 @@ public:
             close(out[1]);
             io_.takePipe(out[0]);
         }
+        // The test keeps the other ends open: input that never ends, error that is never read.
+        TerminalCapture::Close(input_[0]);
+        TerminalCapture::Close(error_[1]);
     }
     ~TerminalRun() {
         if (pid_ > 0 && !exited_) {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
         }
+        TerminalCapture::Close(input_[1]);
+        TerminalCapture::Close(error_[0]);
     }
     TerminalRun(const TerminalRun&) = delete;
     TerminalRun& operator=(const TerminalRun&) = delete;
@@ -120,6 +136,11 @@ public:
     bool blockedWriting(int fd, int timeoutMs) {
         return until(timeoutMs, [&] { return BlockedWriting(pid_, fd); });
     }
+    // Waits until a thread of the program sleeps in system call `call` (SYS_openat, say), as the
+    // kernel shows it.
+    bool blockedIn(long call, int timeoutMs) {
+        return until(timeoutMs, [&] { return SleepsInSystemCall(pid_, call); });
+    }
     // Waits until the program waits for input (see BlockedReading).
     bool blockedReading(int timeoutMs) {
         return until(timeoutMs, [&] { return BlockedReading(pid_); });
@@ -173,6 +194,8 @@ private:
     }
 
     TerminalCapture io_;
+    int input_[2] = {-1, -1};
+    int error_[2] = {-1, -1};
     pid_t pid_ = -1;
     bool exited_ = false;
     size_t cursor_ = 0;

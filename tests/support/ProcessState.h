@@ -13,12 +13,10 @@
 // What a running process is doing, as the kernel shows it in /proc: seen without guessing how
 // long anything takes.
 
-// Whether a thread of process pid sleeps in system call `call` (a SYS_ number) on descriptor fd
-// (its first argument).
-inline bool BlockedInSystemCall(pid_t pid, long call, int fd) {
+// Whether a thread of process pid sleeps in a system call whose line in /proc (the call's number,
+// then its arguments) begins with prefix.
+inline bool SleepsInSystemCallLine(pid_t pid, const std::string& prefix) {
     namespace fs = std::filesystem;
-    char prefix[48];
-    snprintf(prefix, sizeof(prefix), "%ld 0x%x ", call, unsigned(fd));
     std::error_code error;
     for (const auto& task :
          fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
@@ -27,6 +25,19 @@ inline bool BlockedInSystemCall(pid_t pid, long call, int fd) {
         if (std::getline(in, line) && line.rfind(prefix, 0) == 0) return true;
     }
     return false;
+}
+
+// Whether a thread of process pid sleeps in system call `call` (a SYS_ number) on descriptor fd
+// (its first argument).
+inline bool BlockedInSystemCall(pid_t pid, long call, int fd) {
+    char prefix[48];
+    snprintf(prefix, sizeof(prefix), "%ld 0x%x ", call, unsigned(fd));
+    return SleepsInSystemCallLine(pid, prefix);
+}
+
+// Whether a thread of process pid sleeps in system call `call`, whatever its arguments.
+inline bool SleepsInSystemCall(pid_t pid, long call) {
+    return SleepsInSystemCallLine(pid, std::to_string(call) + " ");
 }
 
 // What descriptor fd of process pid stands for ("/dev/null", a path, "socket:[...]"), or "" when
