@@ -658,9 +658,10 @@ TEST_F(HubctlE2e, AfterAStopSignalATerminalTheRunCannotOpenAgainWaitsOnlyWhileIt
         TerminalRun r(HUBCTL_SIM, {"-c", reader == ReadsSlowly ? mixed : fast, "-m"},
                       {"HUBSIM_DIR=" + dir}, false, SIG_DFL, 0, 0, kOtherUser);
         ASSERT_TRUE(r.started());
-        const std::string terminal = DescriptorTarget(r.pid(), STDIN_FILENO);
+        const std::string terminal = r.terminalPath();
         struct stat st {};
         ASSERT_EQ(stat(terminal.c_str(), &st), 0) << terminal;
+        ASSERT_TRUE(S_ISCHR(st.st_mode) && terminal.rfind("/dev/pts/", 0) == 0) << terminal;
         ASSERT_EQ(st.st_uid, 0u);
         ASSERT_EQ(chmod(terminal.c_str(), 0600), 0);
 

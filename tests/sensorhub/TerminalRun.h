@@ -86,6 +86,13 @@ public:
 
     bool started() const { return pid_ > 0 && io_.opened(); }
 
+    // The terminal's path, as the test's own end names it: what the program's descriptors show
+    // may still be the test's own until the child has set them up.
+    std::string terminalPath() const {
+        const char* name = ttyname(io_.slave());
+        return name ? name : "";
+    }
+
     struct termios settings() const {
         return io_.settings();
     }
