@@ -759,9 +759,10 @@ TEST_F(HubctlE2e, AfterAStopSignalASlowReaderOfATerminalOrASocketGetsAllTheResul
     const std::string fast = fastConfig(), mixed = mixedConfig();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        // Under ThreadSanitizer the handler runs only once the waiting write has returned, so that
-        // write is cut short and its piece is lost.
-        if (c.when == WhileWaiting && !c.stops && kThreadSanitizer) continue;
+        // Under ThreadSanitizer the handler runs only once the waiting write has returned: cut
+        // short, its piece is lost, or the C library carries it on on the same descriptor first
+        // and waits there again on a reader that stops.
+        if (c.when == WhileWaiting && kThreadSanitizer) continue;
         for (const char* log : {"/requests0.log", "/requests1.log"}) fs::remove(dir + log);
         const bool socket = c.output == Output::Socket;
         TerminalRun r(HUBCTL_SIM, {"-c", c.when == WhileMeasuring ? mixed : fast, "-m"},
