@@ -2,6 +2,11 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <linux/sock_diag.h>
+#include <linux/unix_diag.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
@@ -51,6 +56,12 @@ void closeFd(int& fd) {
     fd = -1;
 }
 
+// A pseudo-terminal's driver and a socket give back the room a piece took only once their reader
+// has taken all of it, and show nothing of what it took before: a page handed over at once shows
+// a reader that takes 60 bytes every 20 ms as taking nothing for over a second. Handed over in
+// pieces this small, the room comes back several times a second.
+constexpr size_t kSmallPiece = 256;
+
 // Where the captured output goes, and how to tell what it still holds for its reader.
 struct Output {
     int fd;
@@ -58,24 +69,91 @@ struct Output {
     // FIONREAD: a pipe's unread bytes; TIOCOUTQ: what a terminal's driver has yet to send (a
     // serial line shows room only once fewer than 256 bytes wait); 0 where that cannot be told.
     unsigned long queuedRequest;
+    // The most one write hands over.
+    size_t piece;
+    // For a Unix stream socket: a socket of the kernel's socket diagnostics, and the inode of the
+    // socket that reads, whose unread bytes it tells; -1 and 0 where that cannot be told.
+    int diagnostics = -1;
+    uint32_t reader = 0;
 };
 
+// Asks the kernel's socket diagnostics about the Unix socket with inode `inode`: its unread bytes
+// (UDIAG_SHOW_RQLEN) or the inode of its peer (UDIAG_SHOW_PEER). -1 where it cannot tell.
+int64_t unixSocketFact(int diagnostics, uint32_t inode, uint32_t show) {
+    struct {
+        nlmsghdr header;
+        unix_diag_req request;
+    } ask{};
+    ask.header.nlmsg_len = sizeof ask;
+    ask.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    ask.header.nlmsg_flags = NLM_F_REQUEST;
+    ask.request.sdiag_family = AF_UNIX;
+    ask.request.udiag_states = ~0U;
+    ask.request.udiag_ino = inode;
+    ask.request.udiag_show = show;
+    ask.request.udiag_cookie[0] = ask.request.udiag_cookie[1] = INET_DIAG_NOCOOKIE;
+    if (send(diagnostics, &ask, sizeof ask, 0) != ssize_t(sizeof ask)) return -1;
+    // The answer is there once the request has been sent.
+    alignas(nlmsghdr) char answer[1024];
+    const ssize_t n = recv(diagnostics, answer, sizeof answer, MSG_DONTWAIT);
+    if (n <= 0) return -1;
+    const auto* header = reinterpret_cast<const nlmsghdr*>(answer);
+    if (!NLMSG_OK(header, uint32_t(n)) || header->nlmsg_type != SOCK_DIAG_BY_FAMILY ||
+        header->nlmsg_len < NLMSG_LENGTH(sizeof(unix_diag_msg)))
+        return -1;
+    const auto* message = static_cast<const unix_diag_msg*>(NLMSG_DATA(header));
+    if (message->udiag_ino != inode) return -1;
+    int left = int(header->nlmsg_len - NLMSG_LENGTH(sizeof(unix_diag_msg)));
+    for (auto* a = reinterpret_cast<const rtattr*>(message + 1); RTA_OK(a, left);
+         a = RTA_NEXT(a, left)) {
+        if (show == UDIAG_SHOW_RQLEN && a->rta_type == UNIX_DIAG_RQLEN &&
+            RTA_PAYLOAD(a) >= sizeof(unix_diag_rqlen))
+            return static_cast<const unix_diag_rqlen*>(RTA_DATA(a))->udiag_rqueue;
+        if (show == UDIAG_SHOW_PEER && a->rta_type == UNIX_DIAG_PEER &&
+            RTA_PAYLOAD(a) >= sizeof(uint32_t))
+            return *static_cast<const uint32_t*>(RTA_DATA(a));
+    }
+    return -1;
+}
+
+// A Unix stream socket's own queue shrinks only once a piece sent has been read whole, and what was
+// sent before the stop went in pieces of a stdio buffer, which a slow reader takes over a second to
+// read: the unread bytes of the socket that reads show every read. Watched where the kernel's
+// socket diagnostics tell them.
+void watchReader(Output& out, const struct stat& st) {
+    int domain = 0, type = 0;
+    socklen_t size = sizeof domain;
+    if (getsockopt(out.fd, SOL_SOCKET, SO_DOMAIN, &domain, &size) != 0 || domain != AF_UNIX) return;
+    size = sizeof type;
+    if (getsockopt(out.fd, SOL_SOCKET, SO_TYPE, &type, &size) != 0 || type != SOCK_STREAM) return;
+    out.diagnostics = socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (out.diagnostics < 0) return;
+    const int64_t peer = unixSocketFact(out.diagnostics, uint32_t(st.st_ino), UDIAG_SHOW_PEER);
+    if (peer > 0) {
+        out.reader = uint32_t(peer);
+    } else {
+        close(out.diagnostics);
+        out.diagnostics = -1;
+    }
+}
+
 // What the output still holds for its reader, or -1 where that cannot be told.
-int queued(const Output& out) {
+int64_t queued(const Output& out) {
+    if (out.diagnostics >= 0) return unixSocketFact(out.diagnostics, out.reader, UDIAG_SHOW_RQLEN);
     int n = 0;
     return out.queuedRequest != 0 && ioctl(out.fd, out.queuedRequest, &n) == 0 ? n : -1;
 }
 
-// Writes to the output only what it takes without waiting: each time poll shows room, at most
-// PIPE_BUF bytes, which a pipe then takes whole (a terminal as much as it has room for); a socket
-// is sent to without waiting, which leaves its open file as it is. The reader counts as taking the
+// Writes to the output only what it takes without waiting: each time poll shows room, at most a
+// piece, which a pipe then takes whole (a terminal as much as it has room for); a socket is sent
+// to without waiting, which leaves its open file as it is. The reader counts as taking the
 // output while a write succeeds and also while what the output holds goes down: a pipe shows room
 // only once a whole page of it is free, which a slow reader takes longer than the patience to
 // free. lastTaken is when the reader last took something; false once it took nothing for the
 // patience, or the write failed.
 bool writeWhileTaken(const Output& out, const char* data, size_t size, int64_t& lastTaken) {
     size_t done = 0;
-    int held = -1;
+    int64_t held = -1;
     while (done < size) {
         const int64_t waited = monotonicMs() - lastTaken;
         if (waited >= kPatienceMs) return false;
@@ -83,13 +161,13 @@ bool writeWhileTaken(const Output& out, const char* data, size_t size, int64_t& 
         const int ready = poll(&p, 1, int(std::min(kPatienceMs - waited, kLookMs)));
         if (ready < 0 && errno != EINTR) return false;
         if (ready <= 0) {
-            const int now = queued(out);
+            const int64_t now = queued(out);
             if (now >= 0 && held >= 0 && now < held) lastTaken = monotonicMs();
             held = now;
             continue;
         }
         if (p.revents & POLLNVAL) return false;
-        const size_t chunk = std::min(size - done, size_t(PIPE_BUF));
+        const size_t chunk = std::min(size - done, out.piece);
         const ssize_t n = out.socket ? send(out.fd, data + done, chunk, MSG_DONTWAIT | MSG_NOSIGNAL)
                                      : write(out.fd, data + done, chunk);
         if (n > 0) {
@@ -156,13 +234,15 @@ private:
 bool sendCaptured() {
     struct stat st {};
     if (fstat(original, &st) != 0) return false;
-    Output out{original, S_ISSOCK(st.st_mode), 0};
-    // A socket shows room again as soon as a piece sent has been read whole, which is also when
-    // what it holds goes down: only pipes and terminals are watched.
+    // A pipe takes pieces of PIPE_BUF bytes whole; a terminal and a socket get small ones.
+    Output out{original, S_ISSOCK(st.st_mode), 0, PIPE_BUF};
     if (S_ISFIFO(st.st_mode))
         out.queuedRequest = FIONREAD;
     else if (isatty(original))
         out.queuedRequest = TIOCOUTQ;
+    else if (out.socket)
+        watchReader(out, st);
+    if (out.socket || out.queuedRequest == TIOCOUTQ) out.piece = kSmallPiece;
     // A terminal shows room for a single byte as room, and a write there waits until all of it
     // fits: it is written through an open file of its own that does not wait, so that the shared
     // one stays as it is. Where that cannot be opened (another user's terminal, as under su), the
@@ -190,6 +270,7 @@ bool sendCaptured() {
         at += n;
     }
     if (out.fd != original) close(out.fd);
+    if (out.diagnostics >= 0) close(out.diagnostics);
     return all;
 }
 

@@ -643,20 +643,29 @@ TEST_F(HubctlE2e, AfterAStopSignalTheResultsWaitOnlyWhileTheirReaderTakesThem) {
 // the run as another user, as under su. Its shared open file is the only way to the terminal, and
 // a write there waits until all of it fits. A terminal that takes a little after the stop signal
 // and then nothing more no longer keeps the run from ending in order, about a second after the
-// last it took; a reader that keeps reading, however slowly, still gets all of the results.
+// last it took; a reader that keeps reading, however slowly, still gets all of the results, also
+// from a raw terminal, which shows a read only once all of a piece written to it was read.
 TEST_F(HubctlE2e, AfterAStopSignalATerminalTheRunCannotOpenAgainWaitsOnlyWhileItsReaderTakesIt) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as another user";
     constexpr int kOtherUser = 1001;
     ASSERT_EQ(chown(dir.c_str(), kOtherUser, kOtherUser), 0);
     enum Reader { TakesALittleAndStops, ReadsSlowly };  // after the signal
-    const Reader readers[] = {TakesALittleAndStops, ReadsSlowly};
+    struct Case {
+        Reader reader;
+        bool raw;  // the terminal, from the start: the bytes as written
+    };
+    const Case cases[] = {{TakesALittleAndStops, false}, {ReadsSlowly, false}, {ReadsSlowly, true}};
     const std::string fast = fastConfig(), mixed = mixedConfig();
-    for (const Reader reader : readers) {
-        SCOPED_TRACE(reader == ReadsSlowly ? "the reader takes 60 bytes every 20 ms"
-                                           : "the terminal takes 1000 bytes and stops");
+    for (const auto& [reader, raw] : cases) {
+        SCOPED_TRACE(std::string(reader == ReadsSlowly
+                                     ? "the reader takes 60 bytes every 20 ms"
+                                     : "the terminal takes 1000 bytes and stops") +
+                     (raw ? ", raw terminal" : ""));
         for (const char* log : {"/requests0.log", "/requests1.log"}) fs::remove(dir + log);
         TerminalRun r(HUBCTL_SIM, {"-c", reader == ReadsSlowly ? mixed : fast, "-m"},
-                      {"HUBSIM_DIR=" + dir}, false, SIG_DFL, 0, 0, kOtherUser);
+                      {"HUBSIM_DIR=" + dir},
+                      raw ? TerminalRun::Output::RawTerminal : TerminalRun::Output::Terminal,
+                      SIG_DFL, 0, 0, kOtherUser);
         ASSERT_TRUE(r.started());
         const std::string terminal = r.terminalPath();
         struct stat st {};
@@ -778,6 +787,98 @@ TEST_F(HubctlE2e, AStopSignalWhileTheConfigurationIsReadEndsTheRunAtOnce) {
         EXPECT_EQ(r.wait(20000), -c.signal) << r.terminal();
         EXPECT_FALSE(fs::exists(dir + "/requests0.log"));
         EXPECT_FALSE(fs::exists(dir + "/requests1.log"));
+    }
+}
+
+// The results on a raw terminal (a program that drives it, a remote login) and on a socket with
+// 4 KiB buffers, whose reader takes 60 bytes every 20 ms: each shows what was read only once all of
+// a piece written to it was, far more slowly than a pipe shows it. A stop signal that finds the
+// results waiting on that reader, or that comes while measuring, leaves the run to end in order
+// (each hub stopped and released, exit status 128 + the signal) with every line of the results
+// sent on; a reader that then stops for good no longer keeps the run from ending, about a second
+// after its last read.
+TEST_F(HubctlE2e, AfterAStopSignalASlowReaderOfATerminalOrASocketGetsAllTheResults) {
+    using Output = TerminalRun::Output;
+    enum When {
+        WhileMeasuring,  // nothing written yet
+        WhileWaiting,    // the results wait on the reader
+    };
+    struct Case {
+        const char* what;
+        Output output;
+        When when;
+        bool stops;  // the reader, for good, a while after the signal
+    };
+    const Case cases[] = {
+        {"raw terminal, kill -TERM while the results wait on the reader", Output::RawTerminal,
+         WhileWaiting, false},
+        {"socket, kill -TERM while the results wait on the reader", Output::Socket, WhileWaiting,
+         false},
+        {"raw terminal, kill -TERM while measuring", Output::RawTerminal, WhileMeasuring, false},
+        {"socket, kill -TERM while measuring", Output::Socket, WhileMeasuring, false},
+        {"raw terminal, the reader stops a while after the signal", Output::RawTerminal,
+         WhileWaiting, true},
+        {"socket, the reader stops a while after the signal", Output::Socket, WhileWaiting, true},
+    };
+    const std::string fast = fastConfig(), mixed = mixedConfig();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* log : {"/requests0.log", "/requests1.log"}) fs::remove(dir + log);
+        const bool socket = c.output == Output::Socket;
+        TerminalRun r(HUBCTL_SIM, {"-c", c.when == WhileMeasuring ? mixed : fast, "-m"},
+                      {"HUBSIM_DIR=" + dir}, c.output, SIG_DFL, 0, socket ? 4096 : 0);
+        ASSERT_TRUE(r.started());
+        const auto paceReader = [&] {
+            if (socket)
+                r.paceOutput(60, 20);
+            else
+                r.paceTerminal(60, 20);
+        };
+        if (c.when == WhileMeasuring) {
+            // 1500 passes of the measurement, one dot each.
+            for (int line = 0; line < 15; ++line)
+                ASSERT_TRUE(r.expect(std::string(100, '.') + "\r\n", 20000)) << line;
+            ASSERT_EQ(r.terminal().find(",,"), std::string::npos) << "results before the stop";
+            ASSERT_TRUE(r.output().empty());
+            r.sendSignal(SIGTERM);
+            paceReader();
+        } else {
+            // Both hubs' 1000 samples: 2006 lines, more than the terminal or the socket holds.
+            paceReader();
+            ASSERT_TRUE(r.blockedWriting(STDOUT_FILENO, 30000)) << r.terminal().substr(0, 2000);
+            r.sendSignal(SIGTERM);
+        }
+        Clock::time_point stalled;
+        if (c.stops) {
+            const size_t before = r.terminal().size() + r.output().size();
+            ASSERT_TRUE(r.received(before + 3000, 30000)) << r.terminal().substr(0, 2000);
+            if (socket)
+                r.stallOutput();
+            else
+                r.stallTerminal();
+            stalled = Clock::now();
+        }
+        // Generous: the slow reader alone takes 20 s.
+        EXPECT_EQ(r.wait(120000), 128 + SIGTERM) << r.terminal().substr(0, 2000);
+        expectStoppedAndReleased({0, 1});
+        // On the terminal, what follows the measurement's dots.
+        const size_t first = socket ? 0 : r.terminal().find(",,,,,,,,,");
+        ASSERT_NE(first, std::string::npos) << r.terminal().substr(0, 2000);
+        const std::string results = socket ? r.output() : r.terminal().substr(first);
+        const std::regex resultLine(",,.*\n");
+        if (c.stops) {
+            // About a second; bounded generously.
+            const auto took = Clock::now() - stalled;
+            EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 10000);
+            EXPECT_LT(count(results, resultLine), 2006u) << "the reader got all of them";
+            continue;
+        }
+
+        // Every line of both hubs' results, none cut.
+        expectAllResults(results);
+        if (c.when == WhileWaiting) {
+            EXPECT_EQ(count(results, resultLine), 2006u);
+        }
     }
 }
 

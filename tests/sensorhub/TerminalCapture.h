@@ -40,7 +40,15 @@ public:
     int master() const { return master_; }
     int slave() const { return slave_; }
 
-    // The read end of the pipe that carries the program's standard output; taken over.
+    // Makes the terminal raw: the bytes as written, no line editing, no signal keys.
+    void makeRaw() {
+        struct termios raw {};
+        tcgetattr(slave_, &raw);
+        cfmakeraw(&raw);
+        tcsetattr(slave_, TCSANOW, &raw);
+    }
+    // The read end of the pipe (or socket) that carries the program's standard output; taken
+    // over.
     void takePipe(int readEnd) { pipe_ = readEnd; }
     // The reader of the pipe goes away, as "| head" does once it has its lines.
     void closePipe() { Close(pipe_); }

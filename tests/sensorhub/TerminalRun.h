@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,11 +20,15 @@
 
 // Runs a program as a login shell would on its terminal: standard input and error on a
 // pseudo-terminal (see TerminalCapture), which is the program's controlling terminal; standard
-// output on the same terminal, or into a pipe that the test reads and may close as "| head" does,
-// or stop reading as a stalled consumer does. Standard input can be a pipe instead, and standard
-// error a pipe that nobody reads (see Streams).
+// output on the same terminal, or into a pipe (or a socket) that the test reads and may close as
+// "| head" does, or stop reading as a stalled consumer does. Standard input can be a pipe instead,
+// and standard error a pipe that nobody reads (see Streams).
 class TerminalRun {
 public:
+    // Where standard output goes: the terminal with the kernel's default settings, or made raw
+    // before the run (the bytes as written, as a program that drives it takes them), or a pipe, or
+    // a Unix stream socket.
+    enum class Output { Terminal, RawTerminal, Pipe, Socket };
     // Standard input or error elsewhere than on the terminal.
     enum Streams : unsigned {
         kInputFromPipe = 1,       // a pipe that stays open and empty, as in "sleep 600 | program"
@@ -37,11 +42,29 @@ public:
     TerminalRun(const std::string& program, const std::vector<std::string>& args,
                 const std::vector<std::string>& env, bool outputToPipe = false,
                 void (*sigpipe)(int) = SIG_DFL, int ignored = 0, int pipeSize = 0, int runAs = -1,
-                unsigned streams = 0) {
+                unsigned streams = 0)
+        : TerminalRun(program, args, env, outputToPipe ? Output::Pipe : Output::Terminal, sigpipe,
+                      ignored, pipeSize, runAs, streams) {}
+    // bufferSize: what the output pipe holds, or the size of each of the socket's buffers (0: the
+    // kernel's default).
+    TerminalRun(const std::string& program, const std::vector<std::string>& args,
+                const std::vector<std::string>& env, Output output, void (*sigpipe)(int) = SIG_DFL,
+                int ignored = 0, int bufferSize = 0, int runAs = -1, unsigned streams = 0) {
         if (!io_.opened()) return;
+        if (output == Output::RawTerminal) io_.makeRaw();
+        const bool captured = output == Output::Pipe || output == Output::Socket;
         int out[2] = {-1, -1};
-        if (outputToPipe && pipe2(out, O_CLOEXEC) != 0) return;
-        if (outputToPipe && pipeSize > 0 && fcntl(out[0], F_SETPIPE_SZ, pipeSize) != pipeSize) {
+        if (output == Output::Pipe && pipe2(out, O_CLOEXEC) != 0) return;
+        if (output == Output::Socket &&
+            socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, out) != 0)
+            return;
+        const bool sized =
+            bufferSize <= 0 ||
+            (output == Output::Pipe && fcntl(out[0], F_SETPIPE_SZ, bufferSize) == bufferSize) ||
+            (output == Output::Socket &&
+             setsockopt(out[0], SOL_SOCKET, SO_RCVBUF, &bufferSize, sizeof bufferSize) == 0 &&
+             setsockopt(out[1], SOL_SOCKET, SO_SNDBUF, &bufferSize, sizeof bufferSize) == 0);
+        if (!sized) {
             close(out[0]);
             close(out[1]);
             return;
@@ -53,7 +76,7 @@ public:
             setsid();
             ioctl(io_.slave(), TIOCSCTTY, 0);
             dup2(input_[0] >= 0 ? input_[0] : io_.slave(), STDIN_FILENO);
-            dup2(outputToPipe ? out[1] : io_.slave(), STDOUT_FILENO);
+            dup2(captured ? out[1] : io_.slave(), STDOUT_FILENO);
             dup2(error_[1] >= 0 ? error_[1] : io_.slave(), STDERR_FILENO);
             sigset_t none;
             sigemptyset(&none);
@@ -65,7 +88,7 @@ public:
                 _exit(126);
             ExecChild(program, args, env);
         }
-        if (outputToPipe) {
+        if (captured) {
             close(out[1]);
             io_.takePipe(out[0]);
         }
@@ -123,6 +146,10 @@ public:
     // Waits until the output pipe has carried n lines.
     bool readLines(size_t n, int timeoutMs) {
         return until(timeoutMs, [&] { return io_.outputLines() >= n; });
+    }
+    // Waits until the terminal and the output pipe together have carried more than n bytes.
+    bool received(size_t n, int timeoutMs) {
+        return until(timeoutMs, [&] { return io_.terminal().size() + io_.output().size() > n; });
     }
 
     // The reader of the output pipe, or of the terminal, stops reading (it stays open): the
