@@ -861,10 +861,13 @@ TEST_F(HubctlE2e, AfterAStopSignalASlowReaderOfATerminalOrASocketGetsAllTheResul
         // Generous: the slow reader alone takes 20 s.
         EXPECT_EQ(r.wait(120000), 128 + SIGTERM) << r.terminal().substr(0, 2000);
         expectStoppedAndReleased({0, 1});
-        // On the terminal, what follows the measurement's dots.
+        // On the terminal, what follows the measurement's dots. A reader that stops may stop
+        // before the first of the results: on a slow machine the terminal still held dots then.
         const size_t first = socket ? 0 : r.terminal().find(",,,,,,,,,");
-        ASSERT_NE(first, std::string::npos) << r.terminal().substr(0, 2000);
-        const std::string results = socket ? r.output() : r.terminal().substr(first);
+        if (!c.stops) ASSERT_NE(first, std::string::npos) << r.terminal().substr(0, 2000);
+        const std::string results = socket                       ? r.output()
+                                    : first == std::string::npos ? ""
+                                                                 : r.terminal().substr(first);
         const std::regex resultLine(",,.*\n");
         if (c.stops) {
             // About a second; bounded generously.
