@@ -864,7 +864,9 @@ TEST_F(HubctlE2e, AfterAStopSignalASlowReaderOfATerminalOrASocketGetsAllTheResul
         // On the terminal, what follows the measurement's dots. A reader that stops may stop
         // before the first of the results: on a slow machine the terminal still held dots then.
         const size_t first = socket ? 0 : r.terminal().find(",,,,,,,,,");
-        if (!c.stops) ASSERT_NE(first, std::string::npos) << r.terminal().substr(0, 2000);
+        if (!c.stops) {
+            ASSERT_NE(first, std::string::npos) << r.terminal().substr(0, 2000);
+        }
         const std::string results = socket                       ? r.output()
                                     : first == std::string::npos ? ""
                                                                  : r.terminal().substr(first);
