@@ -134,13 +134,11 @@ bool Updater::CameraDataFound(bool directoryUsable, const std::string& reason,
                  "The camera's data are in %s, which this user cannot replace or remove once the "
                  "update completes: its directory cannot be written (%s).",
                  path.c_str(), reason.c_str());
-        struct stat st {};
-        const uid_t user = geteuid();
-        if (user != 0 && stat(m_backupDirectory.c_str(), &st) == 0 && st.st_uid != user) {
+        if (uid_t owner = 0; OtherUsersDirectory(m_backupDirectory, &owner)) {
             QX_ERROR(m_run, Form::C, When::Always,
                      "Nothing was written. A run of flashkit as %s, the owner of the directory, "
                      "restores them.",
-                     UserName(st.st_uid).c_str());
+                     UserName(owner).c_str());
         } else {
             // The directory is this user's, or this user is root: its own run restores them
             // once the directory can be written.

@@ -529,6 +529,15 @@ TEST_F(HubConsoleE2e, AnEndlessReadIntoAClosedPipeEndsAsTheQuitChoiceDoes) {
     }
 }
 
+// Sends signal to a run that waits, which ends as the quit choice ends it: exit status 128 + the
+// signal, the closing line where standard output goes.
+void EndsAsTheQuitChoiceOnASignal(TerminalRun& r, int signal, bool intoPipe) {
+    r.sendSignal(signal);
+    EXPECT_EQ(r.wait(20000), 128 + signal) << r.terminal().substr(0, 4000);
+    EXPECT_NE((intoPipe ? r.output() : r.terminal()).find("Thank you and have a fantastic day"),
+              std::string::npos);
+}
+
 // Types on the terminal of run r, then waits until its standard output (the pipe, or the terminal)
 // shows the texts in order.
 testing::AssertionResult TypeAndSee(TerminalRun& r, bool intoPipe, const std::string& typed,
@@ -589,11 +598,7 @@ TEST_F(HubConsoleE2e, AStopSignalAtAMenuOrAQuestionEndsTheRunAsTheQuitChoiceDoes
         ASSERT_TRUE(TypeAndSee(r, c.intoPipe, c.typed, c.shown));
         ASSERT_TRUE(r.blockedReading(30000)) << r.terminal();
 
-        r.sendSignal(c.signal);
-        EXPECT_EQ(r.wait(20000), 128 + c.signal) << r.terminal().substr(0, 4000);
-        EXPECT_NE(
-            (c.intoPipe ? r.output() : r.terminal()).find("Thank you and have a fantastic day"),
-            std::string::npos);
+        EndsAsTheQuitChoiceOnASignal(r, c.signal, c.intoPipe);
         const std::string log = readText("requests0.log");
         if (c.typed.empty())
             EXPECT_EQ(log, "");  // nothing was opened
@@ -693,11 +698,7 @@ TEST_F(HubConsoleE2e, AStopSignalEndsTheOpenOfADumpThatWaitsForItsReader) {
         ASSERT_TRUE(WaitForFileText(dir + "/requests0.log", "READ_EEPROM"));
         ASSERT_TRUE(r.blockedIn(SYS_openat, 30000)) << r.terminal();
 
-        r.sendSignal(c.signal);
-        EXPECT_EQ(r.wait(20000), 128 + c.signal) << r.terminal().substr(0, 4000);
-        EXPECT_NE(
-            (c.intoPipe ? r.output() : r.terminal()).find("Thank you and have a fantastic day"),
-            std::string::npos);
+        EndsAsTheQuitChoiceOnASignal(r, c.signal, c.intoPipe);
         const std::string log = readText("requests0.log");
         EXPECT_TRUE(EndsStoppedAndClosed(log)) << log;
     }

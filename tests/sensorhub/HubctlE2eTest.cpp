@@ -149,6 +149,12 @@ protected:
             EXPECT_EQ(lines.back(), "UNINIT state=STOP -> 0");
         }
     }
+    // What a terminal shows from the first line of the results on, after the measurement's dots;
+    // empty when none came.
+    static std::string resultsOnTheTerminal(const std::string& terminal) {
+        const size_t first = terminal.find(",,,,,,,,,");
+        return first == std::string::npos ? "" : terminal.substr(first);
+    }
     // Both hubs' measurement results in full, every line whole (on a terminal each ends "\r\n"):
     // each hub's two clock pairs and its header, and hub 0 with all its 1000 samples.
     static void expectAllResults(const std::string& out) {
@@ -703,9 +709,9 @@ TEST_F(HubctlE2e, AfterAStopSignalATerminalTheRunCannotOpenAgainWaitsOnlyWhileIt
         }
 
         // Every line of both hubs' results, none cut.
-        const size_t first = r.terminal().find(",,,,,,,,,");
-        ASSERT_NE(first, std::string::npos) << r.terminal().substr(0, 2000);
-        expectAllResults(r.terminal().substr(first));
+        const std::string results = resultsOnTheTerminal(r.terminal());
+        ASSERT_FALSE(results.empty()) << r.terminal().substr(0, 2000);
+        expectAllResults(results);
     }
 }
 
@@ -751,9 +757,9 @@ TEST_F(HubctlE2e, AStopSignalEndsAWriteOfTheProgressThatWaits) {
         expectStoppedAndReleased({0, 1});
         if (held) continue;
         // Standard output, the terminal, still gets all of the results.
-        const size_t first = r.terminal().find(",,,,,,,,,");
-        EXPECT_NE(first, std::string::npos) << r.terminal().substr(0, 2000);
-        if (first != std::string::npos) expectAllResults(r.terminal().substr(first));
+        const std::string results = resultsOnTheTerminal(r.terminal());
+        ASSERT_FALSE(results.empty()) << r.terminal().substr(0, 2000);
+        expectAllResults(results);
     }
 }
 
@@ -863,13 +869,10 @@ TEST_F(HubctlE2e, AfterAStopSignalASlowReaderOfATerminalOrASocketGetsAllTheResul
         expectStoppedAndReleased({0, 1});
         // On the terminal, what follows the measurement's dots. A reader that stops may stop
         // before the first of the results: on a slow machine the terminal still held dots then.
-        const size_t first = socket ? 0 : r.terminal().find(",,,,,,,,,");
+        const std::string results = socket ? r.output() : resultsOnTheTerminal(r.terminal());
         if (!c.stops) {
-            ASSERT_NE(first, std::string::npos) << r.terminal().substr(0, 2000);
+            ASSERT_FALSE(results.empty()) << r.terminal().substr(0, 2000);
         }
-        const std::string results = socket                       ? r.output()
-                                    : first == std::string::npos ? ""
-                                                                 : r.terminal().substr(first);
         const std::regex resultLine(",,.*\n");
         if (c.stops) {
             // About a second; bounded generously.
